@@ -1,0 +1,29 @@
+#pragma once
+// The operator dialogues of the setup sequence and the prediction-method menu.
+#include "app/program_state.h"
+#include "console/console.h"
+
+namespace hopwise {
+
+// Prints a default that replaces an empty answer, right after the prompt, and ends the line.
+void EchoDefault(Console& console, std::string_view text);
+
+// Locations, date and path direction. A missing location file ends in a ProgramFailure (53) that the caller
+// handles by showing its message and running this dialogue again.
+void TakeLocationsDateAndPath(Console& console, ProgramState& state, const AppEnvironment& environment);
+
+// Sunrise, sunset and grayline of both ends for the date: fills the SunTimes, the month name and day of year,
+// the grayline text, and writes the report on the console.
+void SunTimesAndGrayline(Console& console, ProgramState& state);
+
+// The solar activity as a sunspot number or a 10.7 cm flux, held as a consistent pair.
+void TakeSolarActivity(Console& console, SolarActivity& solar);
+
+// The prediction method: 1 ray tracing, 2 zone, 3 zone with skewed path.
+void ChoosePredictionMethod(Console& console, RunOptions& run);
+
+// Flux from sunspot number and back, in single precision.
+[[nodiscard]] float FluxFromSunspotNumber(float sunspotNumber);
+[[nodiscard]] float SunspotNumberFromFlux(float flux);
+
+}  // namespace hopwise

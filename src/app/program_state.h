@@ -1,0 +1,46 @@
+#pragma once
+// The one record that holds every shared value of the program from start to exit. A restart resets it to
+// zeros and empty texts (a value-initialised ProgramState).
+#include <array>
+#include <filesystem>
+#include <string>
+
+#include "geo/great_circle.h"
+#include "iono/ground_map.h"
+#include "report/output_channel.h"
+#include "report/records.h"
+
+namespace hopwise {
+
+// The system date as the date prompts offer it.
+struct CalendarDate {
+  int day = 1;
+  int month = 1;
+  int year = 2000;
+};
+
+// What the program needs of its surroundings: where its files are and what day it is.
+struct AppEnvironment {
+  std::filesystem::path locationFile = "HOPWISE.QTH";
+  CalendarDate today;
+  ChannelSettings channels;
+};
+
+struct ProgramState {
+  Location transmitter;
+  Location receiver;
+  PredictionDate date;
+  std::string pathDirection;
+  PathGeometry path;
+  SolarActivity solar;
+  StationSetup station;
+  RunOptions run;
+  GroundMap groundMap;
+  HourlyMufTable mufTable;
+  std::string graylineText;
+  bool graylinePresent = false;
+  std::string menuChoice;
+  std::string quoteMark;
+};
+
+}  // namespace hopwise

@@ -1,0 +1,112 @@
+#include <cmath>
+
+#include "app/dialogues.h"
+#include "console/format.h"
+#include "console/input.h"
+
+namespace hopwise {
+namespace {
+
+constexpr float kDefaultFlux = 150.0f;
+// The F2 model is fitted over the sunspot numbers of observed solar cycles; far beyond them its figures run out
+// of single precision, so larger answers are asked again.
+constexpr float kLargestSunspotNumber = 1000.0f;
+
+bool UsableSunspotNumber(float sunspotNumber) {
+  return std::isfinite(sunspotNumber) && std::fabs(sunspotNumber) <= kLargestSunspotNumber;
+}
+
+}  // namespace
+
+float FluxFromSunspotNumber(float sunspotNumber) {
+  return 63.7f + 0.73f * sunspotNumber + 0.0009f * sunspotNumber * sunspotNumber;
+}
+
+float SunspotNumberFromFlux(float flux) {
+  return (std::sqrt(0.5329f + 0.0036f * (flux - 63.7f)) - 0.73f) / 0.0018f;
+}
+
+void TakeSolarActivity(Console& console, SolarActivity& solar) {
+  if (solar.sunspotNumber > 0.0f) {
+    console.EndLine();
+    console.Write("CURRENT SOLAR RADIATION: FLUX =" + FreeFormat(solar.flux) + "SUNSPOT # =" +
+                  FreeFormat(solar.sunspotNumber));
+    console.EndLine();
+    const std::string answer = AskText(console, "DO YOU WISH TO CHANGE THIS? (Y/N) ", kStayPrompt);
+    if (answer.empty() || UpperCase(answer) == "N") return;
+  }
+  console.EndLine();
+  console.Write("SOLAR RADIATION OPTIONS:");
+  console.EndLine();
+  console.Write(std::string(14, ' ') + "1. SUNSPOT NUMBER");
+  console.EndLine();
+  console.Write(std::string(14, ' ') + "2. 10.7 CM SOLAR FLUX");
+  console.EndLine();
+  std::string option = AskText(console, "WHICH OPTION? ", kStayPrompt);
+  if (option.empty()) {
+    option = "2";
+    EchoDefault(console, option);
+  }
+  if (option == "1") {
+    console.EndLine();
+    for (;;) {
+      const float sunspotNumber = AskNumber(console, "SUNSPOT NUMBER ", kQuestionPrompt);
+      if (UsableSunspotNumber(sunspotNumber)) {
+        solar.sunspotNumber = sunspotNumber;
+        solar.flux = FluxFromSunspotNumber(sunspotNumber);
+        return;
+      }
+    }
+  }
+  if (option == "2") {
+    console.EndLine();
+    for (;;) {
+      float flux = AskNumber(console, "SOLAR FLUX", kQuestionStayPrompt);
+      if (flux == 0.0f) {
+        flux = kDefaultFlux;
+        EchoDefault(console, NumberText(flux));
+      } else {
+        console.EndLine();
+      }
+      // A flux below about -84 has no sunspot number (negative square root); one far beyond observed cycles
+      // overflows the model. Both are asked again.
+      const float sunspotNumber = SunspotNumberFromFlux(flux);
+      if (UsableSunspotNumber(sunspotNumber)) {
+        solar.flux = flux;
+        solar.sunspotNumber = sunspotNumber;
+        return;
+      }
+    }
+  }
+}
+
+void ChoosePredictionMethod(Console& console, RunOptions& run) {
+  console.Clear();
+  console.EndLine();
+  console.Write("PATH PREDICTION OPTIONS:");
+  console.EndLine();
+  console.Write(std::string(14, ' ') + "1. RAY TRACING METHOD");
+  console.EndLine();
+  console.Write(std::string(14, ' ') + "2. ZONE METHOD");
+  console.EndLine();
+  console.Write(std::string(14, ' ') + "3. ZONE METHOD, SKEW PATH OPTION");
+  console.EndLine();
+  int method = -1;
+  while (method < 0 || method > 3) method = AskWhole(console, "WHICH OPTION? ", kStayPrompt);
+  run.method = static_cast<int16_t>(method);
+  run.zoneMethod = false;
+  run.skewOption = false;
+  if (run.method == 0) {
+    run.method = 1;
+    console.Locate(console.Row(), console.Column() - 1);
+    console.Write(FreeFormat(1));
+  } else if (run.method == 2) {
+    run.zoneMethod = true;
+  } else if (run.method == 3) {
+    run.zoneMethod = true;
+    run.skewOption = true;
+  }
+  console.EndLine();
+}
+
+}  // namespace hopwise
