@@ -4,7 +4,6 @@
 #include "app/location_file.h"
 #include "console/format.h"
 #include "console/input.h"
-#include "geo/great_circle.h"
 
 namespace hopwise {
 namespace {
@@ -76,6 +75,15 @@ void TakeTransmitter(Console& console, ProgramState& state, const AppEnvironment
   }
 }
 
+// The same point of the Earth: equal latitudes, and equal longitudes (a whole turn apart counts as equal) unless
+// both are at the same pole.
+bool SamePlace(const Location& a, const Location& b) {
+  if (a.latitudeDeg != b.latitudeDeg) return false;
+  if (std::fabs(a.latitudeDeg) == 90.0f) return true;
+  const float turns = (a.longitudeDeg - b.longitudeDeg) / 360.0f;
+  return turns == std::round(turns);
+}
+
 void TakeReceiver(Console& console, ProgramState& state) {
   Location& rx = state.receiver;
   if (!rx.name.empty()) {
@@ -99,9 +107,7 @@ void TakeReceiver(Console& console, ProgramState& state) {
     rx.longitudeDeg = AskNumber(console, "IN DECIMAL DEGREES (W=+ E=-)", kQuestionPrompt);
     console.EndLine();
     // A path needs two places: a receiver at the transmitter's own place has no distance or bearing.
-    const GeoPoint txPoint{state.transmitter.latitudeDeg, state.transmitter.longitudeDeg};
-    const GeoPoint rxPoint{rx.latitudeDeg, rx.longitudeDeg};
-    if (GreatCirclePath(txPoint, rxPoint, "SHORT").distanceKm <= 0.0f) {
+    if (SamePlace(state.transmitter, rx)) {
       console.Write("THE RECEIVER IS AT THE TRANSMITTER LOCATION, GIVE ANOTHER RECEIVER LOCATION.");
       console.EndLine();
       console.EndLine();
