@@ -3,11 +3,9 @@
 // failure handler.
 #include "app/program_state.h"
 #include "console/console.h"
+#include "console/failure.h"
 
 namespace hopwise {
-
-// A main function asks for the program to start again from its title screen with all state cleared.
-struct RestartRequested {};
 
 // Runs the program until the operator exits (returns 0) or a failure ends it (returns 1, after the handler's
 // report). EndOfInput and Interrupted travel out to the caller.

@@ -40,6 +40,10 @@ enum class StepNumber : int {
   kMufTables = 6300,
 };
 
+// A main function asks for the program to start again from its title screen with all state cleared (the zone
+// method on a path too short for it).
+struct RestartRequested {};
+
 class ProgramFailure : public std::runtime_error {
  public:
   ProgramFailure(FailureCode code, StepNumber step, const std::string& what)

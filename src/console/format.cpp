@@ -12,6 +12,15 @@ namespace {
 
 constexpr int kSignificantDigits = 7;
 
+// Every figure the program shows is finite. A build for tests and fuzzing stops at once when one is not, so the
+// fault is found where it is made; the program itself shows 0 rather than a meaningless text.
+float ShownValue(float value) {
+#ifdef HOPWISE_STRICT_NUMBERS
+  if (!std::isfinite(value)) std::abort();
+#endif
+  return std::isfinite(value) ? value : 0.0f;
+}
+
 // Length of the longest prefix of text that is a decimal number (sign, digits, point, exponent); 0 when none.
 std::size_t NumberPrefixLength(std::string_view text) {
   std::size_t i = 0;
@@ -51,7 +60,7 @@ std::optional<float> ConvertNumber(std::string_view text) {
 }  // namespace
 
 std::string NumberText(float value) {
-  if (!std::isfinite(value)) value = 0.0f;  // never shown: every model keeps its figures finite
+  value = ShownValue(value);
   if (value == 0.0f) return " 0";
   const std::string sign = value < 0.0f ? "-" : " ";
   const double magnitude = std::fabs(static_cast<double>(value));
@@ -104,7 +113,7 @@ std::string FreeFormat(float value) { return NumberText(value) + " "; }
 std::string FreeFormat(int value) { return NumberText(value) + " "; }
 
 std::string FormatPicture(std::string_view picture, float value) {
-  if (!std::isfinite(value)) value = 0.0f;
+  value = ShownValue(value);
   const std::size_t point = picture.find('.');
   const int decimals = point == std::string_view::npos ? 0 : static_cast<int>(picture.size() - point - 1);
   const bool negative = value < 0.0f;
