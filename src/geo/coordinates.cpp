@@ -1,0 +1,22 @@
+#include "geo/coordinates.h"
+
+#include <cmath>
+
+namespace hopwise {
+
+namespace {
+constexpr float kPiRad = 3.141592f;
+constexpr float kHalfPiRad = 1.570796f;
+}  // namespace
+
+float ClampedArcCos(float x) {
+  if (x >= 1.0f) {
+    return 0.0f;
+  }
+  if (x <= -1.0f) {
+    return kPiRad;
+  }
+  return kHalfPiRad - std::atan(x / std::sqrt(1.0f - x * x));
+}
+
+}  // namespace hopwise

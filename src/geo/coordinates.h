@@ -1,0 +1,28 @@
+#pragma once
+
+// Positions and angles of the geometry and sun models.
+//
+// Sign convention, used by every function of geo/:
+//   latitude  in decimal degrees, north positive, south negative;
+//   longitude in decimal degrees, WEST positive, east negative.
+// Every angle crossing an interface is in degrees; radians live only in locals named ...Rad.
+// The degree/radian factors keep the program's own seven-digit literals so that results
+// match the reference figures digit for digit.
+
+namespace hopwise {
+
+constexpr float kDegToRad = 0.01745329f;  // radians per degree
+constexpr float kRadToDeg = 57.2958f;     // degrees per radian
+
+// A place on the Earth's surface.
+struct GeoPoint {
+  float latitudeDeg = 0.0f;   // north positive
+  float longitudeDeg = 0.0f;  // west positive
+};
+
+// Arc cosine in radians (0..3.141592) that accepts any argument: 1 or more gives 0,
+// -1 or less gives 3.141592, otherwise 1.570796 - atan(x / sqrt(1 - x*x)).
+// A NaN argument gives NaN.
+[[nodiscard]] float ClampedArcCos(float x);
+
+}  // namespace hopwise

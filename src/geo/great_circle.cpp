@@ -1,0 +1,166 @@
+#include "geo/great_circle.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace hopwise {
+
+namespace {
+
+constexpr float kKmPerDegree = 111.1f;             // path distance per degree of arc
+constexpr float kEarthCircumferenceKm = 40074.0f;  // long path = this minus the short path
+constexpr float kPoleLatitudeDeg = 90.0f;
+constexpr float kHalfTurnDeg = 180.0f;
+constexpr float kFullTurnDeg = 360.0f;
+
+// A bearing turned round by half a circle, kept in 0..360.
+[[nodiscard]] float ReverseBearing(float bearingDeg) {
+  return bearingDeg < kHalfTurnDeg ? bearingDeg + kHalfTurnDeg : bearingDeg - kHalfTurnDeg;
+}
+
+// Same place or opposite places, judged from the coordinates: single precision can leave the
+// cosine of such a pair a little inside +-1, where the bearing formula gives noise.
+[[nodiscard]] bool CoincidentOrAntipodal(GeoPoint a, GeoPoint b) {
+  const bool aAtPole = std::fabs(a.latitudeDeg) == kPoleLatitudeDeg;
+  const bool bAtPole = std::fabs(b.latitudeDeg) == kPoleLatitudeDeg;
+  if (aAtPole || bAtPole) {
+    return aAtPole && bAtPole;
+  }
+  const double lonApartDeg =
+      std::fmod(std::fabs(static_cast<double>(a.longitudeDeg) - static_cast<double>(b.longitudeDeg)),
+                static_cast<double>(kFullTurnDeg));
+  return (a.latitudeDeg == b.latitudeDeg && lonApartDeg == 0.0) ||
+         (a.latitudeDeg == -b.latitudeDeg && lonApartDeg == static_cast<double>(kHalfTurnDeg));
+}
+
+}  // namespace
+
+GreatCircleResult GreatCirclePath(GeoPoint from, GeoPoint to, std::string_view direction) {
+  const float lat1Rad = from.latitudeDeg * kDegToRad;
+  const float lat2Rad = to.latitudeDeg * kDegToRad;
+  // Taken in radians: the difference of two converted longitudes cannot overflow.
+  const float lonDiffRad = from.longitudeDeg * kDegToRad - to.longitudeDeg * kDegToRad;
+  const float lonDiffDeg = from.longitudeDeg - to.longitudeDeg;
+
+  const float c = std::sin(lat1Rad) * std::sin(lat2Rad) + std::cos(lat1Rad) * std::cos(lat2Rad) * std::cos(lonDiffRad);
+  const float angleDeg = ClampedArcCos(c) * kRadToDeg;
+
+  GreatCircleResult result;
+  result.centralAngleDeg = angleDeg;
+  result.distanceKm = angleDeg * kKmPerDegree;
+
+  // The bearing formula divides by cos(lat1) * sin(A): it has no answer for coincident or
+  // antipodal points nor from a pole. Those get fixed bearings and skip the west/east turns,
+  // which would only depend on a meaningless longitude.
+  float bearingDeg = 0.0f;
+  if (c >= 1.0f || c <= -1.0f || CoincidentOrAntipodal(from, to)) {
+    bearingDeg = 0.0f;
+  } else if (from.latitudeDeg == kPoleLatitudeDeg) {
+    bearingDeg = kHalfTurnDeg;
+  } else if (from.latitudeDeg == -kPoleLatitudeDeg) {
+    bearingDeg = 0.0f;
+  } else {
+    const float angleRad = angleDeg * kDegToRad;
+    const float denominator = std::cos(lat1Rad) * std::sin(angleRad);
+    if (denominator != 0.0f) {
+      const float x = (std::sin(lat2Rad) - std::sin(lat1Rad) * std::cos(angleRad)) / denominator;
+      bearingDeg = ClampedArcCos(x) * kRadToDeg;
+    }
+    // Point 2 west of point 1 or on its meridian (west longitudes positive).
+    if (lonDiffDeg <= 0.0f) {
+      bearingDeg = kFullTurnDeg - bearingDeg;
+    }
+    if (std::fabs(lonDiffDeg) >= kHalfTurnDeg) {
+      bearingDeg = kFullTurnDeg - bearingDeg;
+    }
+  }
+
+  if (direction == "LONG") {
+    result.distanceKm = kEarthCircumferenceKm - result.distanceKm;
+    bearingDeg = ReverseBearing(bearingDeg);
+  }
+  result.bearingDeg = bearingDeg;
+  return result;
+}
+
+PathGeometry PathGeometryBetween(GeoPoint transmitter, GeoPoint receiver, std::string_view direction) {
+  const GreatCircleResult outward = GreatCirclePath(transmitter, receiver, direction);
+  const GreatCircleResult inward = GreatCirclePath(receiver, transmitter, direction);
+  PathGeometry path;
+  path.centralAngleDeg = inward.centralAngleDeg;
+  path.distanceKm = inward.distanceKm;
+  path.txBearingDeg = outward.bearingDeg;
+  path.rxBearingDeg = inward.bearingDeg;
+  return path;
+}
+
+GeoPoint PointAlongPath(float arcDeg, float bearingDeg, GeoPoint start) {
+  float arc = arcDeg;
+  float bearing = bearingDeg;
+  if (arc > kHalfTurnDeg) {
+    arc = kFullTurnDeg - arc;
+    bearing = ReverseBearing(bearing);
+  }
+  if (arc == 0.0f) {
+    // No distance: the start itself. The longitude formula's rounding near arccos(1)
+    // would otherwise move it by a few hundredths of a degree.
+    return start;
+  }
+  const float arcRad = arc * kDegToRad;
+  const float lat0Rad = start.latitudeDeg * kDegToRad;
+
+  // Rounding can carry s a little past +-1, where arcsin has no value.
+  const float s = std::clamp(
+      std::sin(lat0Rad) * std::cos(arcRad) + std::cos(lat0Rad) * std::sin(arcRad) * std::cos(bearing * kDegToRad),
+      -1.0f, 1.0f);
+  GeoPoint point;
+  point.longitudeDeg = start.longitudeDeg;
+  if (s >= 1.0f || s <= -1.0f) {
+    // The point is at a pole, where every longitude is the same place.
+    point.latitudeDeg = s > 0.0f ? kPoleLatitudeDeg : -kPoleLatitudeDeg;
+    return point;
+  }
+  point.latitudeDeg = std::asin(s) * kRadToDeg;
+  const float latRad = point.latitudeDeg * kDegToRad;
+
+  float lonDiffDeg = 0.0f;
+  if (start.latitudeDeg == kPoleLatitudeDeg) {
+    // Leaving the north pole: bearing 180 runs down the start meridian, 0 down the opposite one.
+    lonDiffDeg = std::fabs(kHalfTurnDeg - bearing);
+  } else if (start.latitudeDeg == -kPoleLatitudeDeg) {
+    // Leaving the south pole: bearing 0 runs up the start meridian, 180 up the opposite one.
+    lonDiffDeg = bearing <= kHalfTurnDeg ? bearing : kFullTurnDeg - bearing;
+  } else {
+    const float denominator = std::cos(latRad) * std::cos(lat0Rad);
+    if (denominator != 0.0f) {
+      const float x = (std::cos(arcRad) - std::sin(lat0Rad) * std::sin(latRad)) / denominator;
+      lonDiffDeg = ClampedArcCos(x) * kRadToDeg;
+    }
+  }
+  // Bearings below 180 lead east, that is towards smaller (west-positive) longitudes.
+  if (bearing < kHalfTurnDeg) {
+    lonDiffDeg = -lonDiffDeg;
+  }
+  float lon = start.longitudeDeg + lonDiffDeg;
+  if (lon > kHalfTurnDeg) {
+    lon -= kFullTurnDeg;
+  }
+  if (lon < -kHalfTurnDeg) {
+    lon += kFullTurnDeg;
+  }
+  point.longitudeDeg = lon;
+  return point;
+}
+
+float HopElevationAngle(float halfArcDeg, float radiusRatio) {
+  const float halfArcRad = halfArcDeg * kDegToRad;
+  const float rise = std::cos(halfArcRad) - radiusRatio;
+  const float run = std::sin(halfArcRad);
+  if (run == 0.0f) {
+    // A hop of no length goes straight up (or down when the layer lies below the start).
+    return rise < 0.0f ? -90.0f : 90.0f;
+  }
+  return std::atan(rise / run) * kRadToDeg;
+}
+
+}  // namespace hopwise

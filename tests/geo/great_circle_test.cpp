@@ -1,0 +1,232 @@
+#include "geo/great_circle.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace hopwise {
+namespace {
+
+// Longitudes are west positive throughout.
+constexpr GeoPoint kLondon{51.5074f, 0.1278f};
+constexpr GeoPoint kNewYork{40.7128f, 74.0060f};
+
+TEST(ClampedArcCos, ClampsOutsideUnitRangeAndMatchesArcCosInside) {
+  EXPECT_EQ(ClampedArcCos(1.0f), 0.0f);
+  EXPECT_EQ(ClampedArcCos(1.5f), 0.0f);
+  EXPECT_EQ(ClampedArcCos(-1.0f), 3.141592f);
+  EXPECT_EQ(ClampedArcCos(-7.0f), 3.141592f);
+  for (const float x : {-0.999f, -0.5f, 0.0f, 0.3f, 0.9999f}) {
+    SCOPED_TRACE(x);
+    EXPECT_NEAR(ClampedArcCos(x), std::acos(x), 2e-6f);
+  }
+}
+
+// London to New York on a sphere: about 5570 km, setting out at about 288 degrees
+// (west-north-west) and arriving from the north-east (51 degrees back towards London).
+TEST(GreatCirclePath, LondonNewYorkAgreesWithKnownFigures) {
+  const GreatCircleResult out = GreatCirclePath(kLondon, kNewYork, "SHORT");
+  EXPECT_NEAR(out.distanceKm, 5570.0f, 15.0f);
+  EXPECT_NEAR(out.bearingDeg, 288.3f, 0.3f);
+  EXPECT_NEAR(out.centralAngleDeg, 50.1f, 0.1f);
+
+  const GreatCircleResult back = GreatCirclePath(kNewYork, kLondon, "SHORT");
+  EXPECT_NEAR(back.bearingDeg, 51.2f, 0.3f);
+  EXPECT_EQ(back.distanceKm, out.distanceKm);
+}
+
+TEST(GreatCirclePath, BearingsFollowTheFourQuadrantsAndTheMeridianRule) {
+  struct Case {
+    const char* name;
+    GeoPoint from;
+    GeoPoint to;
+    float bearingDeg;
+  };
+  const Case cases[] = {
+      // Same meridian: 0 is turned into 360 going north; going south gives 180.
+      {"north along meridian", {10.0f, 20.0f}, {40.0f, 20.0f}, 360.0f},
+      {"south along meridian", {40.0f, 20.0f}, {10.0f, 20.0f}, 180.0f},
+      {"due east on equator", {0.0f, 0.0f}, {0.0f, -30.0f}, 90.0f},
+      {"due west on equator", {0.0f, 0.0f}, {0.0f, 30.0f}, 270.0f},
+      // Across the 180 meridian the west/east sense flips back.
+      {"east across 180", {0.0f, -170.0f}, {0.0f, 170.0f}, 90.0f},
+      {"west across 180", {0.0f, 170.0f}, {0.0f, -170.0f}, 270.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NEAR(GreatCirclePath(c.from, c.to, "SHORT").bearingDeg, c.bearingDeg, 0.01f);
+  }
+}
+
+TEST(GreatCirclePath, OnlyExactLongTextSelectsTheLongPath) {
+  const GreatCircleResult shortPath = GreatCirclePath(kLondon, kNewYork, "SHORT");
+  const GreatCircleResult longPath = GreatCirclePath(kLondon, kNewYork, "LONG");
+  EXPECT_FLOAT_EQ(longPath.distanceKm, 40074.0f - shortPath.distanceKm);
+  EXPECT_FLOAT_EQ(longPath.bearingDeg, shortPath.bearingDeg - 180.0f);
+  EXPECT_EQ(longPath.centralAngleDeg, shortPath.centralAngleDeg);
+
+  const GreatCircleResult eastward = GreatCirclePath(kNewYork, kLondon, "LONG");
+  EXPECT_FLOAT_EQ(eastward.bearingDeg, GreatCirclePath(kNewYork, kLondon, "SHORT").bearingDeg + 180.0f);
+
+  for (const char* text : {"long", "L", "LONG ", "", "SHORT"}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(GreatCirclePath(kLondon, kNewYork, text).distanceKm, shortPath.distanceKm);
+  }
+}
+
+TEST(GreatCirclePath, UndefinedBearingsGetFixedFiniteValues) {
+  struct Case {
+    const char* name;
+    GeoPoint from;
+    GeoPoint to;
+    float shortBearingDeg;
+    float longBearingDeg;
+    float distanceKm;
+  };
+  const Case cases[] = {
+      // Single precision puts exact coincident or antipodal points up to 0.02 degrees apart
+      // from their ideal, about 2 km.
+      {"coincident", {48.4f, 123.3f}, {48.4f, 123.3f}, 0.0f, 180.0f, 0.0f},
+      {"coincident, 10 N", {10.0f, 20.0f}, {10.0f, 20.0f}, 0.0f, 180.0f, 0.0f},
+      {"coincident a turn apart", {-33.9f, -18.4f}, {-33.9f, 341.6f}, 0.0f, 180.0f, 0.0f},
+      {"antipodal", {10.0f, 20.0f}, {-10.0f, -160.0f}, 0.0f, 180.0f, 19998.0f},
+      {"antipodal across 180", {-48.4f, -100.0f}, {48.4f, 80.0f}, 0.0f, 180.0f, 19998.0f},
+      {"north pole, any longitudes", {90.0f, 0.0f}, {90.0f, 45.0f}, 0.0f, 180.0f, 0.0f},
+      {"from north pole", {90.0f, 0.0f}, {40.0f, 75.0f}, 180.0f, 0.0f, 5555.0f},
+      {"from south pole", {-90.0f, 10.0f}, {-40.0f, -75.0f}, 0.0f, 180.0f, 5555.0f},
+      {"pole to pole", {90.0f, 0.0f}, {-90.0f, 0.0f}, 0.0f, 180.0f, 19998.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const GreatCircleResult shortPath = GreatCirclePath(c.from, c.to, "SHORT");
+    EXPECT_EQ(shortPath.bearingDeg, c.shortBearingDeg);
+    EXPECT_EQ(GreatCirclePath(c.from, c.to, "LONG").bearingDeg, c.longBearingDeg);
+    EXPECT_NEAR(shortPath.distanceKm, c.distanceKm, 3.0f);
+  }
+  // Towards a pole the formula works: due north from anywhere.
+  const GreatCircleResult toPole = GreatCirclePath({40.0f, 75.0f}, {90.0f, 75.0f}, "SHORT");
+  EXPECT_NEAR(std::remainder(toPole.bearingDeg, 360.0f), 0.0f, 0.03f);
+}
+
+TEST(PathGeometryBetween, FillsBothBearingsFromTheTwoDirections) {
+  const PathGeometry path = PathGeometryBetween(kLondon, kNewYork, "SHORT");
+  EXPECT_EQ(path.txBearingDeg, GreatCirclePath(kLondon, kNewYork, "SHORT").bearingDeg);
+  EXPECT_EQ(path.rxBearingDeg, GreatCirclePath(kNewYork, kLondon, "SHORT").bearingDeg);
+  EXPECT_EQ(path.distanceKm, GreatCirclePath(kLondon, kNewYork, "SHORT").distanceKm);
+}
+
+TEST(PointAlongPath, ReferencePoints) {
+  struct Case {
+    const char* name;
+    float arcDeg;
+    float bearingDeg;
+    GeoPoint start;
+    GeoPoint expected;
+  };
+  const Case cases[] = {
+      {"arc 0 is the start", 0.0f, 37.0f, {60.0f, 10.0f}, {60.0f, 10.0f}},
+      {"arc 0 southern", 0.0f, 200.0f, {-33.9f, -18.4f}, {-33.9f, -18.4f}},
+      {"270 east from 0,0 is 90 west", 270.0f, 90.0f, {0.0f, 0.0f}, {0.0f, 90.0f}},
+      {"90 east from 0,0", 90.0f, 90.0f, {0.0f, 0.0f}, {0.0f, -90.0f}},
+      {"due north", 30.0f, 0.0f, {10.0f, 50.0f}, {40.0f, 50.0f}},
+      {"wraps past 180", 40.0f, 270.0f, {0.0f, 160.0f}, {0.0f, -160.0f}},
+      {"reaches 180", 90.0f, 270.0f, {0.0f, 90.0f}, {0.0f, 180.0f}},
+      {"reaches -180", 90.0f, 90.0f, {0.0f, -90.0f}, {0.0f, -180.0f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const GeoPoint p = PointAlongPath(c.arcDeg, c.bearingDeg, c.start);
+    EXPECT_NEAR(p.latitudeDeg, c.expected.latitudeDeg, 0.001f);
+    EXPECT_NEAR(p.longitudeDeg, c.expected.longitudeDeg, 0.001f);
+  }
+  EXPECT_EQ(PointAlongPath(0.0f, 123.0f, {60.0f, 10.0f}).longitudeDeg, 10.0f);
+}
+
+// Walking the central angle along the transmitter bearing ends at the receiver, on the
+// short path and (backwards over the complement) on the long path.
+TEST(PointAlongPath, WalkingTheWholePathReachesTheFarEnd) {
+  struct Case {
+    const char* name;
+    GeoPoint tx;
+    GeoPoint rx;
+  };
+  const Case cases[] = {
+      {"London-New York", kLondon, kNewYork},
+      {"Victoria-Sydney", {48.4f, 123.3f}, {-33.9f, -151.2f}},
+      {"Cape Town-Tokyo", {-33.9f, -18.4f}, {35.7f, -139.7f}},
+      {"same meridian", {-20.0f, 45.0f}, {50.0f, 45.0f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const GreatCircleResult shortPath = GreatCirclePath(c.tx, c.rx, "SHORT");
+    const GeoPoint end = PointAlongPath(shortPath.centralAngleDeg, shortPath.bearingDeg, c.tx);
+    EXPECT_NEAR(end.latitudeDeg, c.rx.latitudeDeg, 0.05f);
+    EXPECT_NEAR(end.longitudeDeg, c.rx.longitudeDeg, 0.05f);
+
+    const GreatCircleResult longPath = GreatCirclePath(c.tx, c.rx, "LONG");
+    const GeoPoint longEnd = PointAlongPath(360.0f - longPath.centralAngleDeg, longPath.bearingDeg, c.tx);
+    EXPECT_NEAR(longEnd.latitudeDeg, c.rx.latitudeDeg, 0.05f);
+    EXPECT_NEAR(longEnd.longitudeDeg, c.rx.longitudeDeg, 0.05f);
+  }
+}
+
+TEST(PointAlongPath, PolesGiveDefinedLongitudes) {
+  struct Case {
+    const char* name;
+    float arcDeg;
+    float bearingDeg;
+    GeoPoint start;
+    GeoPoint expected;
+  };
+  const Case cases[] = {
+      // A point that lands on a pole keeps the start longitude.
+      {"north to the pole", 90.0f, 0.0f, {0.0f, 30.0f}, {90.0f, 30.0f}},
+      {"south to the pole", 60.0f, 180.0f, {-30.0f, -45.0f}, {-90.0f, -45.0f}},
+      // Leaving a pole: the bearing is measured as from a start just off the pole.
+      {"north pole, bearing 180", 30.0f, 180.0f, {90.0f, 20.0f}, {60.0f, 20.0f}},
+      {"north pole, bearing 90", 30.0f, 90.0f, {90.0f, 20.0f}, {60.0f, -70.0f}},
+      {"north pole, bearing 270", 30.0f, 270.0f, {90.0f, 20.0f}, {60.0f, 110.0f}},
+      {"north pole, bearing 0", 30.0f, 0.0f, {90.0f, 20.0f}, {60.0f, -160.0f}},
+      {"south pole, bearing 0", 30.0f, 0.0f, {-90.0f, 20.0f}, {-60.0f, 20.0f}},
+      {"south pole, bearing 90", 30.0f, 90.0f, {-90.0f, 20.0f}, {-60.0f, -70.0f}},
+      {"south pole, bearing 300", 30.0f, 300.0f, {-90.0f, 20.0f}, {-60.0f, 80.0f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const GeoPoint p = PointAlongPath(c.arcDeg, c.bearingDeg, c.start);
+    EXPECT_NEAR(p.latitudeDeg, c.expected.latitudeDeg, 0.001f);
+    EXPECT_NEAR(p.longitudeDeg, c.expected.longitudeDeg, 0.001f);
+  }
+  // The pole conventions of both functions agree: a path leaving a pole reaches its receiver
+  // when the transmitter longitude is the receiver's.
+  const GeoPoint tx{90.0f, 75.0f};
+  const GeoPoint rx{40.0f, 75.0f};
+  const GreatCircleResult path = GreatCirclePath(tx, rx, "SHORT");
+  const GeoPoint end = PointAlongPath(path.centralAngleDeg, path.bearingDeg, tx);
+  EXPECT_NEAR(end.latitudeDeg, rx.latitudeDeg, 0.01f);
+  EXPECT_NEAR(end.longitudeDeg, rx.longitudeDeg, 0.01f);
+}
+
+TEST(HopElevationAngle, GeometryOfAHop) {
+  constexpr float kRatio = 6367.0f / (300.0f + 6367.0f);
+  // The hop that leaves the ground horizontally: cos(halfArc) equals the ratio.
+  const float grazingHalfArcDeg = std::acos(kRatio) * 57.29578f;
+  EXPECT_NEAR(HopElevationAngle(grazingHalfArcDeg, kRatio), 0.0f, 0.01f);
+  // Against the ray drawn from the ground point to the reflection point 300 km up.
+  for (const double halfArcDeg : {0.5, 2.0, 10.0, 25.0}) {
+    SCOPED_TRACE(halfArcDeg);
+    const double halfArcRad = halfArcDeg * 3.14159265358979 / 180.0;
+    const double up = 6667.0 * std::cos(halfArcRad) - 6367.0;
+    const double along = 6667.0 * std::sin(halfArcRad);
+    const double expectedDeg = std::atan2(up, along) * 180.0 / 3.14159265358979;
+    EXPECT_NEAR(HopElevationAngle(static_cast<float>(halfArcDeg), kRatio), expectedDeg, 0.01);
+  }
+  // No ground length: straight up instead of dividing by zero.
+  EXPECT_EQ(HopElevationAngle(0.0f, kRatio), 90.0f);
+  EXPECT_EQ(HopElevationAngle(0.0f, 1.0f), 90.0f);
+  EXPECT_EQ(HopElevationAngle(0.0f, 1.2f), -90.0f);
+  EXPECT_EQ(HopElevationAngle(1e-44f, kRatio), 90.0f);
+}
+
+}  // namespace
+}  // namespace hopwise
