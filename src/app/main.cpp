@@ -70,6 +70,7 @@ int main(int argc, char** argv) {
   }
   hopwise::AppEnvironment environment;
   environment.today = Today();
+  environment.channels = hopwise::PlatformChannelSettings();
   return hopwise::RunOnStandardConsole(
       [&](hopwise::Console& console) { return hopwise::RunProgram(console, environment); });
 }

@@ -1,8 +1,14 @@
 #include "app/program.h"
+#include "report/muf_tables.h"
 
 namespace hopwise {
 
-void RunPathPrediction(Console& /*console*/, ProgramState& /*state*/) {}
-void RunMufTables(Console& /*console*/, ProgramState& /*state*/) {}
+void RunMufTables(Console& console, ProgramState& state, const ChannelSettings& channels) {
+  ShowMufTables(console,
+                MufTablesRecords{state.transmitter, state.receiver, state.date, state.pathDirection, state.path,
+                                 state.solar, state.station, state.graylineText, state.graylinePresent,
+                                 state.mufTable},
+                channels);
+}
 
 }  // namespace hopwise

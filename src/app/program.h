@@ -19,8 +19,8 @@ void RunSetupSequence(Console& console, ProgramState& state, const AppEnvironmen
 
 // Menu choice 2 after the setup sequence: method menu, result store, station and run-options dialogues, the
 // prediction and its results.
-void RunPathPrediction(Console& console, ProgramState& state);
+void RunPathPrediction(Console& console, ProgramState& state, const ChannelSettings& channels);
 // Menu choice 1 after the setup sequence.
-void RunMufTables(Console& console, ProgramState& state);
+void RunMufTables(Console& console, ProgramState& state, const ChannelSettings& channels);
 
 }  // namespace hopwise

@@ -9,6 +9,7 @@
 #include "iono/ground_map.h"
 #include "report/output_channel.h"
 #include "report/records.h"
+#include "report/results.h"
 
 namespace hopwise {
 
@@ -37,6 +38,7 @@ struct ProgramState {
   RunOptions run;
   GroundMap groundMap;
   HourlyMufTable mufTable;
+  ResultStore results;  // the rows of the last path prediction
   std::string graylineText;
   bool graylinePresent = false;
   std::string menuChoice;

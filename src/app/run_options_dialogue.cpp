@@ -1,0 +1,102 @@
+#include <cmath>
+#include <string>
+
+#include "app/dialogues.h"
+#include "app/prediction_dialogues.h"
+#include "console/format.h"
+#include "console/input.h"
+#include "report/results.h"
+
+namespace hopwise {
+namespace {
+
+constexpr float kLatestStartHourUtc = 23.0f;
+// Negative starts are the previous day; a start further back than that, or a step below 36 seconds, would make a
+// window of so many steps that the prediction never seems to end, so they are asked again.
+constexpr float kEarliestStartHourUtc = -24.0f;
+constexpr float kSmallestStepHours = 0.01f;
+constexpr float kLatestEndHourUtc = 24.0f;
+constexpr float kDefaultEndHourUtc = 23.0f;
+constexpr float kHoursPerDay = 24.0f;
+constexpr float kDefaultStepHours = 1.0f;
+
+// Asks a Y/N question whose empty answer means `whenEmpty` (echoed); a typed answer leaves the cursor after it.
+std::string AskYesNo(Console& console, std::string_view prompt, std::string_view whenEmpty) {
+  std::string answer = AskText(console, prompt, kStayPrompt);
+  if (answer.empty()) {
+    answer = std::string(whenEmpty);
+    EchoDefault(console, answer);
+  }
+  return answer;
+}
+
+// A step moves the time through the window only when adding it changes both ends; a step of 0, or one too small
+// for the size of the times, would keep the prediction at one time for ever.
+bool StepMovesTime(float stepHours, const RunOptions& run) {
+  return std::fabs(stepHours) >= kSmallestStepHours && run.startHourUtc + stepHours != run.startHourUtc &&
+         run.endHourUtc + stepHours != run.endHourUtc;
+}
+
+void TakeTimeWindow(Console& console, RunOptions& run) {
+  do {
+    run.startHourUtc = AskNumber(console, "GIVE STARTING TIME IN UTC (0 TO 23)", kQuestionPrompt);
+  } while (run.startHourUtc > kLatestStartHourUtc || run.startHourUtc < kEarliestStartHourUtc);
+
+  // The end is read as text: its leading number counts, a word is 0, and nothing is refused.
+  do {
+    console.EndLine();
+    const std::string answer = AskLine(console, "GIVE ENDING TIME (0 TO 24) IN UTC", kQuestionPrompt);
+    run.endHourUtc = answer.empty() ? kDefaultEndHourUtc : LeadingValue(answer);
+  } while (run.endHourUtc > kLatestEndHourUtc);
+  // An end below the start lies on the next day.
+  if (run.endHourUtc < run.startHourUtc) run.endHourUtc += kHoursPerDay;
+
+  console.EndLine();
+  const std::string whole = AskYesNo(console, "INCREMENT TIME IN UNITS OF 1.0 HOUR (Y/N)? ", "Y");
+  if (whole == "N" || whole == "n") {
+    console.EndLine();
+    do {
+      run.stepHours = AskNumber(console, "ENTER UNITS OF HOURS TO INCREMENT TIME (E.G. 0.25) ", kPlainPrompt);
+    } while (!StepMovesTime(run.stepHours, run));
+  } else {
+    run.stepHours = kDefaultStepHours;
+  }
+}
+
+void TakeRayOptions(Console& console, ProgramState& state) {
+  RunOptions& run = state.run;
+  console.EndLine();
+  const std::string modes =
+      AskYesNo(console, "DO YOU WANT PREDICTIONS FOR MODES OTHER THAN THE 'BEST' MODE? (Y/N) ", "N");
+  run.bestModeOnly = modes == "N" || modes == "n";
+  run.modeSelection = run.bestModeOnly ? "BEST MODE " : "ALL MODES ";
+
+  console.EndLine();
+  run.maxAngleDeg = AskNumber(console, "WHAT IS THE MAXIMUM ANGLE YOU WANT TO ACCEPT? ", kStayPrompt);
+
+  console.Clear();
+  // RAY ENGINE: the path diagram starts its first block at the top of the screen (groundRow = 1) once the
+  // ray-tracing records are part of the program state.
+  console.Clear();
+  ClearResultStore(state.results);
+
+  const std::string pause =
+      AskText(console, "DO YOU WISH THE SCREEN PATH DISPLAY TO STOP WHEN THE SCREEN IS FULL? (Y/N) ", kPlainPrompt);
+  run.pauseWhenFull = pause == "Y" || pause == "y";
+}
+
+}  // namespace
+
+void TakeRunOptions(Console& console, ProgramState& state) {
+  console.EndLine();
+  console.EndLine();
+  console.Write("FOR PRINT-OUT OF SIGNAL STRENGTH INFORMATION");
+  console.EndLine();
+  // RAY ENGINE: a run starts with its day not yet wrapped past 24 UTC (dayWrapped = false) once the ray-tracing
+  // records are part of the program state.
+  TakeTimeWindow(console, state.run);
+  if (state.run.zoneMethod) return;
+  TakeRayOptions(console, state);
+}
+
+}  // namespace hopwise

@@ -1,0 +1,153 @@
+#include <cmath>
+#include <string>
+
+#include "app/dialogues.h"
+#include "app/prediction_dialogues.h"
+#include "console/format.h"
+#include "console/input.h"
+
+namespace hopwise {
+namespace {
+
+constexpr float kDefaultFrequencyMhz = 14.2f;
+// Frequencies above this take horizontal antennas by default, the others vertical ones.
+constexpr float kVerticalDefaultsUpToMhz = 7.3f;
+constexpr float kDefaultHorizontalHeightM = 20.0f;
+constexpr float kDefaultHorizontalTxGainDbd = 8.0f;
+constexpr float kDefaultHorizontalRxGainDbd = 6.0f;
+constexpr float kDefaultPowerKw = 1.0f;
+
+// Asks a Y/N question whose empty answer means `whenEmpty` (echoed); a typed answer leaves the cursor after it.
+std::string AskYesNo(Console& console, std::string_view prompt, std::string_view whenEmpty) {
+  std::string answer = AskText(console, prompt, kStayPrompt);
+  if (answer.empty()) {
+    answer = std::string(whenEmpty);
+    EchoDefault(console, answer);
+  }
+  return answer;
+}
+
+// A number asked on the same line; 0 (or blank) is replaced by `fallback` and echoed when `useFallback`.
+float AskWithDefault(Console& console, std::string_view prompt, PromptStyle style, bool useFallback, float fallback) {
+  float value = AskNumber(console, prompt, style);
+  if (value == 0.0f && useFallback) {
+    value = fallback;
+    EchoDefault(console, FreeFormat(value));
+  }
+  return value;
+}
+
+void SetDefaults(StationSetup& station) {
+  const bool horizontal = station.frequencyMhz > kVerticalDefaultsUpToMhz;
+  station.txPolarisation = horizontal ? "HORIZONTAL" : "VERTICAL";
+  station.txHeightM = horizontal ? kDefaultHorizontalHeightM : 0.0f;
+  station.txGainDbd = horizontal ? kDefaultHorizontalTxGainDbd : 0.0f;
+  station.txPowerKw = kDefaultPowerKw;
+  station.txPowerDb = 0.0f;
+  station.rxPolarisation = horizontal ? "HORIZONTAL" : "VERTICAL";
+  station.rxHeightM = horizontal ? kDefaultHorizontalHeightM : 0.0f;
+  station.rxGainDbd = horizontal ? kDefaultHorizontalRxGainDbd : 0.0f;
+}
+
+void ShowStation(Console& console, const StationSetup& station) {
+  console.EndLine();
+  console.Write("TRANSMIT ANTENNA " + station.txPolarisation + ", HEIGHT" + FreeFormat(station.txHeightM) +
+                "METERS, POWER" + FreeFormat(station.txPowerKw) + "KW");
+  console.EndLine();
+  console.Write("RECEIVE  ANTENNA " + station.rxPolarisation + ", HEIGHT" + FreeFormat(station.rxHeightM) + "METERS");
+  console.EndLine();
+}
+
+void ChangeTransmitter(Console& console, StationSetup& station) {
+  console.EndLine();
+  std::string polarisation =
+      AskText(console, "TRANSMIT ANTENNA VERTICAL OR HORIZONTAL OR ISOTROPIC (V/H/I)? ", kStayPrompt);
+  if (polarisation.empty()) {
+    polarisation = "H";
+    EchoDefault(console, polarisation);
+  }
+  if (polarisation == "V" || polarisation == "v") {
+    polarisation = "VERTICAL";
+  } else if (polarisation == "H" || polarisation == "h") {
+    polarisation = "HORIZONTAL";
+  } else if (polarisation == "I" || polarisation == "i") {
+    polarisation = "ISOTROPIC";
+  }
+  station.txPolarisation = polarisation;
+  const bool horizontal = polarisation == "HORIZONTAL";
+
+  if (polarisation == "VERTICAL" || polarisation == "ISOTROPIC") {
+    station.txHeightM = 0.0f;
+  } else {
+    console.EndLine();
+    station.txHeightM = AskWithDefault(console, "TRANSMITTER ANTENNA HEIGHT IN METERS? ", kStayPrompt, horizontal,
+                                       kDefaultHorizontalHeightM);
+  }
+  console.EndLine();
+  station.txGainDbd =
+      AskWithDefault(console, "TRANSMITTER ANTENNA GAIN (DBd) ", kStayPrompt, horizontal, kDefaultHorizontalTxGainDbd);
+
+  // A negative power has no logarithm: it is asked again. 0 (or blank) is the default.
+  do {
+    console.EndLine();
+    station.txPowerKw =
+        AskWithDefault(console, "GIVE TRANSMITTER POWER (KW)", kQuestionStayPrompt, true, kDefaultPowerKw);
+  } while (station.txPowerKw < 0.0f);
+  station.txPowerDb = 10.0f * std::log10(station.txPowerKw);
+}
+
+void ChangeReceiver(Console& console, StationSetup& station) {
+  console.EndLine();
+  console.EndLine();
+  station.rxHeightM = 0.0f;
+  station.rxGainDbd = 0.0f;
+  const std::string isotropic = AskYesNo(console, "ASSUME 6DB ISOTROPIC RECEIVER ANTENNA GAIN (Y/N) ", "Y");
+  if (isotropic == "Y" || isotropic == "y") {
+    station.rxPolarisation = "ISOTROPIC";
+    return;
+  }
+
+  console.EndLine();
+  std::string polarisation = UpperCase(AskText(console, "RECEIVE ANTENNA VERTICAL OR HORIZONTAL (V/H)? ", kStayPrompt));
+  if (polarisation.empty()) {
+    polarisation = "H";
+    EchoDefault(console, polarisation);
+  }
+  if (polarisation == "V") {
+    polarisation = "VERTICAL";
+  } else if (polarisation == "H") {
+    polarisation = "HORIZONTAL";
+  }
+  station.rxPolarisation = polarisation;
+
+  if (polarisation == "HORIZONTAL") {
+    console.EndLine();
+    station.rxHeightM =
+        AskWithDefault(console, "RECEIVE ANTENNA HEIGHT IN METERS? ", kStayPrompt, true, kDefaultHorizontalHeightM);
+  } else {
+    station.rxHeightM = 0.0f;
+  }
+  console.EndLine();
+  station.rxGainDbd = AskNumber(console, "RECEIVER ANTENNA GAIN (DBd) ", kStayPrompt);
+}
+
+}  // namespace
+
+void TakeStationParameters(Console& console, StationSetup& station) {
+  console.EndLine();
+  station.frequencyMhz = AskNumber(console, "OPERATING FREQUENCY (MHZ)? ", kPlainPrompt);
+  if (station.frequencyMhz == 0.0f) {
+    station.frequencyMhz = kDefaultFrequencyMhz;
+    console.Write(FreeFormat(station.frequencyMhz));
+    console.EndLine();
+  }
+  SetDefaults(station);
+  ShowStation(console, station);
+
+  const std::string change = AskYesNo(console, "DO YOU WISH TO CHANGE THESE STATION PARAMETERS? (Y/N) ", "N");
+  if (UpperCase(change) != "Y") return;
+  ChangeTransmitter(console, station);
+  ChangeReceiver(console, station);
+}
+
+}  // namespace hopwise

@@ -1,0 +1,120 @@
+#include "iono/e_layer.h"
+
+#include <cmath>
+
+#include "geo/great_circle.h"
+#include "geo/sun_position.h"
+
+namespace hopwise {
+
+namespace {
+
+constexpr float kFoEBaseMhz = 3.35f;
+constexpr float kFoEPerSunspotMhz = 0.00536f;
+constexpr float kFoEStepZenithDeg = 85.0f;
+constexpr float kFoENightZenithOffsetDeg = 80.0f;
+constexpr float kFoEDayExponent = 0.3f;
+constexpr float kFoENightExponent = -0.5f;
+// (6367 / (6367 + 115))^2, the E layer at 115 km over an Earth of 6367 km.
+constexpr float kLayerRadiusRatioSquared = 0.965f;
+constexpr float kRightAngleDeg = 90.0f;
+
+// 6367 / (6367 + 115): ground radius over E-layer radius.
+constexpr float kELayerRadiusRatio = 0.9822586f;
+constexpr float kKmPerDegree = 111.111f;
+constexpr float kSearchStartKm = 1000.0f;
+constexpr float kSearchEndKm = 100.0f;
+constexpr float kCoarseStepLimitKm = 500.0f;
+constexpr float kCoarseStepKm = 100.0f;
+constexpr float kFineStepKm = 50.0f;
+constexpr float kSteepestSearchDeg = 50.0f;
+constexpr float kPenetrationRatio = 0.95f;
+
+constexpr float kSkewZenithLowDeg = 75.0f;
+constexpr float kSkewZenithHighDeg = 105.0f;
+constexpr float kSkewStepDeg = 5.0f;
+constexpr float kSkewLastStartDeg = 35.0f;
+
+}  // namespace
+
+float ECriticalFrequency(float zenithDeg, float sunspotNumber) {
+  const float a = kFoEBaseMhz + kFoEPerSunspotMhz * sunspotNumber;
+  if (zenithDeg > kFoEStepZenithDeg) {
+    return a * std::pow(zenithDeg - kFoENightZenithOffsetDeg, kFoENightExponent);
+  }
+  const float c = std::cos(zenithDeg * kDegToRad);
+  return c > 0.0f ? a * std::pow(c, kFoEDayExponent) : 0.0f;
+}
+
+ELayerResult ELayerAtPoint(float& hourUtc, GeoPoint point, float declinationDeg,
+                           float sunspotNumber, float elevationDeg, float frequencyMhz) {
+  ELayerResult r;
+  r.zenithDeg =
+      SolarZenithAngleRaisingHour(hourUtc, point.latitudeDeg, point.longitudeDeg, declinationDeg);
+  r.foEMhz = ECriticalFrequency(r.zenithDeg, sunspotNumber);
+  const float c = std::cos(elevationDeg * kDegToRad);
+  const float secant = std::pow(1.0f - kLayerRadiusRatioSquared * (c * c), -0.5f);
+  r.eMufMhz = r.foEMhz * secant;
+  r.ratio = r.eMufMhz > 0.0f ? frequencyMhz / r.eMufMhz : kNoELayerRatio;
+  return r;
+}
+
+float ECriticalAngle(float frequencyMhz, float foEMhz, float previousAngleDeg) {
+  if (!(frequencyMhz > 0.0f)) {
+    return previousAngleDeg;
+  }
+  return kRightAngleDeg - ClampedArcCos(foEMhz / frequencyMhz) * kRadToDeg;
+}
+
+EPenetration FindEPenetration(float bearingDeg, float& hourUtc, float frequencyMhz,
+                              float sunspotNumber, float declinationDeg, GeoPoint end) {
+  EPenetration result;
+  float distanceKm = kSearchStartKm;
+  for (;;) {
+    result.penetrationKm = distanceKm;
+    const float arcDeg = distanceKm / kKmPerDegree;
+    const float elevationDeg = HopElevationAngle(arcDeg, kELayerRadiusRatio);
+    if (elevationDeg > kSteepestSearchDeg) {
+      result.elevationDeg = kNoPenetrationDeg;
+      return result;
+    }
+    result.point = PointAlongPath(arcDeg, bearingDeg, end);
+    const ELayerResult layer = ELayerAtPoint(hourUtc, result.point, declinationDeg,
+                                             sunspotNumber, elevationDeg, frequencyMhz);
+    result.foEMhz = layer.foEMhz;
+    result.ratio = layer.ratio;
+    result.zenithDeg = layer.zenithDeg;
+    if (layer.ratio > kPenetrationRatio) {
+      result.elevationDeg = elevationDeg;
+      return result;
+    }
+    if (distanceKm <= kSearchEndKm) {
+      result.elevationDeg = kNoPenetrationDeg;
+      return result;
+    }
+    distanceKm = distanceKm > kCoarseStepLimitKm ? distanceKm - kCoarseStepKm
+                                                 : distanceKm - kFineStepKm;
+  }
+}
+
+SkewResult SkewAngle(float& hourUtc, float frequencyMhz, float sunspotNumber,
+                     float declinationDeg, GeoPoint end, float chi0Deg) {
+  SkewResult result;
+  if (chi0Deg < kSkewZenithLowDeg || chi0Deg > kSkewZenithHighDeg) {
+    return result;
+  }
+  float angleDeg = -kSkewStepDeg;
+  float ratio = 0.0f;
+  while (ratio < kPenetrationRatio && angleDeg <= kSkewLastStartDeg) {
+    angleDeg = angleDeg + kSkewStepDeg;
+    const ELayerResult layer =
+        ELayerAtPoint(hourUtc, end, declinationDeg, sunspotNumber, angleDeg, frequencyMhz);
+    ratio = layer.ratio;
+    result.foEMhz = layer.foEMhz;
+    result.layerEvaluated = true;
+  }
+  result.skewDeg = angleDeg;
+  return result;
+}
+
+}  // namespace hopwise

@@ -1,0 +1,234 @@
+#include "iono/f2_critical_frequency.h"
+
+#include <cmath>
+
+#include "geo/coordinates.h"
+
+namespace hopwise {
+
+namespace {
+
+constexpr float kPolarZoneDeg = 77.5f;
+constexpr float kRadPerMonth = 0.5235987f;
+constexpr float kMonthPhaseRad = 3.272492f;  // 6.25 months at 30 degrees per month
+constexpr float kSunDistanceAmplitude = 0.034f;
+// The polar terms run at 15 and 30 degrees per hour, given in radians per hour.
+constexpr float kRadPerHour15Deg = 0.2617993f;
+constexpr float kRadPerHour30Deg = 0.5235987f;
+// Terms 8, 12, 15, 17 and 18 add these constant angles to the equator distance in radians.
+constexpr float kPlus13DegRad = 0.2268928f;
+constexpr float kMinus60DegRad = -1.0471973f;
+constexpr float kMinus35DegRad = -0.610865f;
+constexpr float kTermPhaseLimitDeg = 90.0f;
+constexpr float kTerm1PhaseLimitDeg = 60.0f;
+constexpr float kT1ShiftLimitH = 4.5f;
+constexpr float kT2ShiftBaseH = 14.5f;
+constexpr float kDayH = 24.0f;
+
+// cos(argument)^power, the argument in degrees.
+float CosPower(float argumentDeg, float power) {
+  return std::pow(std::cos(argumentDeg * kDegToRad), power);
+}
+
+// cos(argument)^power, the argument in radians.
+float CosPowerRad(float argumentRad, float power) {
+  return std::pow(std::cos(argumentRad), power);
+}
+
+// The polar-zone formula, from 77.5 degrees off the equator curve.
+float PolarF2(float lt, float lat, float r, float s, float w) {
+  const float absLat = std::fabs(lat);
+  const float a1 = (3.0f + 1.1f * s - 0.3f * w) * (1.0f + r / (150.0f + 230.0f * s - 5.0f * w));
+  const float a2 = (3.1f * (1.0f - s) + 1.7f * w) * (1.0f - r / (210.0f + 40.0f * w)) /
+                       (95.0f - absLat) -
+                   r * s / ((95.0f - absLat) * 100.0f);
+  const float a3 = (0.04f - 0.02f * s + 0.01f * w) *
+                   (1.0f + r / (315.0f + 1185.0f * s - 100.0f * w)) * (90.0f - absLat) *
+                   std::sin(kRadPerHour15Deg *
+                            (lt - 7.5f + 0.5f * s - 0.5f * w - r * (1.0f - w) / (100.0f + 50.0f * s)));
+  const float a4 = (0.005f * s + 0.02f * w * (1.0f + r / 150.0f)) * (90.0f - absLat) *
+                   std::sin(kRadPerHour30Deg * (lt - 8.0f - 2.0f * w + r / 150.0f));
+  return a1 + a2 + a3 + a4;
+}
+
+// Adds amplitude * cos(phase) * latitude factor to the sum unless |phase| is above 90 degrees.
+// The latitude factor is only evaluated for a term that counts.
+template <typename LatitudeFactor>
+void AddTerm(float& sum, float phaseDeg, float amplitude, LatitudeFactor latitudeFactor) {
+  if (std::fabs(phaseDeg) > kTermPhaseLimitDeg) {
+    return;
+  }
+  sum = sum + amplitude * std::cos(phaseDeg * kDegToRad) * latitudeFactor();
+}
+
+// The eleven main terms, summed in order.
+float MainTerms(float t1, float t2, float m, float r, float s, float w) {
+  float g = 0.0f;
+
+  // Term 1: its phase is held at +60 degrees beyond +-60, so it always counts.
+  {
+    float p = (t1 - 13.7f - 1.7f * s + 1.3f * w - r * (1.0f - s) / (280.0f - 130.0f * w)) *
+              (7.4f - 4.4f * s + 2.8f * w - r / (415.0f - 265.0f * s - 315.0f * w));
+    if (std::fabs(p) > kTerm1PhaseLimitDeg) {
+      p = kTerm1PhaseLimitDeg;
+    }
+    const float amplitude = (6.7f - 0.8f * s - 1.2f * w) * (1.0f + r / (205.0f * s + 145.0f));
+    // The base is positive for every equator distance below the polar zone; a negative one
+    // (an equator distance below 0, outside the model) counts as 0 rather than a NaN root.
+    const float c = std::cos((m - 5.0f * s + 5.0f * w) * kDegToRad);
+    const float latitudeFactor = c > 0.0f ? std::pow(c, 0.5f) : 0.0f;
+    g = g + amplitude * std::cos(p * kDegToRad) * latitudeFactor;
+  }
+
+  // Term 2.
+  AddTerm(g,
+          (t1 - 8.3f - 1.2f * s - 0.6f * w - r * (1.0f - 2.0f * w) / (450.0f - 150.0f * s - 50.0f * w)) *
+              (32.0f - 4.0f * s - 4.0f * w - r * (s / 23.0f - w / 50.0f)),
+          (2.1f - 0.8f * s + 1.1f * w) * (1.0f + r / (325.0f - 235.0f * s - 85.0f * w)), [&] {
+            return CosPower(m - 4.0f + 4.0f * s - 3.0f * w - r * (1.0f - s) / (25.0f * w + 50.0f),
+                            16.0f);
+          });
+
+  // Term 3.
+  AddTerm(g,
+          (t1 - 14.0f - 1.2f * s + 0.5f * w + r * (1.0f - s - 2.0f * w) / (100.0f * w + 50.0f)) *
+              (17.0f - 2.0f * w - r * (1.0f - s) / (100.0f - 60.0f * w)),
+          (2.8f + 0.7f * s - 1.5f * w) *
+              (1.0f - r * (1.0f - 2.0f * s - 2.0f * w) / (200.0f * s + 300.0f + 450.0f * w)),
+          [&] {
+            return CosPower(m - 20.0f + 3.0f * s - 5.0f * w - r * (1.0f - s) / (20.0f * w + 20.0f),
+                            64.0f);
+          });
+
+  // Term 4.
+  AddTerm(g,
+          (t1 - 15.0f - 2.1f * s + 0.2f * w + r / (50.0f * s - 125.0f * w + 250.0f)) *
+              (14.0f + 5.0f * s + 3.0f * w +
+               r * (1.0f - 2.0f * s) / (300.0f - 225.0f * s - 225.0f * w)),
+          (3.2f - 1.2f * s + 0.3f * w) *
+              (1.0f - r * (1.0f - 2.0f * s - 2.0f * w) / (500.0f - 300.0f * s + 1000.0f * w)),
+          [&] {
+            return CosPower(m - 10.0f + 6.0f * s - w - r / (128.0f * s + 22.0f + 128.0f * w), 64.0f);
+          });
+
+  // Term 5.
+  AddTerm(g,
+          (t1 - 18.7f - 3.8f * s + 0.9f * w - r / (100.0f * s - 70.0f * w + 150.0f)) *
+              (20.0f - r * (1.0f - 2.0f * w) / (150.0f - 75.0f * s)),
+          (2.7f - 3.8f * s + 1.2f * w) *
+              (1.0f + r * (1.0f - 2.0f * s) / (850.0f - 805.0f * s - 680.0f * w)),
+          [&] {
+            return CosPower(m - 3.0f - 7.0f * s - w - r / (135.0f * s + 15.0f + 10.0f * w), 64.0f);
+          });
+
+  // Term 6: both -2.2 and +0.8 multiply w in its phase, as the model was fitted.
+  AddTerm(g,
+          (t1 - 23.3f - 2.2f * w + 0.8f * w - r / (60.0f * s - 165.0f * w + 240.0f)) *
+              (23.0f + 9.0f * s - 2.0f * w -
+               r * (1.0f - 2.0f * s - 2.0f * w) / (160.0f - 130.0f * s - 10.0f * w)),
+          (3.2f - 5.3f * s - w) * (1.0f + r * (1.0f - 2.0f * s) / (90.0f * s - 5.0f * w + 120.0f)),
+          [&] { return CosPower(m - 3.0f + s - r * (1.0f - s) / (5.0f * w + 30.0f), 64.0f); });
+
+  // Term 7.
+  AddTerm(g,
+          (t2 - 28.9f + 0.2f * s + 0.3f * w -
+           r * (1.0f - 2.0f * w) / (600.0f - 150.0f * s + 300.0f * w)) *
+              (45.0f - 5.0f * s + 10.0f * w + r * (1.0f - 2.0f * w) / (4.0f * s + 5.0f + 10.0f * w)),
+          -(1.3f + 1.6f * s) * (1.0f - r * (1.0f - w) / (450.0f - 150.0f * s)), [&] {
+            return CosPower(m - 10.0f + 10.0f * s - w - r * (1.0f - s) / (30.0f - 22.0f * w), 16.0f);
+          });
+
+  // Term 8: a power of the sine, with 13 degrees held in radians.
+  AddTerm(g,
+          (t2 - 26.5f - 2.5f * s + 3.5f * w + r * (1.0f - s - 2.0f * w) / (175.0f - 75.0f * w)) *
+              (8.0f - 3.8f * s - 2.0f * w +
+               r * (1.0f - 2.0f * s) / (165.0f * s + 35.0f + 115.0f * w)),
+          (1.1f + 0.1f * s + 0.3f * w) *
+              (1.0f + r * (1.0f - 2.0f * s) / (635.0f * s - 10.0f * w + 115.0f)),
+          [&] { return std::pow(std::sin(m * kDegToRad + kPlus13DegRad), 64.0f); });
+
+  // Term 9.
+  AddTerm(g,
+          (t1 - 12.0f - 1.5f * s + 0.5f * w + r * (1.0f - 2.0f * w) / (150.0f - 50.0f * s)) *
+              (14.0f - 2.0f * s + 8.0f * w +
+               r * (1.0f - 2.0f * w) / (75.0f * s - 50.0f * w + 75.0f)),
+          0.6f * w + r / (150.0f - 65.0f * s - 95.0f * w), [&] {
+            return CosPower(m - 35.0f + 5.0f * s - 11.0f * w - r * (1.0f - s - w) / 18.0f, 64.0f);
+          });
+
+  // Term 10.
+  AddTerm(g,
+          (t1 - 22.5f + 3.4f * s - r * (1.0f - w) / (300.0f - 255.0f * s)) *
+              (18.0f + 3.0f * s + r * (1.0f - 2.0f * s) / (75.0f - 40.0f * s - 35.0f * w)),
+          s + r / (280.0f * s + 45.0f + 20.0f * w), [&] {
+            return CosPower(m - 20.0f - 10.0f * s + 2.0f * w - r * (1.0f - s - w) / 150.0f, 64.0f);
+          });
+
+  // Term 11.
+  AddTerm(g,
+          (t2 - 27.0f + 0.7f * s + 7.0f * w - r * (1.0f - 2.0f * s) / (100.0f * s - 25.0f * w + 75.0f)) *
+              (22.0f + 2.0f * s + 8.0f * w + r * (s / 9.0f - w / 20.0f)),
+          -(0.6f + 0.4f * s) * (1.0f - r * (s / 230.0f - w / 200.0f)), [&] {
+            return CosPower(
+                m - 58.0f + 22.0f * s + w + r * (1.0f - 2.0f * s) / (75.0f - 68.0f * s - 65.0f * w),
+                32.0f);
+          });
+
+  return g;
+}
+
+// The seven winter terms, summed in order.
+float WinterTerms(float t1, float t2, float m, float r) {
+  const float mRad = m * kDegToRad;
+  float v = 0.0f;
+  // Term 12.
+  AddTerm(v, (t1 - 11.0f - r / 100.0f) * (26.0f - r / 20.0f), 0.3f + 0.3f * r / 15.0f,
+          [&] { return CosPowerRad(mRad + kMinus60DegRad, 64.0f); });
+  // Term 13.
+  AddTerm(v, (t2 - 29.0f + r / 300.0f) * (45.0f - r / 10.0f), -0.5f - 0.5f * r / 750.0f,
+          [&] { return CosPower(m - 60.0f + r / 10.0f, 16.0f); });
+  // Term 14.
+  AddTerm(v, (t1 - 8.5f + r / 450.0f) * (30.0f - r / 30.0f), -0.6f - 0.6f * r / 600.0f,
+          [&] { return CosPower(m - 67.0f - r / 75.0f, 64.0f); });
+  // Term 15.
+  AddTerm(v, 30.0f * t1 - 300.0f, r / 165.0f,
+          [&] { return CosPowerRad(mRad + kMinus35DegRad, 64.0f); });
+  // Term 16.
+  AddTerm(v, (t1 - 16.5f - r / 150.0f) * (45.0f + r / 15.0f), -0.6f * (1.0f - r / 450.0f),
+          [&] { return CosPower(m - 57.0f - r / 12.0f, 32.0f); });
+  // Term 17.
+  AddTerm(v, 22.0f * t2 - 539.0f, r / 150.0f,
+          [&] { return CosPowerRad(mRad + kMinus60DegRad, 64.0f); });
+  // Term 18.
+  AddTerm(v, (t2 - 28.2f) * (19.0f + r / 5.0f), 0.5f * (1.0f - r / 150.0f),
+          [&] { return CosPowerRad(mRad + kMinus35DegRad, 64.0f); });
+  return v;
+}
+
+}  // namespace
+
+float F2CriticalFrequency(float localTimeH, float fractionalMonth, float latitudeDeg,
+                          float sunspotNumber, float equatorDistanceDeg, float sx, float wx) {
+  const float lt = localTimeH;
+  const float m = equatorDistanceDeg;
+  const float r = sunspotNumber;
+  const float s = sx;
+  const float w = wx;
+
+  // Sun-distance factor of the calendar month (not the season month).
+  const float k =
+      1.0f - kSunDistanceAmplitude * std::cos(fractionalMonth * kRadPerMonth - kMonthPhaseRad);
+
+  if (m >= kPolarZoneDeg) {
+    return k * PolarF2(lt, latitudeDeg, r, s, w);
+  }
+
+  const float t1 = lt < kT1ShiftLimitH ? lt + kDayH : lt;
+  const float t2 = lt < kT2ShiftBaseH + 3.0f * s - 3.0f * w ? lt + kDayH : lt;
+
+  const float g = MainTerms(t1, t2, m, r, s, w);
+  const float v = w != 0.0f ? WinterTerms(t1, t2, m, r) : 0.0f;
+  return k * (g + w * v);
+}
+
+}  // namespace hopwise

@@ -1,0 +1,122 @@
+#include "iono/f2_layer.h"
+
+#include <cmath>
+
+#include "geo/sun_position.h"
+#include "iono/f2_critical_frequency.h"
+
+namespace hopwise {
+
+namespace {
+
+constexpr float kEarthRadiusKm = 6367.0f;
+constexpr float kRadPerMonth = 0.5235987f;
+constexpr float kMonthPhaseRad = 3.272492f;  // 6.25 months at 30 degrees per month
+constexpr float kSeasonShiftMonths = 6.0f;
+constexpr float kEquatorCurveWrapLonDeg = -140.0f;
+constexpr float kFullCircleDeg = 360.0f;
+constexpr float kMinMufMhz = 0.9f;
+constexpr float kMaxDays = 30.0f;
+constexpr float kDaysAtMuf = 15.0f;
+
+}  // namespace
+
+float EquatorCurveLatitude(float longitudeDeg) {
+  const float lon = longitudeDeg < kEquatorCurveWrapLonDeg ? longitudeDeg + kFullCircleDeg
+                                                           : longitudeDeg;
+  const float c = (25.0f - lon) / 50.0f;
+  const float d = c - 2.666667f;
+  return c * 20.0f / (c + 1.0f + c * c) + d * d / 4.0f + 3.222222f;
+}
+
+float F2Height(float heightBaseKm, float equatorDistanceDeg, float localTimeH, float sx,
+               float wx) {
+  const float hb = heightBaseKm;
+  const float m = equatorDistanceDeg;
+  const float lt = localTimeH;
+  if (m <= 5.0f) {
+    if (lt > 4.0f && lt < 7.0f) {
+      return hb;
+    }
+    if (lt > 2.0f && lt < 9.0f) {
+      return hb + 25.0f;
+    }
+    return hb + 50.0f;
+  }
+  if (m <= 10.0f) {
+    return (lt > 2.0f && lt < 9.0f) ? hb : hb + 25.0f;
+  }
+  if (m < 20.0f) {
+    return hb;
+  }
+  if (m <= 60.0f) {
+    if (lt > 7.0f - sx + wx && lt < 18.5f + 1.5f * sx - 1.5f * wx) {
+      return hb + 50.0f * sx - 25.0f * wx;
+    }
+    if (lt > 23.0f || lt < 3.0f) {
+      return hb + 50.0f * wx;
+    }
+    return hb;
+  }
+  return hb;
+}
+
+F2Result F2AtControlPoint(const F2Inputs& in) {
+  F2Result r;
+  const float lat = in.point.latitudeDeg;
+  const float lon = in.point.longitudeDeg;
+
+  r.localTimeH = LocalTime(in.hourUtc, lon);
+
+  // A point on the equator curve or south of it takes the season of the other hemisphere.
+  float m = lat - EquatorCurveLatitude(lon);
+  float seasonMonth = in.fractionalMonth;
+  if (m <= 0.0f) {
+    m = -m;
+    seasonMonth = in.fractionalMonth + kSeasonShiftMonths;
+  }
+  r.equatorDistanceDeg = m;
+  const float s = std::cos(seasonMonth * kRadPerMonth - kMonthPhaseRad);
+  r.sx = (s + std::fabs(s)) / 2.0f;
+  r.wx = (std::fabs(s) - s) / 2.0f;
+
+  r.f2HeightKm = F2Height(in.f2HeightBaseKm, m, r.localTimeH, r.sx, r.wx);
+
+  const float q = kEarthRadiusKm * std::cos(in.elevationDeg * kDegToRad) /
+                  (kEarthRadiusKm + r.f2HeightKm);
+  const float secantBase = 1.0f - q * q;
+  // A height at or below the ground leaves no angle of incidence: no usable F2 reflection.
+  const bool secantDefined = secantBase > 0.0f;
+  r.secant = secantDefined ? std::pow(secantBase, -0.5f) : 0.0f;
+
+  r.zenithDeg = SolarZenithAngleKeepingHour(in.hourUtc, lat, lon, in.declinationDeg);
+  r.foF2Mhz = F2CriticalFrequency(r.localTimeH, in.fractionalMonth, lat, in.sunspotNumber, m,
+                                  r.sx, r.wx);
+
+  float muf = r.secant * r.foF2Mhz;
+  r.ws = 0.5f + (r.wx - r.sx) * 0.5f;
+  const float hopKm = in.minFHops > 0.0f ? in.pathDistanceKm / in.minFHops : in.pathDistanceKm;
+  const float hopThousands = hopKm / 1000.0f;
+  muf = ((0.00002042f * hopKm + 0.006458f * (hopThousands * hopThousands)) * r.ws + 1.0f) * muf;
+  if (!(muf > 0.0f)) {
+    muf = kMinMufMhz;
+  }
+  r.mufMhz = muf;
+
+  if (!secantDefined) {
+    r.days = 0.0f;
+    return r;
+  }
+  float days =
+      (1.0f - in.frequencyMhz / muf) / (r.zenithDeg / 1000.0f + 0.08f) * 12.0f + kDaysAtMuf;
+  if (days > kMaxDays) {
+    days = kMaxDays;
+  }
+  if (days < 0.0f) {
+    days = 0.0f;
+  }
+  r.days = days;
+  return r;
+}
+
+}  // namespace hopwise

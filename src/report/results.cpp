@@ -1,0 +1,229 @@
+#include "report/results.h"
+
+#include <cmath>
+#include <string>
+
+#include "console/format.h"
+#include "console/input.h"
+#include "iono/signal_budget.h"
+#include "report/report_header.h"
+
+namespace hopwise {
+namespace {
+
+constexpr std::size_t kTimeFieldWidth = 6;
+constexpr std::size_t kModeFieldWidth = 11;
+constexpr std::size_t kSkewFieldWidth = 5;
+constexpr float kLowestShownSignalDb = -10.0f;
+
+// The screen shows rows while the cursor is above this line, then pages behind the scroll prompt.
+constexpr int kLastRowLine = 24;
+// Rows shown per key press on the screen.
+constexpr int kRowsPerPage = 11;
+
+constexpr const char* kNotes[] = {
+    "IF THE % OF DAYS = 0 OR THE SIGNAL < -10 DB RELATIVE TO 0.5 uV,",
+    "THEN NO VALUES APPEAR IN THE LAST COLUMNS OF THE PRINT-OUT.",
+    "QI (QUALITY INDEX) REFLECTS THE PRODUCT OF SIGNAL STRENGTH AND THE % DAYS.",
+    "IN MODE, E AND F MEAN A REFLECTION FROM E OR F2 TO GROUND, R MEANS REFLECTIONS",
+    "FROM F2 DOWN TO E, THEN FROM THE TOP OF E BACK UP TO F2.",
+};
+
+std::string PadRight(std::string text, std::size_t width) {
+  if (text.size() < width) text.append(width - text.size(), ' ');
+  return text;
+}
+
+std::string PadLeft(const std::string& text, std::size_t width) {
+  if (text.size() >= width) return text;
+  return std::string(width - text.size(), ' ') + text;
+}
+
+// A whole angle as the row shows it: a one-digit angle keeps its leading blank, a two-digit angle loses it.
+std::string AngleText(float angleDeg) {
+  std::string text = NumberText(RoundHalfEven(angleDeg));
+  if (text.size() == 3 && text.front() == ' ') text.erase(0, 1);
+  return text;
+}
+
+// The elevation with the transmitter-end angle in front ("7/") and the receiver-end angle behind ("/9"), each
+// replaced by three blanks when there is none.
+std::string AngleField(const ModeResult& result) {
+  std::string field = result.txEndAngleDeg > 0.0f ? AngleText(result.txEndAngleDeg) + "/" : "   ";
+  field += AngleText(result.elevationDeg);
+  field += result.rxEndAngleDeg > 0.0f ? "/" + AngleText(result.rxEndAngleDeg) : "   ";
+  return field;
+}
+
+// The percentage of days in three characters: "  5", " 50", "100".
+std::string PercentField(float days) {
+  std::string text = NumberText(DaysPercent(days));
+  if (text.size() == 2) return " " + text;
+  if (text == " 100") return "100";
+  return text;
+}
+
+std::string SkewField(float skewDeg) {
+  std::string text = NumberText(RoundHalfEven(skewDeg));
+  if (text.front() == ' ') text.erase(0, 1);
+  return PadLeft(text, kSkewFieldWidth);
+}
+
+bool RowHasValues(const ModeResult& result) {
+  // A value that is not a number has nothing to show either; it never reaches the table as text.
+  if (!std::isfinite(result.days) || !std::isfinite(result.signalDb)) return false;
+  return result.days != 0.0f && !(result.signalDb < kLowestShownSignalDb);
+}
+
+void WriteAt(OutputChannel& channel, int column, std::string_view text) {
+  channel.ToColumn(column);
+  channel.WriteText(text);
+}
+
+// The column heading under the rows; the skew option labels the two skew columns, the ray-tracing method labels
+// the same columns as LUF and MUF (which stay blank), the plain zone method leaves out the LUF label.
+void WriteFooterHeading(OutputChannel& channel, const RunOptions& run) {
+  WriteAt(channel, 1, "UTC");
+  if (run.skewOption) {
+    WriteAt(channel, 8, "RX SKEW");
+    WriteAt(channel, 19, "TX SKEW");
+  } else {
+    if (!run.zoneMethod) WriteAt(channel, 10, "LUF, MHZ");
+    WriteAt(channel, 20, "MUF, MHZ");
+  }
+  WriteAt(channel, 31, "MODE");
+  WriteAt(channel, 43, "DEG");
+  WriteAt(channel, 50, "% DAYS");
+  WriteAt(channel, 58, "DB>0.5 uV");
+  WriteAt(channel, 70, "QI");
+  channel.EndLine();
+}
+
+void WriteRow(OutputChannel& channel, const ResultRow& row) {
+  channel.WriteText(row.text);
+  channel.EndLine();
+}
+
+// On the screen: rows while the cursor is above line 24, then 11 rows (or all that remain when at most 11 do)
+// per key press behind the scroll prompt, which is blanked before the rows go on.
+void WriteRowsOnScreen(Console& console, OutputChannel& channel, const ResultStore& store) {
+  const std::size_t count = store.rows.size();
+  std::size_t next = 0;
+  while (console.Row() < kLastRowLine && next < count) WriteRow(channel, store.rows[next++]);
+  while (next < count) {
+    console.Write("PRESS ANY KEY TO SCROLL DISPLAY");
+    console.WaitKey();
+    console.Locate(console.Row(), 1);
+    console.Write(std::string(31, ' '));
+    console.Locate(console.Row(), 1);
+    const std::size_t remaining = count - next;
+    const std::size_t batch = remaining <= static_cast<std::size_t>(kRowsPerPage) ? remaining : kRowsPerPage;
+    for (std::size_t i = 0; i < batch; ++i) WriteRow(channel, store.rows[next++]);
+  }
+}
+
+// A blank line, the prompt on its own line, the key, a blank line.
+void PressAnyKeyToContinue(Console& console) {
+  console.EndLine();
+  console.Write("PRESS ANY KEY TO CONTINUE");
+  console.EndLine();
+  console.WaitKey();
+  console.EndLine();
+}
+
+// Asks for the device until one of the four letters is given, upper or lower case.
+ChannelKind AskDevice(Console& console) {
+  for (;;) {
+    const std::string answer = UpperCase(AskLine(
+        console, "DO YOU WISH TO DISPLAY PATH INFO ON SCREEN, PRINTER, FILE, OR NONE (S/P/F/N)? ", kPlainPrompt));
+    if (answer == "S") return ChannelKind::kScreen;
+    if (answer == "P") return ChannelKind::kPrinter;
+    if (answer == "F") return ChannelKind::kFile;
+    if (answer == "N") return ChannelKind::kNone;
+  }
+}
+
+void WriteReport(Console& console, OutputChannel& channel, const ResultStore& store, const ReportContext& context) {
+  PrintReportHeader(channel, ReportHeaderVariant::kPathReportHeader, context);
+  if (channel.Kind() == ChannelKind::kScreen) {
+    WriteRowsOnScreen(console, channel, store);
+  } else {
+    for (const ResultRow& row : store.rows) WriteRow(channel, row);
+  }
+  channel.EndLine();
+  WriteFooterHeading(channel, context.run);
+  if (channel.Kind() == ChannelKind::kScreen) {
+    console.Write("PRESS ANY KEY TO CONTINUE");
+    console.EndLine();
+    console.WaitKey();
+  }
+  channel.EndLine();
+  for (const char* note : kNotes) {
+    channel.WriteText(note);
+    channel.EndLine();
+  }
+  if (channel.Kind() == ChannelKind::kPrinter) channel.WriteFormFeed();
+}
+
+}  // namespace
+
+void ClearResultStore(ResultStore& store) { store.rows.clear(); }
+
+std::string ResultTimeText(float timeUtc) { return PadRight(NumberText(timeUtc), kTimeFieldWidth); }
+
+std::string ExtraRowTimeText() { return std::string(kTimeFieldWidth, ' '); }
+
+std::string FormatResultRow(const ModeResult& result, std::string_view timeText, bool skewOption) {
+  std::string mode(9, ' ');
+  std::string angle(5, ' ');
+  std::string percent(3, ' ');
+  std::string signal(3, ' ');
+  std::string stars;
+  std::string rxSkew(kSkewFieldWidth, ' ');
+  std::string txSkew(kSkewFieldWidth, ' ');
+  if (RowHasValues(result)) {
+    mode = PadRight(result.modeLabel, kModeFieldWidth);
+    angle = AngleField(result);
+    percent = PercentField(result.days);
+    signal = NumberText(RoundHalfUp(result.signalDb));
+    // The quality index reads the percentage back from its printed text.
+    const int printedPercent = static_cast<int>(LeadingValue(percent));
+    stars = std::string(QualityStars(QualityIndex(printedPercent, result.signalDb)));
+    if (skewOption) {
+      rxSkew = SkewField(result.rxSkewDeg);
+      txSkew = SkewField(result.txSkewDeg);
+    }
+  }
+  std::string row(timeText);
+  row += "   " + rxSkew + "      " + txSkew + "    ";
+  row += mode + angle + "   " + percent + "     " + signal + "      " + stars;
+  return row;
+}
+
+void AddResultRow(ResultStore& store, ResultRow row) { store.rows.push_back(std::move(row)); }
+
+void ReplaceLastResultRow(ResultStore& store, ResultRow row) {
+  // With no row yet there is nothing to replace; the row is kept rather than lost.
+  if (store.rows.empty()) {
+    store.rows.push_back(std::move(row));
+    return;
+  }
+  store.rows.back() = std::move(row);
+}
+
+void ShowResults(Console& console, const ResultStore& store, const ReportContext& context,
+                 const ChannelSettings& settings) {
+  PressAnyKeyToContinue(console);
+  for (;;) {
+    console.Clear();
+    const ChannelKind kind = AskDevice(console);
+    if (kind == ChannelKind::kNone) return;
+    OutputChannel channel(console);
+    OpenOutputChannel(channel, kind, settings);
+    WriteReport(console, channel, store, context);
+    PressAnyKeyToContinue(console);
+    CloseOutputChannel(channel);
+  }
+}
+
+}  // namespace hopwise
