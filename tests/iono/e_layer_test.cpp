@@ -9,7 +9,6 @@ namespace hopwise {
 namespace {
 
 constexpr float kMhzTol = 0.0001f;
-constexpr float kDegTol = 0.0001f;
 
 TEST(ECriticalFrequency, ZenithAngleLaw) {
   struct Case {

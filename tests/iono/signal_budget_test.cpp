@@ -21,14 +21,14 @@ TEST(PathBudget, ReferenceBudgets) {
   };
   const Case cases[] = {
       {"two F hops", 2, 0, 0, 2, 325.0f, 3000.0f, 10.0f, 14.0f, 10.0f,  //
-       2.0f, 3194.617f, 4.75468f, 3000.0f, 0.16204f, 3.0f, 48.72834f},
+       2.0f, 3194.617f, 4.75468f, 3000.0f, 0.162039f, 3.0f, 48.72834f},
       {"E hops count half", 1, 2, 0, 3, 300.0f, 1200.0f, 20.0f, 7.0f, 0.0f,  //
-       2.0f, 1336.790f, 2.73085f, 1200.0f, 0.02584f, 3.0f, 44.13542f},
+       2.0f, 1336.790f, 2.73085f, 1200.0f, 0.025841f, 3.0f, 44.13542f},
       // No hop counted yet: the candidate's 3 hops for the path, 0 hops for the extra loss.
       {"candidate start below 2 MHz", 0, 0, 0, 3, 325.0f, 20000.0f, 3.0f, 1.9f, 3.0f,  //
-       3.0f, 20102.37f, 9.0064f, 17750.0f, 9.06141f, 4.5f, 37.40286f},
+       3.0f, 20102.37f, 9.0064f, 17750.0f, 9.061411f, 4.5f, 37.40286f},
       {"three hops below 2 MHz", 3, 0, 0, 3, 325.0f, 30000.0f, 6.0f, 1.9f, 0.0f,  //
-       3.0f, 28546.11f, 7.15485f, 10000.0f, 1.96133f, 9.0f, 17.90523f},
+       3.0f, 28546.11f, 7.15485f, 10000.0f, 1.961334f, 9.0f, 17.90523f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
