@@ -242,6 +242,16 @@ TEST_F(MufTablesTest, HourlyTablePausesEarlierUnderAGraylineLine) {
   EXPECT_EQ(shots[0].lines[23], kGoOn);
 }
 
+// A MUF left at its cap prints in the picture's overflow form, an LUF of 0 as 0.0.
+TEST_F(MufTablesTest, HourlyRowsShowTheCapAndAZeroLuf) {
+  path_.minFHops = 0.0f;
+  Session session("1\nS\n");
+  ShowMufTables(session.console(), Records(), settings_);
+  const std::string transcript = session.Transcript();
+  EXPECT_NE(transcript.find("\n                0                 0.0            %100.0\n"), std::string::npos)
+      << transcript;
+}
+
 // On the printer: no pause, CR LF lines (trailing blanks kept), and the form feed on the line of the hour-23 row.
 TEST_F(MufTablesTest, HourlyTableOnThePrinter) {
   Session session("1\nP\n");

@@ -97,7 +97,8 @@ TEST_F(OutputChannelTest, EmptyPathAnswerUsesTheDefaultFileAndShowsIt) {
   OutputChannel channel(session.console());
   channel.Open(ChannelKind::kFile, settings_);
   EXPECT_EQ(channel.FilePath(), settings_.defaultFilePath);
-  EXPECT_EQ(session.Line(2), "ENTER THE COMPLETE PATHNAME (E.G. C:\\TEMP\\PATH.TXT). " + settings_.defaultFilePath.string());
+  EXPECT_EQ(session.Line(2),
+            "ENTER THE COMPLETE PATHNAME (E.G. C:\\TEMP\\PATH.TXT). " + settings_.defaultFilePath.string());
   channel.WriteText("X");
   channel.EndLine();
   channel.Close();
