@@ -9,6 +9,10 @@ namespace hopwise {
 // Frequency, then the defaults it implies (above 7.3 MHz horizontal antennas at 20 m, else vertical ones at
 // ground level), shown and optionally changed. Writes all of the station; txPowerDb is 10 log10 of the power in
 // kW. A negative power is asked again; 0 (or blank) is the default 1 kW.
+// The station a frequency implies before any change: above 7.3 MHz horizontal antennas at 20 m with 8 dBd at the
+// transmitter and 6 dBd at the receiver, else vertical ones at ground level with 0 dBd; 1 kW.
+[[nodiscard]] StationSetup DefaultStation(float frequencyMhz);
+
 void TakeStationParameters(Console& console, StationSetup& station);
 
 // The time window and step, and for the ray-tracing method the mode choice, the largest angle and the screen

@@ -37,7 +37,11 @@ float AskWithDefault(Console& console, std::string_view prompt, PromptStyle styl
   return value;
 }
 
-void SetDefaults(StationSetup& station) {
+}  // namespace
+
+StationSetup DefaultStation(float frequencyMhz) {
+  StationSetup station;
+  station.frequencyMhz = frequencyMhz;
   const bool horizontal = station.frequencyMhz > kVerticalDefaultsUpToMhz;
   station.txPolarisation = horizontal ? "HORIZONTAL" : "VERTICAL";
   station.txHeightM = horizontal ? kDefaultHorizontalHeightM : 0.0f;
@@ -47,7 +51,10 @@ void SetDefaults(StationSetup& station) {
   station.rxPolarisation = horizontal ? "HORIZONTAL" : "VERTICAL";
   station.rxHeightM = horizontal ? kDefaultHorizontalHeightM : 0.0f;
   station.rxGainDbd = horizontal ? kDefaultHorizontalRxGainDbd : 0.0f;
+  return station;
 }
+
+namespace {
 
 void ShowStation(Console& console, const StationSetup& station) {
   console.EndLine();
@@ -141,7 +148,7 @@ void TakeStationParameters(Console& console, StationSetup& station) {
     console.Write(FreeFormat(station.frequencyMhz));
     console.EndLine();
   }
-  SetDefaults(station);
+  station = DefaultStation(station.frequencyMhz);
   ShowStation(console, station);
 
   const std::string change = AskYesNo(console, "DO YOU WISH TO CHANGE THESE STATION PARAMETERS? (Y/N) ", "N");

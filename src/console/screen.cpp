@@ -12,9 +12,12 @@ void ScreenModel::Put(char c) {
   // Control characters and DEL have no glyph on this console; they show as '?'.
   const auto code = static_cast<unsigned char>(c);
   if (code < 32 || code == 127) c = '?';
+  if (pendingWrap_) NewLine();
   cells_[static_cast<std::size_t>(row_ - 1)][static_cast<std::size_t>(column_ - 1)] = c;
   if (column_ == kScreenColumns) {
-    NewLine();
+    // The cursor waits at the last column: the next character goes on at column 1 of the next line, while a line
+    // end right after a full line does not leave an empty line behind.
+    pendingWrap_ = true;
   } else {
     ++column_;
   }
@@ -25,6 +28,7 @@ void ScreenModel::Write(std::string_view text) {
 }
 
 void ScreenModel::NewLine() {
+  pendingWrap_ = false;
   column_ = 1;
   if (row_ == kScreenRows) {
     ScrollUp();
@@ -47,14 +51,21 @@ void ScreenModel::Clear() {
   for (auto& line : cells_) line.fill(' ');
   row_ = 1;
   column_ = 1;
+  pendingWrap_ = false;
 }
 
 void ScreenModel::Locate(int row, int column) {
   row_ = std::clamp(row, 1, kScreenRows);
   column_ = std::clamp(column, 1, kScreenColumns);
+  pendingWrap_ = false;
 }
 
 void ScreenModel::Backspace() {
+  if (pendingWrap_) {
+    pendingWrap_ = false;
+    cells_[static_cast<std::size_t>(row_ - 1)][static_cast<std::size_t>(column_ - 1)] = ' ';
+    return;
+  }
   if (column_ > 1) {
     --column_;
     cells_[static_cast<std::size_t>(row_ - 1)][static_cast<std::size_t>(column_ - 1)] = ' ';

@@ -1,6 +1,7 @@
 #pragma once
 // The 80-column by 25-line screen: the single truth for what is on the console and where the cursor is.
-// Rows and columns count from 1. Writing past column 80 goes on at column 1 of the next line; passing the bottom
+// Rows and columns count from 1. Writing past column 80 goes on at column 1 of the next line (a full line leaves
+// the cursor at column 80 until the next character or line end); passing the bottom
 // line scrolls the screen up by one line. Every line that leaves the screen (scrolled off the top or cleared away)
 // is handed to the line sink, so a transcript can be kept.
 #include <array>
@@ -48,6 +49,7 @@ class ScreenModel {
   std::array<std::array<char, kScreenColumns>, kScreenRows> cells_{};
   int row_ = 1;
   int column_ = 1;
+  bool pendingWrap_ = false;
 };
 
 }  // namespace hopwise

@@ -179,14 +179,8 @@ void ShowHourlyTable(Console& console, MufTablesRecords& records, const ChannelS
   const ReportContext context{records.transmitter, records.receiver, records.date,         records.pathDirection,
                               records.path,        records.solar,    records.station,      noRun,
                               records.graylineText, records.graylinePresent, 0.0f};
-  PrintReportHeader(channel, ReportHeaderVariant::kMufTableHeader, context);
-  WriteAt(channel, 16, "UTC");
-  WriteAt(channel, 32, "LUF, MHZ");
-  WriteAt(channel, 48, "MUF, MHZ");
-
   records.mufTable = ComputeHourlyMufTable(ModelInputs(records));
-  for (int hour = 0; hour < kHoursInTable; ++hour) WriteHourRow(console, channel, hour, records.mufTable);
-  if (channel.Kind() == ChannelKind::kPrinter) channel.WriteFormFeed();
+  WriteHourlyMufReport(channel, context, records.mufTable);
 
   ShowGoOnPrompt(console);
   console.WaitKey();
@@ -248,17 +242,14 @@ void ShowHopListing(Console& console, MufTablesRecords& records) {
   } while (!(timeUtc >= 0.0f && timeUtc <= kHoursPerDay));
 
   console.EndLine();
-  console.Write("NOTE: MUF IS FOR AN ANGLE OF " + FormatPicture("##.#", angleDeg) + " DEGREES");
+  console.Write(HopMufNoteLine(angleDeg));
   console.EndLine();
 
   const HopMufListing listing = ComputeHopMufs(ModelInputs(records), hopCount, angleDeg, timeUtc);
   path.hopArcDeg = listing.hopArcDeg;
   path.hopLengthKm = listing.hopLengthKm;
   for (const HopMufRow& row : listing.rows) {
-    console.Write("HOP =" + FreeFormat(row.hopNumber) + "  DISTANCE =" + FormatPicture("#####", row.distanceKm) +
-                  " KM" + "  F2 MUF =" + FormatPicture("###.#", row.f2MufMhz) +
-                  "   F2 HEIGHT =" + FormatPicture("####", row.f2HeightKm) + " KM" +
-                  "  E MUF =" + FormatPicture("###.#", row.eMufMhz));
+    console.Write(HopMufLine(row));
     console.EndLine();
   }
 
@@ -269,6 +260,30 @@ void ShowHopListing(Console& console, MufTablesRecords& records) {
 }
 
 }  // namespace
+
+void WriteHourlyMufReport(OutputChannel& channel, const ReportContext& context, const HourlyMufTable& table) {
+  Console& console = channel.TheConsole();
+  PrintReportHeader(channel, ReportHeaderVariant::kMufTableHeader, context);
+  WriteAt(channel, 16, "UTC");
+  WriteAt(channel, 32, "LUF, MHZ");
+  WriteAt(channel, 48, "MUF, MHZ");
+  for (int hour = 0; hour < kHoursInTable; ++hour) WriteHourRow(console, channel, hour, table);
+  if (channel.Kind() == ChannelKind::kPrinter) {
+    channel.WriteFormFeed();
+  } else if (channel.Kind() == ChannelKind::kFile) {
+    channel.EndLine();
+  }
+}
+
+std::string HopMufLine(const HopMufRow& row) {
+  return "HOP =" + FreeFormat(row.hopNumber) + "  DISTANCE =" + FormatPicture("#####", row.distanceKm) + " KM" +
+         "  F2 MUF =" + FormatPicture("###.#", row.f2MufMhz) + "   F2 HEIGHT =" +
+         FormatPicture("####", row.f2HeightKm) + " KM" + "  E MUF =" + FormatPicture("###.#", row.eMufMhz);
+}
+
+std::string HopMufNoteLine(float angleDeg) {
+  return "NOTE: MUF IS FOR AN ANGLE OF " + FormatPicture("##.#", angleDeg) + " DEGREES";
+}
 
 void ShowMufTables(Console& console, MufTablesRecords records, const ChannelSettings& settings) {
   console.Clear();

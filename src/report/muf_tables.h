@@ -66,6 +66,15 @@ struct MufTablesRecords {
   HourlyMufTable& mufTable;  // filled by the hourly table
 };
 
+// The hourly table as a report: the MUF-table header, the heading line and the 24 rows, with the pause before the
+// row on line 20 on the screen and the form feed at the end on the printer (a file gets the line end of the last
+// row instead).
+void WriteHourlyMufReport(OutputChannel& channel, const ReportContext& context, const HourlyMufTable& table);
+
+// The line of one hop in the per-hop listing ("HOP = 1   DISTANCE = ..."), and the note above the lines.
+[[nodiscard]] std::string HopMufLine(const HopMufRow& row);
+[[nodiscard]] std::string HopMufNoteLine(float angleDeg);
+
 // Menu choice 1: asks for the hourly table or the per-hop listing and shows it; returns when it has been shown.
 // A printer or file that cannot be used is a ProgramFailure.
 void ShowMufTables(Console& console, MufTablesRecords records, const ChannelSettings& settings);

@@ -109,6 +109,20 @@ void OutputChannel::Open(ChannelKind kind, const ChannelSettings& settings) {
   isOpen_ = true;
 }
 
+void OutputChannel::OpenReportFile(const std::filesystem::path& path) {
+  if (isOpen_) Close();
+  kind_ = ChannelKind::kFile;
+  column_ = 1;
+  filePath_ = path;
+  errno = 0;
+  stream_.open(filePath_, std::ios::binary | std::ios::trunc);
+  if (!stream_.is_open()) {
+    throw ProgramFailure(FileCreateFailure(filePath_, errno), StepNumber::kOpenFile,
+                         "cannot create the file " + filePath_.string());
+  }
+  isOpen_ = true;
+}
+
 void OutputChannel::Close() {
   if (!isOpen_) return;
   isOpen_ = false;

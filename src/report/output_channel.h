@@ -38,6 +38,8 @@ class OutputChannel {
   // Performs the opening steps of the kind with their console prompts, then opens the channel.
   void Open(ChannelKind kind, const ChannelSettings& settings);
   void Close();
+  // Opens a report file at `path` without the console's path question (for one-shot command-line answers).
+  void OpenReportFile(const std::filesystem::path& path);
 
   void WriteText(std::string_view text);
   void WriteFree(float value);

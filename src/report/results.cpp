@@ -143,7 +143,10 @@ ChannelKind AskDevice(Console& console) {
   }
 }
 
-void WriteReport(Console& console, OutputChannel& channel, const ResultStore& store, const ReportContext& context) {
+}  // namespace
+
+void WriteResultsReport(OutputChannel& channel, const ResultStore& store, const ReportContext& context) {
+  Console& console = channel.TheConsole();
   PrintReportHeader(channel, ReportHeaderVariant::kPathReportHeader, context);
   if (channel.Kind() == ChannelKind::kScreen) {
     WriteRowsOnScreen(console, channel, store);
@@ -164,8 +167,6 @@ void WriteReport(Console& console, OutputChannel& channel, const ResultStore& st
   }
   if (channel.Kind() == ChannelKind::kPrinter) channel.WriteFormFeed();
 }
-
-}  // namespace
 
 void ClearResultStore(ResultStore& store) { store.rows.clear(); }
 
@@ -220,7 +221,7 @@ void ShowResults(Console& console, const ResultStore& store, const ReportContext
     if (kind == ChannelKind::kNone) return;
     OutputChannel channel(console);
     OpenOutputChannel(channel, kind, settings);
-    WriteReport(console, channel, store, context);
+    WriteResultsReport(channel, store, context);
     PressAnyKeyToContinue(console);
     CloseOutputChannel(channel);
   }

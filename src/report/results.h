@@ -39,6 +39,10 @@ void AddResultRow(ResultStore& store, ResultRow row);
 // Replaces the last row (the step's best mode was beaten by a later candidate).
 void ReplaceLastResultRow(ResultStore& store, ResultRow row);
 
+// The results as a report on an open channel: the path-report header, the rows (paged on the screen), the footer
+// heading, the notes, and the form feed on the printer.
+void WriteResultsReport(OutputChannel& channel, const ResultStore& store, const ReportContext& context);
+
 // After a prediction: offers the results on one device after another until the operator answers "N".
 void ShowResults(Console& console, const ResultStore& store, const ReportContext& context,
                  const ChannelSettings& settings);

@@ -13,6 +13,11 @@ TEST(ScreenModelTest, WrapsAtColumn80AndScrollsOffTheTop) {
   Console& console = session.console();
   console.Write(std::string(79, 'a'));
   EXPECT_EQ(console.Column(), 80);
+  console.Write("b");
+  EXPECT_EQ(console.Row(), 1);  // a full line: the cursor waits at the last column
+  console.EndLine();
+  EXPECT_EQ(console.Row(), 2);  // and the line end leaves no empty line behind
+  console.Locate(1, 80);
   console.Write("bc");
   EXPECT_EQ(console.Row(), 2);
   EXPECT_EQ(console.Column(), 2);
