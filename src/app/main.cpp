@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/command_line.h"
 #include "app/program.h"
 #include "console/standard_console.h"
 
@@ -15,6 +16,7 @@ constexpr const char* kVersion = "1.0.0";
 
 void PrintUsage(std::ostream& out) {
   out << "Usage: hopwise [--help | --version]\n"
+         "       hopwise muf|hops|sun|predict|bands [options]   (one-shot answers; each has --help)\n"
          "\n"
          "Predicts HF sky-wave radio propagation between two places on Earth: hourly MUF/LUF tables,\n"
          "MUFs per hop, a hop-by-hop ray-tracing path prediction, a zone method for long paths, and\n"
@@ -64,6 +66,12 @@ int main(int argc, char** argv) {
     if (arg == "--version") {
       std::cout << "hopwise " << kVersion << "\n";
       return 0;
+    }
+    if (hopwise::IsSubcommand(arg)) {
+      hopwise::AppEnvironment environment;
+      environment.today = Today();
+      environment.channels = hopwise::PlatformChannelSettings();
+      return hopwise::RunSubcommand(argc, argv, environment, std::cout, std::cerr);
     }
     std::cerr << "hopwise: unknown argument '" << arg << "' (try 'hopwise --help')\n";
     return 2;

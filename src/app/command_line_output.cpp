@@ -1,0 +1,561 @@
+#include "app/command_line_output.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "app/dialogues.h"
+#include "app/prediction_dialogues.h"
+#include "iono/signal_budget.h"
+#include "raytrace/ray_prediction.h"
+#include "report/muf_tables.h"
+#include "report/report_header.h"
+#include "report/results.h"
+#include "zone/zone_prediction.h"
+#include "console/format.h"
+#include "console/scripted_backend.h"
+#include "geo/great_circle.h"
+#include "geo/hop_plan.h"
+#include "geo/sun_times.h"
+
+namespace hopwise {
+namespace {
+
+constexpr const char* kCommonHelp =
+    "Common options:\n"
+    "  --tx LAT,LON[,NAME]   transmitter (default: the location kept in HOPWISE.QTH)\n"
+    "  --rx LAT,LON[,NAME]   receiver (required)\n"
+    "                        latitude north positive, longitude WEST positive (east negative), degrees;\n"
+    "                        or with suffixes: 51.5N,0.1W  35.7N,139.7E  33.9S,151.2E\n"
+    "  --date YYYY-MM-DD     prediction date (default: today)\n"
+    "  --long                long path instead of the short one\n"
+    "  --ssn R | --flux F    sunspot number or 10.7 cm solar flux (default: flux 150)\n"
+    "  --format text|csv|json  report text (default), CSV with units in the column names, or JSON\n"
+    "  --output FILE         write the answer to FILE instead of standard output\n"
+    "  --help                this help\n"
+    "Times are UTC.\n";
+
+std::string Capture(const std::function<void(Console&)>& writer) {
+  std::istringstream none;
+  std::ostringstream transcript;
+  ScriptedBackend backend(none, transcript);
+  Console console(backend);
+  writer(console);
+  console.Finish();
+  std::string text = transcript.str();
+  // Form feeds mark cleared screens in a transcript; an answer on standard output has no screens.
+  std::string plain;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line == "\f") continue;
+    plain += line + "\n";
+  }
+  return plain;
+}
+
+}  // namespace
+
+// Numbers of the CSV and JSON outputs: the shortest text that reads back to the same single-precision value.
+std::string JsonNumber(float value) {
+  if (!std::isfinite(value)) return "null";
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+std::string JsonString(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          char escaped[8];
+          std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
+          out += escaped;
+        } else {
+          out += c;
+        }
+    }
+  }
+  return out + "\"";
+}
+
+std::string CsvField(std::string_view text) {
+  if (text.find_first_of(",\"\n\r") == std::string_view::npos) return std::string(text);
+  std::string out = "\"";
+  for (const char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return out + "\"";
+}
+
+ProgramState SetUpPath(const CommandRequest& request, std::string& sunText) {
+  ProgramState state;
+  state.quoteMark = "\"";
+  state.groundMap = BuiltInGroundMap();
+  state.transmitter = request.transmitter;
+  state.receiver = request.receiver;
+  state.date.day = static_cast<int16_t>(request.date.day);
+  state.date.month = static_cast<int16_t>(request.date.month);
+  state.date.year = static_cast<int16_t>(request.date.year);
+  state.date.fractionalMonth =
+      static_cast<float>(state.date.month) + static_cast<float>(state.date.day) / 31.0f;
+  state.pathDirection = request.longPath ? "LONG" : "SHORT";
+  const GeoPoint tx{state.transmitter.latitudeDeg, state.transmitter.longitudeDeg};
+  const GeoPoint rx{state.receiver.latitudeDeg, state.receiver.longitudeDeg};
+  const GreatCircleResult forward = GreatCirclePath(tx, rx, state.pathDirection);
+  const GreatCircleResult backward = GreatCirclePath(rx, tx, state.pathDirection);
+  state.path.centralAngleDeg = backward.centralAngleDeg;
+  state.path.distanceKm = backward.distanceKm;
+  state.path.txBearingDeg = forward.bearingDeg;
+  state.path.rxBearingDeg = backward.bearingDeg;
+  sunText = Capture([&](Console& console) { SunTimesAndGrayline(console, state); });
+  state.solar.sunspotNumber = request.sunspotNumber;
+  state.solar.flux = request.flux;
+  state.path = PlanPathHops(state.path, state.pathDirection, state.solar.sunspotNumber, state.date.fractionalMonth);
+  return state;
+}
+
+std::string SubcommandHelp(const std::string& subcommand) {
+  std::string text;
+  if (subcommand == "muf") {
+    text = "Usage: hopwise muf --rx LAT,LON [options]\n"
+           "The LUF and MUF of the whole path for every UTC hour 0..23.\n"
+           "  --svg FILE            also draw the MUF and LUF curves as an SVG chart\n";
+  } else if (subcommand == "hops") {
+    text = "Usage: hopwise hops --rx LAT,LON --time T [--hops N] [--angle A] [options]\n"
+           "The F2 MUF, F2 height and E MUF at the midpoint of every hop at UTC time T (0..24).\n"
+           "  --hops N              number of hops (default: the minimum number of F hops)\n"
+           "  --angle A             elevation angle, degrees (default: that of the minimum-hop F mode)\n";
+  } else if (subcommand == "sun") {
+    text = "Usage: hopwise sun --rx LAT,LON [options]\n"
+           "Sunrise, sunset and grayline half-width at both ends, and the possible grayline openings.\n";
+  } else if (subcommand == "predict") {
+    text = "Usage: hopwise predict --rx LAT,LON --freq F [options]\n"
+           "The path prediction for one frequency: modes, angles, % days, signal and quality per time step.\n"
+           "  --freq F              operating frequency, MHz (required)\n"
+           "  --method ray|zone|zone-skew  ray tracing (default), zone method, zone method with skewed paths\n"
+           "                        (the zone methods need a path of 8000 km or more)\n"
+           "  --from H --to H --step S  time window, UTC hours (default 0, 23, 1); an end below the start\n"
+           "                        runs into the next day\n"
+           "  --all-modes           every mode found, not only the best one (ray tracing)\n"
+           "  --max-angle A         largest elevation angle to accept (default: automatic)\n"
+           "  --tx-antenna horizontal|vertical|isotropic  --tx-height M  --tx-gain DBD  --power KW\n"
+           "  --rx-antenna horizontal|vertical|isotropic  --rx-height M  --rx-gain DBD\n"
+           "                        station (defaults as the station dialogue derives them from the frequency:\n"
+           "                        above 7.3 MHz horizontal antennas at 20 m, 8 dBd and 6 dBd, else vertical\n"
+           "                        ones with 0 dBd; 1 kW; an isotropic receiver counts a fixed 6 dB)\n";
+  } else if (subcommand == "bands") {
+    text = "Usage: hopwise bands --rx LAT,LON [options]\n"
+           "Which amateur band opens when: the best mode of every HF band for each UTC hour, with the MUF and\n"
+           "LUF of the path and the grey-line hours.\n"
+           "  --svg FILE            also draw the chart as an SVG file\n";
+  }
+  return text + kCommonHelp;
+}
+
+
+namespace {
+
+constexpr float kZoneMethodShortestKm = 8000.0f;
+
+float OptionNumber(const std::map<std::string, std::string>& values, const std::string& name) {
+  const auto value = ParseNumber(values.at(name));
+  if (!value || TrimBlanks(values.at(name)).empty()) {
+    throw CommandError("option --" + name + ": '" + values.at(name) + "' is not a number");
+  }
+  return *value;
+}
+
+std::optional<float> OptionalNumber(const std::map<std::string, std::string>& values, const std::string& name) {
+  if (!values.count(name)) return std::nullopt;
+  return OptionNumber(values, name);
+}
+
+std::string AntennaText(const std::string& option, const std::string& text) {
+  const std::string upper = UpperCase(text);
+  if (upper == "HORIZONTAL" || upper == "H") return "HORIZONTAL";
+  if (upper == "VERTICAL" || upper == "V") return "VERTICAL";
+  if (upper == "ISOTROPIC" || upper == "I") return "ISOTROPIC";
+  throw CommandError("option --" + option + ": expected horizontal, vertical or isotropic, got '" + text + "'");
+}
+
+// Station and run options shared by predict and bands, as the dialogues would leave them.
+void ParseStationAndWindow(const std::map<std::string, std::string>& values, CommandRequest& request,
+                           float frequencyMhz) {
+  StationSetup station = DefaultStation(frequencyMhz);
+  if (values.count("tx-antenna")) {
+    station.txPolarisation = AntennaText("tx-antenna", values.at("tx-antenna"));
+    if (station.txPolarisation != "HORIZONTAL") station.txHeightM = 0.0f;
+  }
+  if (auto height = OptionalNumber(values, "tx-height")) station.txHeightM = *height;
+  if (auto gain = OptionalNumber(values, "tx-gain")) station.txGainDbd = *gain;
+  if (auto power = OptionalNumber(values, "power")) {
+    if (!(*power > 0.0f)) throw CommandError("option --power: the power must be above 0 kW");
+    station.txPowerKw = *power;
+  }
+  station.txPowerDb = 10.0f * std::log10(station.txPowerKw);
+  if (values.count("rx-antenna")) {
+    station.rxPolarisation = AntennaText("rx-antenna", values.at("rx-antenna"));
+    if (station.rxPolarisation != "HORIZONTAL") station.rxHeightM = 0.0f;
+    if (station.rxPolarisation == "ISOTROPIC") station.rxGainDbd = 0.0f;
+  }
+  if (auto height = OptionalNumber(values, "rx-height")) station.rxHeightM = *height;
+  if (auto gain = OptionalNumber(values, "rx-gain")) station.rxGainDbd = *gain;
+  request.station = station;
+
+  RunOptions& run = request.run;
+  run.startHourUtc = OptionalNumber(values, "from").value_or(0.0f);
+  run.endHourUtc = OptionalNumber(values, "to").value_or(23.0f);
+  run.stepHours = OptionalNumber(values, "step").value_or(1.0f);
+  if (run.startHourUtc > 23.0f || run.startHourUtc < -24.0f) {
+    throw CommandError("option --from: the start must be within -24..23 UTC");
+  }
+  if (run.endHourUtc > 24.0f) throw CommandError("option --to: the end must be 24 UTC or earlier");
+  if (run.endHourUtc < run.startHourUtc) run.endHourUtc += 24.0f;
+  if (!(std::fabs(run.stepHours) >= 0.01f)) throw CommandError("option --step: the step must not be 0 (at least 0.01 h)");
+  run.bestModeOnly = !values.count("all-modes");
+  run.modeSelection = run.bestModeOnly ? "BEST MODE " : "ALL MODES ";
+  run.maxAngleDeg = OptionalNumber(values, "max-angle").value_or(0.0f);
+  run.pauseWhenFull = false;
+}
+
+}  // namespace
+
+void ParseSubcommandOptions(const std::map<std::string, std::string>& values, CommandRequest& request) {
+  if (request.subcommand == "hops") {
+    if (!values.count("time")) throw CommandError("option --time is required (UTC hours, 0..24)");
+    request.timeUtc = OptionNumber(values, "time");
+    if (!(request.timeUtc >= 0.0f && request.timeUtc <= 24.0f)) throw CommandError("option --time: must be 0..24");
+    request.hopCount = OptionalNumber(values, "hops");
+    if (request.hopCount && !(*request.hopCount > 0.0f && *request.hopCount <= kMaxListedHops)) {
+      throw CommandError("option --hops: must be above 0 and at most 1000");
+    }
+    request.angleDeg = OptionalNumber(values, "angle");
+  }
+  if (request.subcommand == "predict") {
+    if (!values.count("freq")) throw CommandError("option --freq is required (MHz)");
+    const float frequency = OptionNumber(values, "freq");
+    if (!(frequency > 0.0f && frequency <= 1000.0f)) throw CommandError("option --freq: must be above 0 MHz");
+    ParseStationAndWindow(values, request, frequency);
+    const std::string method = values.count("method") ? values.at("method") : "ray";
+    if (method == "ray") {
+      request.run.method = 1;
+    } else if (method == "zone") {
+      request.run.method = 2;
+      request.run.zoneMethod = true;
+    } else if (method == "zone-skew") {
+      request.run.method = 3;
+      request.run.zoneMethod = true;
+      request.run.skewOption = true;
+    } else {
+      throw CommandError("option --method: expected ray, zone or zone-skew, got '" + method + "'");
+    }
+  }
+  if (request.subcommand == "bands") {
+    ParseStationAndWindow(values, request, 14.2f);
+    request.run.method = 1;
+  }
+}
+
+namespace {
+
+// The report text that a file channel receives, with plain line ends and no form feed.
+std::string ReportText(const std::function<void(OutputChannel&)>& writer) {
+  static std::atomic<int> counter{0};
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() /
+      ("hopwise_report_" + std::to_string(::getpid()) + "_" + std::to_string(counter++) + ".txt");
+  std::istringstream none;
+  std::ostringstream discarded;
+  ScriptedBackend backend(none, discarded);
+  Console console(backend);
+  {
+    OutputChannel channel(console);
+    channel.OpenReportFile(path);
+    writer(channel);
+    channel.Close();
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  std::filesystem::remove(path);
+  std::string text;
+  for (const char c : raw) {
+    if (c != '\r' && c != '\f') text += c;
+  }
+  return text;
+}
+
+ReportContext ContextOf(const ProgramState& state, float highestAcceptedElevationDeg) {
+  return ReportContext{state.transmitter, state.receiver,     state.date,         state.pathDirection,
+                       state.path,        state.solar,        state.station,      state.run,
+                       state.graylineText, state.graylinePresent, highestAcceptedElevationDeg};
+}
+
+MufPathInputs MufInputsOf(const ProgramState& state) {
+  MufPathInputs in;
+  in.transmitter = GeoPoint{state.transmitter.latitudeDeg, state.transmitter.longitudeDeg};
+  in.path = state.path;
+  in.fractionalMonth = state.date.fractionalMonth;
+  in.sunspotNumber = state.solar.sunspotNumber;
+  in.frequencyMhz = state.station.frequencyMhz;
+  return in;
+}
+
+std::string DateText(const CalendarDate& date) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
+  return text;
+}
+
+std::string JsonEnd(const Location& end) {
+  return "{\"name\": " + JsonString(end.name) + ", \"latitudeDeg\": " + JsonNumber(end.latitudeDeg) +
+         ", \"longitudeDeg\": " + JsonNumber(end.longitudeDeg) + "}";
+}
+
+std::string JsonSun(const SunTimes& sun) {
+  std::string text = "{\"sunriseUtc\": ";
+  text += sun.minutesValid ? JsonString(TrimBlanks(sun.sunriseText)) : "null";
+  text += ", \"sunsetUtc\": ";
+  text += sun.minutesValid ? JsonString(TrimBlanks(sun.sunsetText)) : "null";
+  text += ", \"sunriseMinuteUtc\": " + (sun.minutesValid ? std::to_string(sun.sunriseMinute) : std::string("null"));
+  text += ", \"sunsetMinuteUtc\": " + (sun.minutesValid ? std::to_string(sun.sunsetMinute) : std::string("null"));
+  text += ", \"graylineHalfWidthMin\": " +
+          (sun.minutesValid ? std::to_string(sun.graylineHalfWidthMin) : std::string("null"));
+  return text + "}";
+}
+
+// The object's common part: inputs, path and sun times (no closing brace).
+std::string JsonHead(const CommandRequest& request, const ProgramState& state) {
+  std::string text = "{\n";
+  text += "  \"command\": " + JsonString(request.subcommand) + ",\n";
+  text += "  \"inputs\": {\"transmitter\": " + JsonEnd(state.transmitter) + ", \"receiver\": " +
+          JsonEnd(state.receiver) + ", \"date\": " + JsonString(DateText(request.date)) +
+          ", \"path\": " + JsonString(state.pathDirection) + ", \"sunspotNumber\": " +
+          JsonNumber(state.solar.sunspotNumber) + ", \"fluxSfu\": " + JsonNumber(state.solar.flux) + "},\n";
+  text += "  \"path\": {\"distanceKm\": " + JsonNumber(state.path.distanceKm) + ", \"txBearingDeg\": " +
+          JsonNumber(state.path.txBearingDeg) + ", \"rxBearingDeg\": " + JsonNumber(state.path.rxBearingDeg) +
+          ", \"minFHops\": " + JsonNumber(state.path.minFHops) + ", \"minHopElevationDeg\": " +
+          JsonNumber(state.path.minHopElevationDeg) + "},\n";
+  text += "  \"sun\": {\"transmitter\": " + JsonSun(state.transmitter.sun) + ", \"receiver\": " +
+          JsonSun(state.receiver.sun) + ", \"graylineOpenings\": " +
+          (state.graylinePresent ? JsonString(state.graylineText) : std::string("null")) + "}";
+  return text;
+}
+
+void WriteSun(const CommandRequest& request, const ProgramState& state, const std::string& sunText,
+              std::ostream& out) {
+  if (request.format == "text") {
+    out << sunText;
+  } else if (request.format == "csv") {
+    out << "end,name,latitude_deg,longitude_deg,sunrise_utc,sunset_utc,grayline_half_width_min\n";
+    for (const Location* end : {&state.transmitter, &state.receiver}) {
+      out << (end == &state.transmitter ? "transmitter" : "receiver") << "," << CsvField(end->name) << ","
+          << JsonNumber(end->latitudeDeg) << "," << JsonNumber(end->longitudeDeg) << ",";
+      if (end->sun.minutesValid) {
+        out << TrimBlanks(end->sun.sunriseText) << "," << TrimBlanks(end->sun.sunsetText) << ","
+            << end->sun.graylineHalfWidthMin << "\n";
+      } else {
+        out << ",,\n";
+      }
+    }
+  } else {
+    out << JsonHead(request, state) << "\n}\n";
+  }
+}
+
+void WriteMuf(const CommandRequest& request, ProgramState& state, std::ostream& out) {
+  state.mufTable = ComputeHourlyMufTable(MufInputsOf(state));
+  if (request.format == "text") {
+    out << ReportText([&](OutputChannel& channel) {
+      const RunOptions noRun;
+      ReportContext context = ContextOf(state, 0.0f);
+      const ReportContext header{context.transmitter, context.receiver, context.date, context.pathDirection,
+                                 context.path,        context.solar,    context.station, noRun,
+                                 context.graylineText, context.graylinePresent, 0.0f};
+      WriteHourlyMufReport(channel, header, state.mufTable);
+    });
+  } else if (request.format == "csv") {
+    out << "hour_utc,luf_mhz,muf_mhz\n";
+    for (std::size_t hour = 0; hour < 24; ++hour) {
+      out << hour << "," << JsonNumber(state.mufTable.lufMhz[hour]) << "," << JsonNumber(state.mufTable.mufMhz[hour])
+          << "\n";
+    }
+  } else {
+    out << JsonHead(request, state) << ",\n  \"rows\": [\n";
+    for (std::size_t hour = 0; hour < 24; ++hour) {
+      out << "    {\"hourUtc\": " << hour << ", \"lufMhz\": " << JsonNumber(state.mufTable.lufMhz[hour])
+          << ", \"mufMhz\": " << JsonNumber(state.mufTable.mufMhz[hour]) << "}" << (hour < 23 ? "," : "") << "\n";
+    }
+    out << "  ]\n}\n";
+  }
+}
+
+void WriteHops(const CommandRequest& request, ProgramState& state, std::ostream& out) {
+  const float hops = request.hopCount.value_or(state.path.minFHops);
+  const float angle = request.angleDeg.value_or(state.path.minHopElevationDeg);
+  const HopMufListing listing = ComputeHopMufs(MufInputsOf(state), hops, angle, request.timeUtc);
+  if (request.format == "text") {
+    out << "\n" << HopMufNoteLine(angle) << "\n";
+    for (const HopMufRow& row : listing.rows) out << HopMufLine(row) << "\n";
+  } else if (request.format == "csv") {
+    out << "hop,distance_km,f2_muf_mhz,f2_height_km,e_muf_mhz\n";
+    for (const HopMufRow& row : listing.rows) {
+      out << JsonNumber(row.hopNumber) << "," << JsonNumber(row.distanceKm) << "," << JsonNumber(row.f2MufMhz) << ","
+          << JsonNumber(row.f2HeightKm) << "," << JsonNumber(row.eMufMhz) << "\n";
+    }
+  } else {
+    out << JsonHead(request, state) << ",\n  \"timeUtc\": " << JsonNumber(request.timeUtc)
+        << ",\n  \"hopCount\": " << JsonNumber(hops) << ",\n  \"elevationDeg\": " << JsonNumber(angle)
+        << ",\n  \"rows\": [\n";
+    for (std::size_t i = 0; i < listing.rows.size(); ++i) {
+      const HopMufRow& row = listing.rows[i];
+      out << "    {\"hop\": " << JsonNumber(row.hopNumber) << ", \"distanceKm\": " << JsonNumber(row.distanceKm)
+          << ", \"f2MufMhz\": " << JsonNumber(row.f2MufMhz) << ", \"f2HeightKm\": " << JsonNumber(row.f2HeightKm)
+          << ", \"eMufMhz\": " << JsonNumber(row.eMufMhz) << "}" << (i + 1 < listing.rows.size() ? "," : "") << "\n";
+    }
+    out << "  ]\n}\n";
+  }
+}
+
+}  // namespace
+
+PredictionOutcome RunPrediction(ProgramState& state) {
+  PredictionOutcome outcome;
+  // No screen: the diagram and the reasoning go to a transcript nobody reads; the zone method's pause question
+  // is answered no.
+  std::istringstream answers("N\n");
+  std::ostringstream discarded;
+  ScriptedBackend backend(answers, discarded);
+  Console console(backend);
+  if (state.run.zoneMethod) {
+    const ReportContext header = ContextOf(state, 0.0f);
+    const ZoneRunInputs in{state.path,
+                           GeoPoint{state.transmitter.latitudeDeg, state.transmitter.longitudeDeg},
+                           GeoPoint{state.receiver.latitudeDeg, state.receiver.longitudeDeg},
+                           state.station,
+                           state.run,
+                           state.solar,
+                           state.date.month,
+                           state.date.fractionalMonth,
+                           header};
+    (void)RunZonePrediction(console, in, outcome.store);
+  } else {
+    RayPredictionInputs in;
+    in.path = state.path;
+    in.station = state.station;
+    in.run = state.run;
+    in.solar = state.solar;
+    in.month = state.date.month;
+    in.fractionalMonth = state.date.fractionalMonth;
+    in.transmitter = GeoPoint{state.transmitter.latitudeDeg, state.transmitter.longitudeDeg};
+    in.groundMap = state.groundMap;
+    RayEngineState engine;
+    ResetForRun(engine);
+    outcome.highestAcceptedElevationDeg = RunRayPrediction(console, in, engine, outcome.store);
+  }
+  return outcome;
+}
+
+namespace {
+
+void WritePredict(const CommandRequest& request, ProgramState& state, std::ostream& out) {
+  state.station = request.station;
+  state.run = request.run;
+  if (state.run.zoneMethod && !(state.path.distanceKm >= kZoneMethodShortestKm)) {
+    throw CommandError("option --method: the zone method needs a path of 8000 km or more (this one is " +
+                       std::to_string(static_cast<long>(state.path.distanceKm)) + " km)");
+  }
+  const PredictionOutcome outcome = RunPrediction(state);
+  if (request.format == "text") {
+    out << ReportText([&](OutputChannel& channel) {
+      WriteResultsReport(channel, outcome.store, ContextOf(state, outcome.highestAcceptedElevationDeg));
+    });
+    return;
+  }
+  const bool skew = state.run.skewOption;
+  if (request.format == "csv") {
+    out << "time_utc,mode,elevation_deg,tx_end_angle_deg,rx_end_angle_deg,days,days_percent,signal_db,quality_stars";
+    if (skew) out << ",rx_skew_deg,tx_skew_deg";
+    out << "\n";
+  } else {
+    out << JsonHead(request, state) << ",\n  \"frequencyMhz\": " << JsonNumber(state.station.frequencyMhz)
+        << ",\n  \"method\": " << JsonString(skew ? "zone-skew" : state.run.zoneMethod ? "zone" : "ray")
+        << ",\n  \"rows\": [\n";
+  }
+  float stepTime = 0.0f;
+  for (std::size_t i = 0; i < outcome.store.rows.size(); ++i) {
+    const ResultRow& row = outcome.store.rows[i];
+    const ModeResult& r = row.result;
+    if (row.firstOfStep) stepTime = r.timeUtc;
+    const bool values = !(r.days == 0.0f || r.signalDb < -10.0f) && std::isfinite(r.days) && std::isfinite(r.signalDb);
+    const int percent = DaysPercent(r.days);
+    const std::string stars(QualityStars(QualityIndex(percent, r.signalDb)));
+    if (request.format == "csv") {
+      out << JsonNumber(stepTime) << ",";
+      if (values) {
+        out << CsvField(TrimBlanks(r.modeLabel)) << "," << JsonNumber(RoundHalfEven(r.elevationDeg)) << ","
+            << (r.txEndAngleDeg > 0.0f ? JsonNumber(RoundHalfEven(r.txEndAngleDeg)) : "") << ","
+            << (r.rxEndAngleDeg > 0.0f ? JsonNumber(RoundHalfEven(r.rxEndAngleDeg)) : "") << ","
+            << JsonNumber(r.days) << "," << percent << "," << JsonNumber(RoundHalfUp(r.signalDb)) << "," << stars;
+        if (skew) out << "," << JsonNumber(RoundHalfEven(r.rxSkewDeg)) << "," << JsonNumber(RoundHalfEven(r.txSkewDeg));
+      } else {
+        out << ",,,,,,,";
+        if (skew) out << ",,";
+      }
+      out << "\n";
+    } else {
+      out << "    {\"timeUtc\": " << JsonNumber(stepTime);
+      if (values) {
+        out << ", \"mode\": " << JsonString(TrimBlanks(r.modeLabel)) << ", \"elevationDeg\": "
+            << JsonNumber(RoundHalfEven(r.elevationDeg)) << ", \"txEndAngleDeg\": "
+            << (r.txEndAngleDeg > 0.0f ? JsonNumber(RoundHalfEven(r.txEndAngleDeg)) : "null")
+            << ", \"rxEndAngleDeg\": " << (r.rxEndAngleDeg > 0.0f ? JsonNumber(RoundHalfEven(r.rxEndAngleDeg)) : "null")
+            << ", \"days\": " << JsonNumber(r.days) << ", \"daysPercent\": " << percent
+            << ", \"signalDb\": " << JsonNumber(RoundHalfUp(r.signalDb)) << ", \"qualityStars\": " << JsonString(stars);
+        if (skew) {
+          out << ", \"rxSkewDeg\": " << JsonNumber(RoundHalfEven(r.rxSkewDeg)) << ", \"txSkewDeg\": "
+              << JsonNumber(RoundHalfEven(r.txSkewDeg));
+        }
+      } else {
+        out << ", \"mode\": null, \"elevationDeg\": null, \"txEndAngleDeg\": null, \"rxEndAngleDeg\": null, "
+               "\"days\": null, \"daysPercent\": null, \"signalDb\": null, \"qualityStars\": null";
+        if (skew) out << ", \"rxSkewDeg\": null, \"txSkewDeg\": null";
+      }
+      out << "}" << (i + 1 < outcome.store.rows.size() ? "," : "") << "\n";
+    }
+  }
+  if (request.format == "json") out << "  ]\n}\n";
+}
+
+}  // namespace
+
+void WriteSubcommand(const CommandRequest& request, std::ostream& out) {
+  std::string sunText;
+  ProgramState state = SetUpPath(request, sunText);
+  if (request.subcommand == "sun") {
+    WriteSun(request, state, sunText, out);
+  } else if (request.subcommand == "muf") {
+    WriteMuf(request, state, out);
+  } else if (request.subcommand == "hops") {
+    WriteHops(request, state, out);
+  } else if (request.subcommand == "predict") {
+    WritePredict(request, state, out);
+  } else {
+    throw CommandError("'" + request.subcommand + "' is not built yet");
+  }
+}
+
+}  // namespace hopwise

@@ -1,0 +1,332 @@
+#include "raytrace/hop_tracer.h"
+
+#include <cmath>
+
+#include "console/format.h"
+#include "geo/great_circle.h"
+#include "iono/absorption.h"
+#include "iono/antenna_gain.h"
+#include "iono/ground_map.h"
+#include "iono/mode_label.h"
+#include "iono/signal_budget.h"
+
+namespace hopwise {
+namespace {
+
+constexpr float kQuarterHop = 0.25f;
+constexpr float kEPenetratedUpRatio = 1.05f;    // above it the ray passes the E layer on the way up
+constexpr float kEPenetratedDownRatio = 1.05f;  // at or above it the ray passes it on the way down
+constexpr float kEReflectsRatio = 0.95f;        // at or below it the E layer reflects the ray going up
+constexpr float kCriticalAngleBoundDeg = 20.0f;
+constexpr float kShortPathLimitKm = 1750.0f;
+constexpr int kMostEHops = 6;
+constexpr float kReceiverToleranceKm = 25.0f;
+constexpr float kLowestEstimateDb = -10.0f;
+constexpr float kEstimateLossPerHopDb = 3.0f;
+constexpr float kIsotropicGainDb = 6.0f;
+constexpr float kStartDays = 30.0f;
+constexpr float kLeastDays = 1.0f;
+
+enum class Step { kHopStart, kELayerPass, kFLeg, kEHop, kGroundCheck, kFLayerFailure, kComplete, kFailed, kDone };
+
+// One walk of the state machine over the shared records; `outcome` is set when it stops.
+class Walk {
+ public:
+  Walk(Console& console, const RayPredictionInputs& in, ModeSearch& search, DiagramState& diagram,
+       TraceState& trace, LayerModels& layers)
+      : console_(console), in_(in), search_(search), diagram_(diagram), t_(trace), layers_(layers) {}
+
+  TraceOutcome Run(Step step) {
+    while (step != Step::kDone) {
+      switch (step) {
+        case Step::kHopStart: step = HopStart(); break;
+        case Step::kELayerPass: step = ELayerPass(); break;
+        case Step::kFLeg: step = FLeg(); break;
+        case Step::kEHop: step = EHop(); break;
+        case Step::kGroundCheck: step = GroundCheck(); break;
+        case Step::kFLayerFailure: step = FLayerFailure(); break;
+        case Step::kComplete: step = Complete(); break;
+        case Step::kFailed: step = Failed(); break;
+        case Step::kDone: break;
+      }
+    }
+    return outcome_;
+  }
+
+  // CandidateStart: the block, the reset, and the estimate with 3 dB per hop that decides whether to go on.
+  Step CandidateStart() {
+    BeginDiagram(console_, diagram_, in_.run.pauseWhenFull, search_.timeUtc,
+                 WholeDegrees(search_.elevationDeg));
+    t_.position = 0.0f;
+    t_.fHops = 0;
+    t_.eHops = 0;
+    t_.rHops = 0;
+    t_.days = kStartDays;
+    t_.absorptionDb = 0.0f;
+    t_.groundLossDb = 0.0f;
+    t_.txEndAngleDeg = 0.0f;
+    t_.rxEndAngleDeg = 0.0f;
+    t_.modeLabel = " ";
+    const float budgetDb = Budget();
+    t_.signalBudgetDb = in_.station.txGainDbd - t_.absorptionDb -
+                        kEstimateLossPerHopDb * static_cast<float>(search_.hopCount) + budgetDb;
+    t_.signalDb = SignalOverHalfMicrovolt(t_.signalBudgetDb, Frequency());
+    // An estimate that is not a number counts as too low.
+    if (!(t_.signalDb >= kLowestEstimateDb)) {
+      ShowMessageLine(console_, diagram_, "SIGNAL STRENGTH TOO LOW TO CONTINUE THIS MODE");
+      return Step::kFailed;
+    }
+    return Step::kHopStart;
+  }
+
+ private:
+  [[nodiscard]] float Frequency() const { return in_.station.frequencyMhz; }
+  [[nodiscard]] float DistanceKm() const { return in_.path.distanceKm; }
+  [[nodiscard]] float Elevation() const { return search_.elevationDeg; }
+  [[nodiscard]] int HopCount() const { return search_.hopCount; }
+  [[nodiscard]] float HopCountValue() const { return static_cast<float>(search_.hopCount); }
+
+  static int WholeDegrees(float angleDeg) {
+    const float rounded = RoundHalfEven(angleDeg);
+    return std::isfinite(rounded) ? static_cast<int>(rounded) : 0;
+  }
+
+  [[nodiscard]] float Budget() const {
+    return PathBudget(t_.fHops, t_.eHops, t_.rHops, HopCount(), in_.path.f2HeightBaseKm, DistanceKm(), Elevation(),
+                      Frequency(), in_.station.txPowerDb)
+        .budgetDb;
+  }
+
+  // Hops counted so far, E and R hops counting half (a real division).
+  [[nodiscard]] float CountedHops() const {
+    return static_cast<float>(t_.eHops + t_.rHops) / 2.0f + static_cast<float>(t_.fHops);
+  }
+
+  // Places the control point at the current position along the path.
+  void PlacePoint() {
+    t_.controlPoint.point = PointAlongPath(t_.position * search_.hopAngleDeg, in_.path.txBearingDeg, in_.transmitter);
+  }
+
+  void EvaluateELayer() {
+    PlacePoint();
+    t_.controlPoint.e = layers_.ELayer(search_.timeUtc, t_.controlPoint.point, in_.path.declinationDeg,
+                                       in_.solar.sunspotNumber, Elevation(), Frequency());
+  }
+
+  [[nodiscard]] float Ratio() const { return t_.controlPoint.e.ratio; }
+  [[nodiscard]] float FoE() const { return t_.controlPoint.e.foEMhz; }
+
+  float CriticalAngle() {
+    t_.criticalAngleDeg = ECriticalAngle(Frequency(), FoE(), t_.criticalAngleDeg);
+    return t_.criticalAngleDeg;
+  }
+
+  [[nodiscard]] float Absorption(float latitudeDeg, float angleDeg) const {
+    return EAbsorption(in_.month, Ratio(), latitudeDeg, Frequency(), FoE(), angleDeg);
+  }
+
+  void AddGroundLoss() {
+    PlacePoint();
+    t_.groundLossDb += GroundReflectionLoss(in_.groundMap, t_.controlPoint.point.latitudeDeg,
+                                            t_.controlPoint.point.longitudeDeg, Elevation());
+  }
+
+  void Draw(DiagramRow row, std::string_view glyph) { DrawGlyph(console_, diagram_, row, glyph); }
+
+  Step Finish(TraceOutcome outcome) {
+    outcome_ = outcome;
+    return Step::kDone;
+  }
+
+  Step HopStart() {
+    if (!(t_.days > 0.0f)) {
+      ShowMessageLine(console_, diagram_, "MUF TOO LOW TO CONTINUE THIS PATH.");
+      return Step::kFailed;
+    }
+    t_.position += kQuarterHop;
+    Draw(DiagramRow::kGround, "/");
+    EvaluateELayer();
+    Draw(DiagramRow::kELayer, "/");
+    const float ratio = Ratio();
+    if (ratio > kEPenetratedUpRatio) {
+      // Only the single-E-hop candidate has a hop longer than the path; its E layer must reflect.
+      if (search_.hopLengthKm > DistanceKm()) {
+        ShowLayerMessage(console_, diagram_, DiagramRow::kELayer, "FAILURE OF E LAYER REFLECTION, MODE FAILS");
+        return Step::kFailed;
+      }
+      t_.absorptionAngleDeg = Elevation();
+      return Step::kELayerPass;
+    }
+    if (ratio > kEReflectsRatio) {
+      if (t_.position != kQuarterHop) {
+        ShowLayerMessage(console_, diagram_, DiagramRow::kELayer, "E LAYER REFRACTION, MODE FAILS");
+        return Finish(TraceOutcome::kNextHopCount);
+      }
+      const float alpha = CriticalAngle();
+      if (alpha < kCriticalAngleBoundDeg) {
+        t_.txEndAngleDeg = alpha;
+        t_.absorptionAngleDeg = alpha;
+        ShowNote(console_, diagram_, "E LAYER REFRACTION 1ST HOP");
+      } else {
+        // A steep marginal layer on the first hop is crossed at the candidate's own angle, not at whatever angle
+        // an earlier crossing left behind.
+        t_.absorptionAngleDeg = Elevation();
+      }
+      return Step::kELayerPass;
+    }
+    // The E layer reflects (a ratio that is not a number is taken as reflecting too).
+    if (DistanceKm() < kShortPathLimitKm && DistanceKm() > search_.hopLengthKm) {
+      return Finish(TraceOutcome::kNextHalfHop);
+    }
+    Draw(DiagramRow::kELayer, "\\");
+    return Step::kEHop;
+  }
+
+  Step ELayerPass() {
+    Draw(DiagramRow::kFLayer, "/");
+    t_.absorptionDb += Absorption(t_.controlPoint.point.latitudeDeg, t_.absorptionAngleDeg);
+    return Step::kFLeg;
+  }
+
+  Step FLeg() {
+    for (;;) {
+      t_.position += kQuarterHop;
+      PlacePoint();
+      F2Inputs f2;
+      f2.point = t_.controlPoint.point;
+      f2.hourUtc = search_.timeUtc;
+      f2.fractionalMonth = in_.fractionalMonth;
+      f2.sunspotNumber = in_.solar.sunspotNumber;
+      f2.elevationDeg = Elevation();
+      f2.frequencyMhz = Frequency();
+      f2.pathDistanceKm = DistanceKm();
+      f2.minFHops = in_.path.minFHops;
+      f2.f2HeightBaseKm = in_.path.f2HeightBaseKm;
+      f2.declinationDeg = in_.path.declinationDeg;
+      t_.controlPoint.f2 = layers_.F2Layer(f2);
+      const float s = t_.controlPoint.f2.days;
+      if (s < t_.days) t_.days = s;
+      if (t_.days < kLeastDays) return Step::kFLayerFailure;
+      Draw(DiagramRow::kFLayer, "\\");
+
+      t_.position += kQuarterHop;
+      EvaluateELayer();
+      const float alpha = CriticalAngle();
+      if (Ratio() < kEPenetratedDownRatio && alpha > kCriticalAngleBoundDeg) {
+        // The top of the E layer turns the ray back up to the F2 layer.
+        Draw(DiagramRow::kELayer, "\\/");
+        Draw(DiagramRow::kFLayer, "/");
+        t_.rHops += 1;
+        if (CountedHops() + 1.0f > HopCountValue()) {
+          ShowLayerMessage(console_, diagram_, DiagramRow::kELayer, "HOP LIMIT EXCEEDED, MODE FAILS");
+          return Step::kFLayerFailure;
+        }
+        t_.modeLabel = AppendHopToModeLabel(t_.modeLabel, 'R');
+        continue;
+      }
+      if (Ratio() >= kEPenetratedDownRatio) {
+        t_.absorptionAngleDeg = Elevation();
+      } else {
+        // Refracted on the way down: accepted only on the downward crossing of the last hop of an all-F path.
+        if (t_.position != HopCountValue() - kQuarterHop) {
+          ShowLayerMessage(console_, diagram_, DiagramRow::kELayer, "E LAYER REFRACTION, MODE FAILS");
+          return Step::kFLayerFailure;
+        }
+        t_.rxEndAngleDeg = alpha;
+        t_.absorptionAngleDeg = alpha;
+        ShowNote(console_, diagram_, "E LAYER REFRACTION LAST HOP");
+      }
+      Draw(DiagramRow::kELayer, "\\");
+      Draw(DiagramRow::kGround, "\\");
+      const float crossingLatitudeDeg = t_.controlPoint.point.latitudeDeg;
+      t_.position += kQuarterHop;
+      t_.fHops += 1;
+      t_.modeLabel = AppendHopToModeLabel(t_.modeLabel, 'F');
+      t_.absorptionDb += Absorption(crossingLatitudeDeg, t_.absorptionAngleDeg);
+      AddGroundLoss();
+      return Step::kGroundCheck;
+    }
+  }
+
+  Step EHop() {
+    t_.eHops += 1;
+    if (t_.eHops > kMostEHops) {
+      ShowLayerMessage(console_, diagram_, DiagramRow::kELayer,
+                       "E HOP LIMIT OF " + FreeFormat(t_.eHops - 1) + " EXCEEDED");
+      return Finish(TraceOutcome::kNextHopCount);
+    }
+    t_.modeLabel = AppendHopToModeLabel(t_.modeLabel, 'E');
+    // The ray passes the absorbing region on the way up and again on the way down.
+    t_.absorptionDb += 2.0f * Absorption(t_.controlPoint.point.latitudeDeg, Elevation());
+    Draw(DiagramRow::kGround, "\\");
+    t_.position += kQuarterHop;
+    if (t_.position * search_.hopLengthKm >= DistanceKm() - kReceiverToleranceKm) return Step::kComplete;
+    AddGroundLoss();
+    return Step::kGroundCheck;
+  }
+
+  Step GroundCheck() {
+    const float x = t_.position * search_.hopLengthKm;
+    const bool overshot = CountedHops() > HopCountValue() || x > DistanceKm() + kReceiverToleranceKm;
+    if (overshot) {
+      ShowLayerMessage(console_, diagram_, DiagramRow::kELayer, "OVERSHOT RCVR QTH, MODE FAILS");
+      return Finish(TraceOutcome::kNextHalfHop);
+    }
+    return x > DistanceKm() - kReceiverToleranceKm ? Step::kComplete : Step::kHopStart;
+  }
+
+  Step FLayerFailure() {
+    if (t_.days == 0.0f) {
+      ShowLayerMessage(console_, diagram_, DiagramRow::kFLayer, "FAILURE OF F LAYER REFLECTION, MODE FAILS");
+      const bool firstOrLastHop = t_.position < 1.0f || t_.position > HopCountValue() - 1.0f;
+      if (in_.run.bestModeOnly && firstOrLastHop) search_.maxElevationDeg = Elevation();
+    }
+    return Finish(TraceOutcome::kNextHalfHop);
+  }
+
+  Step Complete() {
+    ShowModeComplete(console_, diagram_, t_.modeLabel);
+    const StationSetup& station = in_.station;
+    const float txAngleDeg = t_.txEndAngleDeg > 0.0f ? t_.txEndAngleDeg : Elevation();
+    const float txTotalDb =
+        station.txGainDbd + AntennaGain(station.txPolarisation, txAngleDeg, station.txHeightM, Frequency());
+    float rxTotalDb = kIsotropicGainDb;
+    if (station.rxPolarisation != "ISOTROPIC") {
+      const float rxAngleDeg = t_.rxEndAngleDeg > 0.0f ? t_.rxEndAngleDeg : Elevation();
+      rxTotalDb =
+          station.rxGainDbd + AntennaGain(station.rxPolarisation, rxAngleDeg, station.rxHeightM, Frequency());
+    }
+    t_.signalBudgetDb = Budget() - t_.absorptionDb - t_.groundLossDb + txTotalDb + rxTotalDb;
+    return Finish(TraceOutcome::kModeComplete);
+  }
+
+  Step Failed() {
+    t_.days = 0.0f;
+    return Finish(TraceOutcome::kModeFailed);
+  }
+
+  Console& console_;
+  const RayPredictionInputs& in_;
+  ModeSearch& search_;
+  DiagramState& diagram_;
+  TraceState& t_;
+  LayerModels& layers_;
+  TraceOutcome outcome_ = TraceOutcome::kModeFailed;
+};
+
+}  // namespace
+
+TraceOutcome TraceCandidate(Console& console, const RayPredictionInputs& in, ModeSearch& search,
+                            DiagramState& diagram, TraceState& trace, LayerModels& layers) {
+  Walk walk(console, in, search, diagram, trace, layers);
+  return walk.Run(walk.CandidateStart());
+}
+
+TraceOutcome ResumeAtGroundCheck(Console& console, const RayPredictionInputs& in, ModeSearch& search,
+                                 DiagramState& diagram, TraceState& trace, LayerModels& layers) {
+  trace.days = 0.0f;
+  Walk walk(console, in, search, diagram, trace, layers);
+  return walk.Run(Step::kGroundCheck);
+}
+
+}  // namespace hopwise

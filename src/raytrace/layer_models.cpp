@@ -1,0 +1,12 @@
+#include "raytrace/layer_models.h"
+
+namespace hopwise {
+
+ELayerResult LayerModels::ELayer(float& hourUtc, GeoPoint point, float declinationDeg, float sunspotNumber,
+                                 float elevationDeg, float frequencyMhz) {
+  return ELayerAtPoint(hourUtc, point, declinationDeg, sunspotNumber, elevationDeg, frequencyMhz);
+}
+
+F2Result LayerModels::F2Layer(const F2Inputs& inputs) { return F2AtControlPoint(inputs); }
+
+}  // namespace hopwise

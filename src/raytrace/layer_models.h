@@ -1,0 +1,21 @@
+#pragma once
+// The two layer models the hop tracer asks at its control points. A run uses the E and F2 models of the
+// ionosphere; a test puts scripted layers in their place to lead the tracer down each of its paths.
+#include "geo/coordinates.h"
+#include "iono/e_layer.h"
+#include "iono/f2_layer.h"
+
+namespace hopwise {
+
+class LayerModels {
+ public:
+  virtual ~LayerModels() = default;
+
+  // foE, E MUF and ratio f / E MUF at a point for the hour, which is raised by 24 in place when negative.
+  [[nodiscard]] virtual ELayerResult ELayer(float& hourUtc, GeoPoint point, float declinationDeg,
+                                            float sunspotNumber, float elevationDeg, float frequencyMhz);
+  // The F2 layer at a control point for the hour as given.
+  [[nodiscard]] virtual F2Result F2Layer(const F2Inputs& inputs);
+};
+
+}  // namespace hopwise

@@ -1,0 +1,227 @@
+#include "raytrace/ray_prediction.h"
+
+#include <cmath>
+
+#include "geo/great_circle.h"
+#include "iono/absorption.h"
+#include "iono/signal_budget.h"
+#include "raytrace/mode_selection.h"
+
+namespace hopwise {
+namespace {
+
+constexpr float kHoursPerDay = 24.0f;
+constexpr float kEarthRadiusKm = 6367.0f;
+constexpr float kShortPathLimitKm = 1750.0f;
+constexpr float kSingleEHopHeightKm = 115.0f;
+constexpr float kLowBandMhz = 3.5f;
+constexpr float kLowBandFloorDeg = 30.0f;
+constexpr float kMiddleBandMhz = 7.0f;
+constexpr float kMiddleBandFloorDeg = 20.0f;
+
+// Where the search goes next within a step.
+enum class Next { kNewHopCount, kCandidate, kNextHalfHop, kHalfHopTest, kDecide, kStepOver };
+
+// The window computes anything only when the step runs towards the end, and only with a step that moves the
+// times at both ends of the window (a step of 0, or one lost in the rounding of the times, would never end).
+bool WindowRuns(const RunOptions& run) {
+  const float start = run.startHourUtc;
+  const float end = run.endHourUtc;
+  const float step = run.stepHours;
+  if (!std::isfinite(start) || !std::isfinite(end) || !std::isfinite(step)) return false;
+  if (start + step == start || end + step == end) return false;
+  return (step < 0.0f && end <= start) || (step >= 0.0f && end >= start);
+}
+
+// The first hop count of a step: the hop plan's minimum, at least 1; past the search bound the step records a
+// failed mode at once.
+int FirstHopCount(float minFHops) {
+  if (!(minFHops >= 1.0f)) return 1;
+  if (minFHops > static_cast<float>(kMostHopCount)) return kMostHopCount + 1;
+  return static_cast<int>(minFHops);
+}
+
+class StepSearch {
+ public:
+  StepSearch(Console& console, const RayPredictionInputs& in, RayEngineState& engine, ModeSearch& search,
+             ResultStore& store, LayerModels& layers)
+      : console_(console), in_(in), engine_(engine), s_(search), store_(store), layers_(layers) {}
+
+  // One time step: B (start), then C and D until a decision ends the step.
+  void Run() {
+    s_.singleEHopTried = false;
+    s_.maxElevationDeg =
+        StepMaxElevation(in_.run.maxAngleDeg, in_.path.highestOrderElevationDeg, in_.station.frequencyMhz);
+    s_.recordedThisStep = false;
+    if (s_.timeUtc > kHoursPerDay) {
+      engine_.dayWrapped = true;
+      s_.timeUtc -= kHoursPerDay;
+    }
+    s_.hopCount = FirstHopCount(in_.path.minFHops);
+    Next next = Next::kNewHopCount;
+    while (next != Next::kStepOver) {
+      switch (next) {
+        case Next::kNewHopCount: next = NewHopCount(); break;
+        case Next::kCandidate: next = Candidate(); break;
+        case Next::kNextHalfHop:
+          s_.halfHopCount -= 1;
+          next = HalfHopTest();
+          break;
+        case Next::kHalfHopTest: next = HalfHopTest(); break;
+        case Next::kDecide: next = Decide(); break;
+        case Next::kStepOver: break;
+      }
+    }
+  }
+
+ private:
+  [[nodiscard]] float DistanceKm() const { return in_.path.distanceKm; }
+  [[nodiscard]] TraceState& Traced() { return engine_.trace; }
+
+  Next NextHopCount() {
+    s_.hopCount += 1;
+    return Next::kNewHopCount;
+  }
+
+  Next After(TraceOutcome outcome) {
+    switch (outcome) {
+      case TraceOutcome::kNextHalfHop: return Next::kNextHalfHop;
+      case TraceOutcome::kNextHopCount: return NextHopCount();
+      case TraceOutcome::kModeComplete:
+      case TraceOutcome::kModeFailed: break;
+    }
+    return Next::kDecide;
+  }
+
+  Next TraceThisCandidate() {
+    return After(TraceCandidate(console_, in_, s_, engine_.diagram, engine_.trace, layers_));
+  }
+
+  // C1, with the search bound: past it the step ends, with a failed row when nothing was recorded yet.
+  Next NewHopCount() {
+    if (s_.hopCount > kMostHopCount) {
+      if (!s_.recordedThisStep) {
+        Traced().days = 0.0f;
+        RecordCandidate(s_, Traced(), in_.run.bestModeOnly, store_);
+      }
+      return Next::kStepOver;
+    }
+    s_.halfHopCount = 2 * s_.hopCount;
+    return Next::kCandidate;
+  }
+
+  // C2 and C3.
+  Next Candidate() {
+    if (s_.halfHopCount < 2 * s_.hopCount - 1) return NextHopCount();
+    const float halfHops = static_cast<float>(s_.halfHopCount);
+    s_.hopLengthKm = 2.0f * DistanceKm() / halfHops;
+    s_.hopAngleDeg = 2.0f * in_.path.centralAngleDeg / halfHops;
+    s_.elevationDeg =
+        HopElevationAngle(s_.hopAngleDeg / 2.0f, kEarthRadiusKm / (in_.path.f2HeightBaseKm + kEarthRadiusKm));
+    if (s_.elevationDeg < in_.path.minElevationThresholdDeg) return NextHopCount();
+    if (s_.elevationDeg > s_.maxElevationDeg) {
+      // Not traced: a failed mode with what the last traced candidate left.
+      Traced().days = 0.0f;
+      return Next::kDecide;
+    }
+    return TraceThisCandidate();
+  }
+
+  // C4 after its decrement (or straight from D3), and C5.
+  Next HalfHopTest() {
+    if (s_.halfHopCount > 1) return Next::kCandidate;
+    if (DistanceKm() >= kShortPathLimitKm) return NextHopCount();
+    if (s_.singleEHopTried) {
+      const TraceOutcome outcome =
+          ResumeAtGroundCheck(console_, in_, s_, engine_.diagram, engine_.trace, layers_);
+      // Overshooting again would lead straight back here: the candidate ends as a failed mode instead.
+      if (outcome == TraceOutcome::kNextHalfHop) {
+        Traced().days = 0.0f;
+        return Next::kDecide;
+      }
+      return After(outcome);
+    }
+    // One E hop over the whole path, reflected at 115 km: half an F hop of 2D spans the path.
+    s_.singleEHopTried = true;
+    s_.hopLengthKm = 2.0f * DistanceKm();
+    s_.hopAngleDeg = 2.0f * in_.path.centralAngleDeg;
+    s_.elevationDeg = HopElevationAngle(in_.path.centralAngleDeg / 2.0f,
+                                        kEarthRadiusKm / (kSingleEHopHeightKm + kEarthRadiusKm));
+    return TraceThisCandidate();
+  }
+
+  // D: days reduced and the signal recomputed for a mode with days, the recording, and what follows.
+  Next Decide() {
+    TraceState& t = Traced();
+    if (t.days > 0.0f) {
+      t.days = ReduceDaysForLoss(t.days, t.absorptionDb, t.txEndAngleDeg, t.rxEndAngleDeg);
+      t.signalDb = SignalOverHalfMicrovolt(t.signalBudgetDb, in_.station.frequencyMhz);
+    }
+    RecordCandidate(s_, t, in_.run.bestModeOnly, store_);
+    // A pair of E hops on a short path leads to the single-E-hop candidate (once: the candidate traced after it
+    // leaves other counts, so the search cannot come back here at this step).
+    if (t.eHops == 2 && t.fHops == 0 && DistanceKm() < kShortPathLimitKm && !s_.singleEHopTried) {
+      s_.halfHopCount = 1;
+      s_.maxElevationDeg = s_.elevationDeg;
+      return Next::kHalfHopTest;
+    }
+    if (s_.elevationDeg < s_.maxElevationDeg) return NextHopCount();
+    return Next::kStepOver;
+  }
+
+  Console& console_;
+  const RayPredictionInputs& in_;
+  RayEngineState& engine_;
+  ModeSearch& s_;
+  ResultStore& store_;
+  LayerModels& layers_;
+};
+
+}  // namespace
+
+void ClearDayWrapped(RayEngineState& engine) { engine.dayWrapped = false; }
+
+void StartDiagramAtTop(RayEngineState& engine) { engine.diagram.groundRow = 1; }
+
+void ResetForRun(RayEngineState& engine) {
+  ClearDayWrapped(engine);
+  StartDiagramAtTop(engine);
+}
+
+float StepMaxElevation(float maxAngleDeg, float highestOrderElevationDeg, float frequencyMhz) {
+  if (maxAngleDeg > 0.0f) return maxAngleDeg;
+  const float g = highestOrderElevationDeg;
+  if (frequencyMhz < kLowBandMhz && g < kLowBandFloorDeg) return kLowBandFloorDeg;
+  if (frequencyMhz < kMiddleBandMhz && g < kMiddleBandFloorDeg) return kMiddleBandFloorDeg;
+  return g;
+}
+
+float RunRayPrediction(Console& console, const RayPredictionInputs& in, RayEngineState& engine, ResultStore& store) {
+  LayerModels layers;
+  return RunRayPrediction(console, in, engine, store, layers);
+}
+
+float RunRayPrediction(Console& console, const RayPredictionInputs& in, RayEngineState& engine, ResultStore& store,
+                       LayerModels& layers) {
+  const RunOptions& run = in.run;
+  float highestElevationDeg =
+      StepMaxElevation(run.maxAngleDeg, in.path.highestOrderElevationDeg, in.station.frequencyMhz);
+  if (!WindowRuns(run)) return highestElevationDeg;
+  ModeSearch search;
+  search.timeUtc = run.startHourUtc;
+  for (int steps = 0; steps < kMostTimeSteps; ++steps) {
+    const float enteredAtUtc = search.timeUtc;
+    StepSearch(console, in, engine, search, store, layers).Run();
+    highestElevationDeg = search.maxElevationDeg;
+    if (engine.dayWrapped) search.timeUtc += kHoursPerDay;
+    search.timeUtc += run.stepHours;
+    const bool goesOn = run.stepHours < 0.0f ? search.timeUtc >= run.endHourUtc : search.timeUtc <= run.endHourUtc;
+    // The time must move on in the step's direction: the E layer raising a negative hour by 24 would otherwise
+    // send a counting-down window back up for ever.
+    const bool movedOn = run.stepHours < 0.0f ? search.timeUtc < enteredAtUtc : search.timeUtc > enteredAtUtc;
+    if (!goesOn || !movedOn) break;
+  }
+  return highestElevationDeg;
+}
+
+}  // namespace hopwise

@@ -1,0 +1,356 @@
+#include "zone/zone_prediction.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console/failure.h"
+#include "console/format.h"
+#include "console/input.h"
+#include "geo/hop_plan.h"
+#include "iono/absorption.h"
+#include "iono/antenna_gain.h"
+#include "iono/e_layer.h"
+#include "iono/f2_layer.h"
+#include "iono/signal_budget.h"
+#include "raytrace/mode_selection.h"
+#include "raytrace/ray_records.h"
+#include "report/output_channel.h"
+#include "report/report_header.h"
+#include "zone/end_angles.h"
+#include "zone/zone_scan.h"
+
+namespace hopwise {
+namespace {
+
+constexpr float kLeastPathKm = 8000.0f;
+constexpr float kKmPerDegreeOfHop = 111.111f;  // places the control points of the minimum-hop path
+constexpr float kLowFrequencyMhz = 2.0f;
+constexpr float kLowFrequencyEndAngleLimitDeg = 50.0f;  // highest acceptable end angle below 2 MHz
+constexpr float kEndAngleLimitDeg = 20.0f;              // and from 2 MHz on
+constexpr float kFHopAbsorptionDb = 2.0f;
+constexpr float kRHopAbsorptionDb = 1.0f;
+constexpr float kIsotropicReceiveGainDb = 6.0f;
+constexpr float kFullMonthDays = 30.0f;
+constexpr float kStartMinMufMhz = 100.0f;
+constexpr float kPercent = 100.0f;
+// The hop plan never plans more hops than this; a count beyond it is held there.
+constexpr int kMostMinFHops = 1000;
+// The reasoning pauses (when asked to) at the start of an attempt below this screen row.
+constexpr int kLastRowBeforePause = 17;
+constexpr int kPausePromptRow = 24;
+constexpr int kPausePromptColumn = 30;
+
+constexpr const char* kPauseQuestion = "DO YOU WISH THE SCREEN PATH DISPLAY TO STOP WHEN THE SCREEN IS FULL? (Y/N) ";
+
+// The working record of a run. The skews, the path angle and the signal stay from step to step until they are
+// found again; everything else is set afresh at each attempt.
+struct ZoneRun {
+  float timeUtc = 0.0f;  // not reduced past 24
+  bool skewOption = false;
+  bool skewDisabled = false;  // for the rest of this step, after a skewed attempt failed in the zones
+  float days = kFullMonthDays;
+  float minMufMhz = kStartMinMufMhz;
+  float absorptionDb = 0.0f;
+  float groundLossDb = 0.0f;
+  int fHops = 0;
+  int rHops = 0;
+  std::string modeLabel;
+  float txEndAngleDeg = 0.0f;
+  float rxEndAngleDeg = 0.0f;
+  float txPenetrationKm = 0.0f;
+  float rxPenetrationKm = 0.0f;
+  float txPenetrationElevationDeg = 0.0f;  // as the E-penetration search found it at the transmitter
+  float txSkewDeg = 0.0f;
+  float rxSkewDeg = 0.0f;
+  float chosenAngleDeg = 0.0f;
+  float signalDb = 0.0f;
+};
+
+enum class PathEnd { kReceiver, kTransmitter };
+
+enum class AttemptEnd { kResult, kRetryWithoutSkew };
+
+bool SkewActive(const ZoneRun& run) { return run.skewOption && !run.skewDisabled; }
+
+// The minimum number of F hops as a whole count of at least one.
+int MinimumHops(float minFHops) {
+  if (!(minFHops >= 1.0f)) return 1;
+  if (minFHops >= static_cast<float>(kMostMinFHops)) return kMostMinFHops;
+  return static_cast<int>(minFHops);
+}
+
+// A time step moves the time only when adding it changes both ends of the window.
+bool StepMovesTime(const RunOptions& options) {
+  if (!std::isfinite(options.startHourUtc) || !std::isfinite(options.endHourUtc) ||
+      !std::isfinite(options.stepHours)) {
+    return false;
+  }
+  return options.startHourUtc + options.stepHours != options.startHourUtc &&
+         options.endHourUtc + options.stepHours != options.endHourUtc;
+}
+
+bool TimeInWindow(float timeUtc, const RunOptions& options) {
+  return options.stepHours < 0.0f ? timeUtc >= options.endHourUtc : timeUtc <= options.endHourUtc;
+}
+
+void RefuseShortPath(Console& console) {
+  console.Write("ZONE METHOD CAN NOT BE USED FOR PATH DISTANCES < 8000 KM");
+  console.EndLine();
+  console.Write("PRESS ANY KEY TO CONTINUE");
+  console.EndLine();
+  console.WaitKey();
+  throw RestartRequested{};
+}
+
+// B: the pause of a full screen, the time heading and the reset of the attempt's values.
+void StartAttempt(Console& console, ZoneRun& run, bool pauseWhenFull) {
+  if (console.Row() > kLastRowBeforePause && pauseWhenFull) {
+    console.Locate(kPausePromptRow, kPausePromptColumn);
+    console.Write("PRESS ANY KEY TO CONTINUE");
+    console.WaitKey();
+    console.Clear();
+  }
+  console.EndLine();
+  console.Write("TIME IS" + FreeFormat(run.timeUtc));
+  console.EndLine();
+  run.modeLabel.clear();
+  run.absorptionDb = 0.0f;
+  run.groundLossDb = 0.0f;
+  run.fHops = 0;
+  run.rHops = 0;
+  run.days = kFullMonthDays;
+  run.minMufMhz = kStartMinMufMhz;
+  run.txEndAngleDeg = 0.0f;
+  run.rxEndAngleDeg = 0.0f;
+}
+
+// C: the F2 layer at the mid-points of the minimum-hop path; false (after "MUF TOO LOW, ") when one of them
+// leaves no day.
+bool TestF2ControlPoints(Console& console, const ZoneRunInputs& in, ZoneRun& run) {
+  const int hops = MinimumHops(in.path.minFHops);
+  const float hopArcDeg = in.path.distanceKm / (static_cast<float>(hops) * kKmPerDegreeOfHop);
+  for (int i = 0; i < hops; ++i) {
+    const float k = static_cast<float>(i) + 0.5f;
+    F2Inputs f2;
+    f2.point = PointAlongPath(k * hopArcDeg, in.path.txBearingDeg, in.transmitter);
+    f2.hourUtc = run.timeUtc;
+    f2.fractionalMonth = in.fractionalMonth;
+    f2.sunspotNumber = in.solar.sunspotNumber;
+    f2.elevationDeg = in.path.minHopElevationDeg;
+    f2.frequencyMhz = in.station.frequencyMhz;
+    f2.pathDistanceKm = in.path.distanceKm;
+    f2.minFHops = in.path.minFHops;
+    f2.f2HeightBaseKm = in.path.f2HeightBaseKm;
+    f2.declinationDeg = in.path.declinationDeg;
+    const F2Result point = F2AtControlPoint(f2);
+    run.minMufMhz = std::min(run.minMufMhz, point.mufMhz);
+    run.days = std::min(run.days, point.days);
+  }
+  if (run.days == 0.0f) {
+    console.Write("MUF TOO LOW, ");
+    return false;
+  }
+  return true;
+}
+
+// D: where the E layer is penetrated near one end, its skew with the skew option, and the absorption there.
+// An end that is not penetrated below the limit angle leaves no day.
+void ExamineEnd(Console& console, const ZoneRunInputs& in, ZoneRun& run, PathEnd end) {
+  const bool atReceiver = end == PathEnd::kReceiver;
+  const GeoPoint position = atReceiver ? in.receiver : in.transmitter;
+  const float bearingDeg = atReceiver ? in.path.rxBearingDeg : in.path.txBearingDeg;
+  const std::string name = atReceiver ? "RCVR" : "XMTR";
+  const float frequencyMhz = in.station.frequencyMhz;
+  const float sunspotNumber = in.solar.sunspotNumber;
+
+  console.Write("BEARING=" + FormatPicture("###", bearingDeg) + " ");
+  float hourUtc = run.timeUtc;  // the E model raises a negative hour in this copy, not the step's time
+  const EPenetration found =
+      FindEPenetration(bearingDeg, hourUtc, frequencyMhz, sunspotNumber, in.path.declinationDeg, position);
+  const float limitDeg = frequencyMhz < kLowFrequencyMhz ? kLowFrequencyEndAngleLimitDeg : kEndAngleLimitDeg;
+  if (!(found.elevationDeg <= limitDeg)) {
+    run.days = 0.0f;
+    console.Write("FAILURE TO PENETRATE E LAYER BELOW" + FreeFormat(limitDeg) + "DEGREES AT " + name + " END");
+    console.EndLine();
+    return;
+  }
+  console.Write(" SOLAR ANGLE=" + FormatPicture("###", found.zenithDeg) + "  E LAYER PENETRATED" +
+                FreeFormat(found.penetrationKm) + "KM FROM " + name + " AT " + FormatPicture("##", found.elevationDeg) +
+                " DEG.");
+  console.EndLine();
+
+  float foEMhz = found.foEMhz;
+  if (SkewActive(run)) {
+    const SkewResult skew =
+        SkewAngle(hourUtc, frequencyMhz, sunspotNumber, in.path.declinationDeg, position, found.zenithDeg);
+    console.Write("             SKEW=" + FormatPicture("##", skew.skewDeg) + " DEGREES.");
+    console.EndLine();
+    (atReceiver ? run.rxSkewDeg : run.txSkewDeg) = skew.skewDeg;
+    // The absorption is charged with the foE over the end point that the skew search saw last.
+    if (skew.layerEvaluated) foEMhz = skew.foEMhz;
+  }
+  if (atReceiver) {
+    run.rxEndAngleDeg = found.elevationDeg;
+    run.rxPenetrationKm = found.penetrationKm;
+  } else {
+    run.txEndAngleDeg = found.elevationDeg;
+    run.txPenetrationKm = found.penetrationKm;
+    run.txPenetrationElevationDeg = found.elevationDeg;
+  }
+  run.absorptionDb +=
+      EAbsorption(in.month, found.ratio, found.point.latitudeDeg, frequencyMhz, foEMhz, found.elevationDeg);
+}
+
+// E: the path angle from the end angles, with the refraction loss of any end-angle excess.
+void CombineAngles(const ZoneRunInputs& in, ZoneRun& run) {
+  const AngleCombination combined =
+      CombineEndAngles(EndAngles{run.txEndAngleDeg, run.rxEndAngleDeg, run.txPenetrationKm, run.rxPenetrationKm},
+                       SkewActive(run), run.txSkewDeg, run.rxSkewDeg);
+  run.chosenAngleDeg = combined.chosenAngleDeg;
+  run.txEndAngleDeg = combined.ends.txEndAngleDeg;
+  run.rxEndAngleDeg = combined.ends.rxEndAngleDeg;
+  run.txPenetrationKm = combined.ends.txPenetrationKm;
+  run.rxPenetrationKm = combined.ends.rxPenetrationKm;
+  if (combined.txExtraAngleDeg > 0.0f || combined.rxExtraAngleDeg > 0.0f) {
+    run.absorptionDb +=
+        ERefractionLoss(in.station.frequencyMhz, combined.txExtraAngleDeg, combined.rxExtraAngleDeg);
+  }
+}
+
+// F and G: the zones of the path at the path angle, listed with their hops; a marginal zone too long leaves no
+// day.
+void ScanAndListZones(Console& console, const ZoneRunInputs& in, ZoneRun& run) {
+  const std::int32_t rHopKm = RHopLength(in.solar.sunspotNumber, run.chosenAngleDeg);
+  ZoneScanInputs scan;
+  scan.hourUtc = run.timeUtc;
+  scan.transmitter = in.transmitter;
+  scan.txBearingDeg = in.path.txBearingDeg;
+  scan.distanceKm = in.path.distanceKm;
+  scan.declinationDeg = in.path.declinationDeg;
+  scan.sunspotNumber = in.solar.sunspotNumber;
+  scan.elevationDeg = run.chosenAngleDeg;
+  scan.frequencyMhz = in.station.frequencyMhz;
+  scan.rHopKm = rHopKm;
+  scan.txPenetrationKm = run.txPenetrationKm;
+  scan.rxPenetrationKm = run.rxPenetrationKm;
+  const std::vector<Zone> zones = ScanZones(scan);
+
+  const ZoneListing listing =
+      ListZones(zones, rHopKm, FHopSpanKm(rHopKm), run.txPenetrationKm, run.rxPenetrationKm);
+  for (const std::string& line : listing.lines) {
+    console.Write(line);
+    console.EndLine();
+  }
+  run.modeLabel += listing.modeLabel;
+  run.fHops += listing.fHops;
+  run.rHops += listing.rHops;
+  run.groundLossDb += listing.groundLossDb;
+  if (listing.failed) run.days = 0.0f;
+}
+
+// B to H: one attempt of a step. Failures of the F2 control points and of the ends end the step; a failure in
+// the zones with the skew active asks for the attempt again without skew.
+AttemptEnd RunAttempt(Console& console, const ZoneRunInputs& in, ZoneRun& run, bool pauseWhenFull) {
+  StartAttempt(console, run, pauseWhenFull);
+  if (!TestF2ControlPoints(console, in, run)) return AttemptEnd::kResult;
+  ExamineEnd(console, in, run, PathEnd::kReceiver);
+  ExamineEnd(console, in, run, PathEnd::kTransmitter);
+  if (run.days == 0.0f) return AttemptEnd::kResult;
+  CombineAngles(in, run);
+  ScanAndListZones(console, in, run);
+  if (SkewActive(run) && run.days == 0.0f) return AttemptEnd::kRetryWithoutSkew;
+  return AttemptEnd::kResult;
+}
+
+// I: the days reduced for the losses, the signal of the mode, its result line and the step's row.
+void FinishStep(Console& console, const ZoneRunInputs& in, ZoneRun& run, ResultStore& store) {
+  const StationSetup& station = in.station;
+  if (run.days > 0.0f) run.days = ReduceDaysForLoss(run.days, run.absorptionDb, run.txEndAngleDeg, run.rxEndAngleDeg);
+  if (!std::isfinite(run.days)) run.days = 0.0f;
+  if (run.days > 0.0f) {
+    // With no hop counted in the zones the path length is spread over the minimum number of F hops.
+    const float budgetDb = PathBudget(run.fHops, 0, run.rHops, MinimumHops(in.path.minFHops), in.path.f2HeightBaseKm,
+                                      in.path.distanceKm, run.txPenetrationElevationDeg, station.frequencyMhz,
+                                      station.txPowerDb)
+                               .budgetDb;
+    const float txTotalDb =
+        station.txGainDbd + AntennaGain(station.txPolarisation, run.txEndAngleDeg, station.txHeightM,
+                                        station.frequencyMhz);
+    const float rxTotalDb = station.rxPolarisation == "ISOTROPIC"
+                                ? kIsotropicReceiveGainDb
+                                : station.rxGainDbd + AntennaGain(station.rxPolarisation, run.rxEndAngleDeg,
+                                                                  station.rxHeightM, station.frequencyMhz);
+    run.absorptionDb +=
+        kFHopAbsorptionDb * static_cast<float>(run.fHops) + kRHopAbsorptionDb * static_cast<float>(run.rHops);
+    const float totalDb = budgetDb + txTotalDb + rxTotalDb - run.absorptionDb - run.groundLossDb;
+    run.signalDb = SignalOverHalfMicrovolt(totalDb, station.frequencyMhz);
+    // Gains or losses beyond single precision leave no signal that could be shown: the mode is unusable.
+    if (!std::isfinite(run.signalDb)) run.signalDb = kNoModeDb;
+    console.Write("    MUF =" + FormatPicture("###.#", run.minMufMhz) + "    MODE = " + run.modeLabel +
+                  "    % DAYS =" + FreeFormat(RoundHalfEven(run.days * kPercent / kFullMonthDays)) +
+                  "    SIGNAL STRENGTH =" + FormatPicture("###", run.signalDb));
+    console.EndLine();
+  } else {
+    console.Write("NO POSSIBLE MODE FOUND AT THIS TIME");
+    console.EndLine();
+  }
+
+  ModeResult result;
+  result.modeLabel = run.modeLabel;
+  result.elevationDeg = run.chosenAngleDeg;
+  result.txEndAngleDeg = run.txEndAngleDeg;
+  result.rxEndAngleDeg = run.rxEndAngleDeg;
+  result.days = run.days;
+  result.signalDb = run.signalDb;
+  result.rxSkewDeg = run.rxSkewDeg;
+  result.txSkewDeg = run.txSkewDeg;
+  // The one row of the step, recorded as a step's first mode under the time text of the unreduced time.
+  ModeSearch step;
+  step.timeUtc = run.timeUtc;
+  RecordModeResult(step, std::move(result), true, in.run.skewOption, store);
+}
+
+}  // namespace
+
+ZoneRunOutcome RunZonePrediction(Console& console, const ZoneRunInputs& in, ResultStore& store) {
+  console.Clear();
+  if (!(in.path.distanceKm >= kLeastPathKm)) RefuseShortPath(console);
+
+  ZoneRunOutcome outcome;
+  if (in.run.skewOption) {
+    outcome.pauseWhenFull = true;
+  } else {
+    outcome.pauseWhenFull = UpperCase(AskText(console, kPauseQuestion, kPlainPrompt)) == "Y";
+  }
+
+  OutputChannel screen(console);
+  PrintReportHeader(screen, ReportHeaderVariant::kZoneRunHeader, in.header);
+
+  const RunOptions& options = in.run;
+  if (!StepMovesTime(options)) return outcome;
+  const bool anyStep = options.stepHours < 0.0f ? options.endHourUtc <= options.startHourUtc
+                                                : options.endHourUtc >= options.startHourUtc;
+  ZoneRun run;
+  run.skewOption = options.skewOption;
+  run.timeUtc = options.startHourUtc;
+  bool inWindow = anyStep;
+  while (inWindow) {
+    run.skewDisabled = false;
+    while (RunAttempt(console, in, run, outcome.pauseWhenFull) == AttemptEnd::kRetryWithoutSkew) {
+      run.skewDisabled = true;
+      console.Write("PATH FAILED WITH SKEW OPTION, RETRYING AT THIS TIME WITH NO SKEW.");
+      console.EndLine();
+    }
+    FinishStep(console, in, run, store);
+    const float nextUtc = run.timeUtc + options.stepHours;
+    if (nextUtc == run.timeUtc) break;  // the times have grown too large for the step to move them
+    run.timeUtc = nextUtc;
+    inWindow = TimeInWindow(run.timeUtc, options);
+  }
+  return outcome;
+}
+
+}  // namespace hopwise
