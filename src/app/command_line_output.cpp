@@ -58,6 +58,8 @@ std::string Capture(const std::function<void(Console&)>& writer) {
     if (line == "\f") continue;
     plain += line + "\n";
   }
+  // The line the cursor was left on is not part of the answer.
+  if (plain.size() >= 2 && plain.compare(plain.size() - 2, 2, "\n\n") == 0) plain.pop_back();
   return plain;
 }
 

@@ -3,6 +3,7 @@
 #include "app/program.h"
 #include "report/output_channel.h"
 #include "report/results.h"
+#include "zone/zone_prediction.h"
 
 namespace hopwise {
 namespace {
@@ -33,7 +34,18 @@ void RunPathPrediction(Console& console, ProgramState& state, const ChannelSetti
   TakeStationParameters(console, state.station);
   TakeRunOptions(console, state);
   if (state.run.zoneMethod) {
-    // ZONE ENGINE: RunZonePrediction over the window (it restarts the program when the path is too short for it).
+    // The zone method over the window; it restarts the program when the path is too short for it.
+    const ReportContext header = ResultsReportContext(state);
+    const ZoneRunInputs zoneInputs{state.path,
+                                   GeoPoint{state.transmitter.latitudeDeg, state.transmitter.longitudeDeg},
+                                   GeoPoint{state.receiver.latitudeDeg, state.receiver.longitudeDeg},
+                                   state.station,
+                                   state.run,
+                                   state.solar,
+                                   state.date.month,
+                                   state.date.fractionalMonth,
+                                   header};
+    state.run.pauseWhenFull = RunZonePrediction(console, zoneInputs, state.results).pauseWhenFull;
   } else {
     console.Clear();
     // RAY ENGINE: RunRayPrediction from startHourUtc to endHourUtc in steps of stepHours.
