@@ -38,7 +38,7 @@ constexpr float kStartMinMufMhz = 100.0f;
 constexpr float kPercent = 100.0f;
 // The hop plan never plans more hops than this; a count beyond it is held there.
 constexpr int kMostMinFHops = 1000;
-// The reasoning pauses (when asked to) at the start of an attempt below this screen row.
+// The reasoning pauses (when asked to) at the start of an attempt once the cursor is past this screen row.
 constexpr int kLastRowBeforePause = 17;
 constexpr int kPausePromptRow = 24;
 constexpr int kPausePromptColumn = 30;

@@ -221,7 +221,7 @@ TEST_F(ZoneRunTest, SkewedRowsShowTheSkewsFound) {
   const std::vector<std::string> rows = {
       // The transmitter is skewed and the receiver's angle is not the smaller: path angle 0, ends kept.
       " 13          0         15    5F          2/ 0/ 2    50      37      *",
-      // Skewed at the transmitter only, receiver lower: the receiver's 2 degrees, 14 degrees charged at 16.5.
+      // Skewed at the transmitter only, receiver lower: the receiver's angle, the excess charged at the transmitter.
       BlankRow(" 14"),
   };
   EXPECT_EQ(RowTexts(out), rows);
