@@ -10,8 +10,7 @@ namespace {
 
 // What the report header of the results reads, as the program state holds it now.
 ReportContext ResultsReportContext(const ProgramState& state) {
-  // RAY ENGINE: the highest accepted elevation is the working maximum left by the search's last time step.
-  const float highestAcceptedElevationDeg = 0.0f;
+  const float highestAcceptedElevationDeg = state.highestAcceptedElevationDeg;
   return ReportContext{state.transmitter,
                        state.receiver,
                        state.date,
@@ -48,7 +47,16 @@ void RunPathPrediction(Console& console, ProgramState& state, const ChannelSetti
     state.run.pauseWhenFull = RunZonePrediction(console, zoneInputs, state.results).pauseWhenFull;
   } else {
     console.Clear();
-    // RAY ENGINE: RunRayPrediction from startHourUtc to endHourUtc in steps of stepHours.
+    RayPredictionInputs in;
+    in.path = state.path;
+    in.station = state.station;
+    in.run = state.run;
+    in.solar = state.solar;
+    in.month = state.date.month;
+    in.fractionalMonth = state.date.fractionalMonth;
+    in.transmitter = GeoPoint{state.transmitter.latitudeDeg, state.transmitter.longitudeDeg};
+    in.groundMap = state.groundMap;
+    state.highestAcceptedElevationDeg = RunRayPrediction(console, in, state.rayEngine, state.results);
   }
   ShowResults(console, state.results, ResultsReportContext(state), channels);
 }

@@ -75,8 +75,7 @@ void TakeRayOptions(Console& console, ProgramState& state) {
   run.maxAngleDeg = AskNumber(console, "WHAT IS THE MAXIMUM ANGLE YOU WANT TO ACCEPT? ", kStayPrompt);
 
   console.Clear();
-  // RAY ENGINE: the path diagram starts its first block at the top of the screen (groundRow = 1) once the
-  // ray-tracing records are part of the program state.
+  StartDiagramAtTop(state.rayEngine);
   console.Clear();
   ClearResultStore(state.results);
 
@@ -92,8 +91,7 @@ void TakeRunOptions(Console& console, ProgramState& state) {
   console.EndLine();
   console.Write("FOR PRINT-OUT OF SIGNAL STRENGTH INFORMATION");
   console.EndLine();
-  // RAY ENGINE: a run starts with its day not yet wrapped past 24 UTC (dayWrapped = false) once the ray-tracing
-  // records are part of the program state.
+  ClearDayWrapped(state.rayEngine);
   TakeTimeWindow(console, state.run);
   if (state.run.zoneMethod) return;
   TakeRayOptions(console, state);
