@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -89,7 +90,8 @@ class Sessions : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Sessions, MatchesTheExpectedTranscriptAndFiles) {
   const fs::path session = kSessionsDir / GetParam();
-  const fs::path work = fs::temp_directory_path() / ("hopwise_session_" + GetParam());
+  // A short folder name, so that a path the program shows fits on its screen line and reads back as <WORKDIR>.
+  const fs::path work = fs::temp_directory_path() / ("hw" + std::to_string(std::hash<std::string>{}(GetParam()) % 100000));
   fs::remove_all(work);
   fs::create_directories(work);
   if (fs::exists(session / "given")) {
