@@ -17,9 +17,13 @@ constexpr float kStepEndingElevationDeg = 90.0f;
 void RecordModeResult(ModeSearch& search, ModeResult result, bool bestModeOnly, bool skewOption,
                       ResultStore& store) {
   result.timeUtc = search.timeUtc;
-  if (!std::isfinite(result.days) || !std::isfinite(result.signalDb)) {
+  if (!std::isfinite(result.days) || !std::isfinite(result.signalDb) || !std::isfinite(result.elevationDeg) ||
+      !std::isfinite(result.txEndAngleDeg) || !std::isfinite(result.rxEndAngleDeg)) {
     result.days = 0.0f;
     result.signalDb = kNoModeDb;
+    for (float* angleDeg : {&result.elevationDeg, &result.txEndAngleDeg, &result.rxEndAngleDeg}) {
+      if (!std::isfinite(*angleDeg)) *angleDeg = 0.0f;
+    }
   }
   if (!search.recordedThisStep) {
     search.stepTimeText = ResultTimeText(search.timeUtc);
@@ -31,8 +35,8 @@ void RecordModeResult(ModeSearch& search, ModeResult result, bool bestModeOnly, 
     return;
   }
   if (bestModeOnly) {
-    const bool muchMoreDays =
-        result.days > 0.0f && result.days > search.bestDays + kReplacingDaysMargin && result.signalDb > kReplacingSignalDb;
+    const bool muchMoreDays = result.days > 0.0f && result.days > search.bestDays + kReplacingDaysMargin &&
+                              result.signalDb > kReplacingSignalDb;
     const bool moreDaysAndStronger = result.days > search.bestDays && result.signalDb > search.bestSignalDb;
     if (muchMoreDays || moreDaysAndStronger) {
       std::string text = FormatResultRow(result, search.stepTimeText, skewOption);
@@ -55,7 +59,8 @@ void RecordCandidate(ModeSearch& search, const TraceState& trace, bool bestModeO
   result.days = trace.days;
   result.signalDb = trace.signalDb;
   RecordModeResult(search, std::move(result), bestModeOnly, false, store);
-  const bool plainF = trace.eHops == 0 && trace.rHops == 0 && trace.txEndAngleDeg == 0.0f && trace.rxEndAngleDeg == 0.0f;
+  const bool plainF =
+      trace.eHops == 0 && trace.rHops == 0 && trace.txEndAngleDeg == 0.0f && trace.rxEndAngleDeg == 0.0f;
   if (bestModeOnly && plainF) search.elevationDeg = kStepEndingElevationDeg;
 }
 

@@ -10,8 +10,8 @@ namespace hopwise {
 // Records one mode of the step at search.timeUtc. The step's first mode adds the step's row under the time text
 // and becomes the best. Later modes: in best-mode runs one replaces the row when its days (0..30) exceed the best
 // by more than 1 with a signal above 4 dB, or exceed the best with a stronger signal (ties keep the earlier);
-// in all-modes runs each adds a row under a blank time. Days or a signal that are not numbers are recorded as a
-// failed mode (0 days, no signal).
+// in all-modes runs each adds a row under a blank time. A mode with a figure that is not a number is recorded as
+// a failed mode (0 days, no signal, such angles 0).
 void RecordModeResult(ModeSearch& search, ModeResult result, bool bestModeOnly, bool skewOption,
                       ResultStore& store);
 

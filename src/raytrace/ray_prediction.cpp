@@ -47,7 +47,7 @@ class StepSearch {
              ResultStore& store, LayerModels& layers)
       : console_(console), in_(in), engine_(engine), s_(search), store_(store), layers_(layers) {}
 
-  // One time step: B (start), then C and D until a decision ends the step.
+  // One time step: the step's maximum and time, then candidate after candidate until a decision ends the step.
   void Run() {
     s_.singleEHopTried = false;
     s_.maxElevationDeg =
@@ -97,7 +97,8 @@ class StepSearch {
     return After(TraceCandidate(console_, in_, s_, engine_.diagram, engine_.trace, layers_));
   }
 
-  // C1, with the search bound: past it the step ends, with a failed row when nothing was recorded yet.
+  // A new hop count starts at 2n half hops. Past the search bound the step ends, with a failed row when nothing
+  // was recorded yet.
   Next NewHopCount() {
     if (s_.hopCount > kMostHopCount) {
       if (!s_.recordedThisStep) {
@@ -110,7 +111,8 @@ class StepSearch {
     return Next::kCandidate;
   }
 
-  // C2 and C3.
+  // The candidate of the current half-hop count: its hop length, arc and elevation; too flat a candidate moves on
+  // to the next hop count, too steep a one is recorded as failed without being traced.
   Next Candidate() {
     if (s_.halfHopCount < 2 * s_.hopCount - 1) return NextHopCount();
     const float halfHops = static_cast<float>(s_.halfHopCount);
@@ -127,7 +129,8 @@ class StepSearch {
     return TraceThisCandidate();
   }
 
-  // C4 after its decrement (or straight from D3), and C5.
+  // Below two half hops: the next hop count on long paths; on short paths the single-E-hop candidate, or, once
+  // that was made, the last trace resumed at its ground check with no days.
   Next HalfHopTest() {
     if (s_.halfHopCount > 1) return Next::kCandidate;
     if (DistanceKm() >= kShortPathLimitKm) return NextHopCount();
@@ -150,7 +153,8 @@ class StepSearch {
     return TraceThisCandidate();
   }
 
-  // D: days reduced and the signal recomputed for a mode with days, the recording, and what follows.
+  // After a traced or rejected candidate: days reduced and the signal recomputed for a mode with days, the
+  // recording, and whether the step goes on.
   Next Decide() {
     TraceState& t = Traced();
     if (t.days > 0.0f) {

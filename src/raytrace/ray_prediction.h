@@ -29,16 +29,17 @@ void ResetForRun(RayEngineState& engine);
 // Highest search count of F-hop lengths: a mode label shows at most two digits per group, and an operator
 // maximum of 90 degrees or more would otherwise let the search climb towards 90 degrees without end.
 inline constexpr int kMostHopCount = 99;
-// Most time steps of one run, whatever the window and step.
-inline constexpr int kMostTimeSteps = 100000;
+// Most time steps of one run, whatever the window and step: a 48-hour window in steps of about 17 seconds.
+inline constexpr int kMostTimeSteps = 10000;
 
 // Working maximum elevation (degrees) at the start of a step: the operator's maximum when above 0, otherwise the
 // highest-order elevation of the hop plan, raised to 30 degrees below 3.5 MHz and to 20 degrees below 7 MHz.
 [[nodiscard]] float StepMaxElevation(float maxAngleDeg, float highestOrderElevationDeg, float frequencyMhz);
 
-// Runs the window of in.run from startHourUtc to endHourUtc in steps of stepHours (a step that is 0, not a
-// number, or too small to move the times computes nothing; at most kMostTimeSteps steps), adding the result rows
-// to the store. Returns the working maximum elevation left by the last step (the step maximum when no step ran).
+// Runs the window of in.run from startHourUtc to endHourUtc in steps of stepHours, drawing each traced candidate
+// and adding the result rows to the store. A step that is 0, not a number or too small to move the times computes
+// nothing; the run also ends at a time that did not move on in the step's direction, and after kMostTimeSteps
+// steps. Returns the working maximum elevation (degrees) left by the last step, the step maximum when none ran.
 float RunRayPrediction(Console& console, const RayPredictionInputs& in, RayEngineState& engine, ResultStore& store);
 // The same with the given layer models in place of the ionosphere's.
 float RunRayPrediction(Console& console, const RayPredictionInputs& in, RayEngineState& engine, ResultStore& store,

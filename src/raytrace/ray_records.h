@@ -27,7 +27,8 @@ struct RayPredictionInputs {
 // The search at one time step: the candidate being tried and the step's selection of result rows.
 struct ModeSearch {
   float timeUtc = 0.0f;          // the step time; the E layer raises a negative one by 24 in place
-  float maxElevationDeg = 0.0f;  // working maximum of the step; lowered by D3 and by first/last-hop F failures
+  float maxElevationDeg = 0.0f;  // working maximum of the step; lowered after two E hops on a short path and
+                                 // by an F2 failure on the first or last hop (best mode)
   int hopCount = 1;              // n: the path measured in F-hop lengths
   int halfHopCount = 2;          // 2n, or 2n - 1
   float hopLengthKm = 0.0f;      // L = 2D / halfHopCount (2D for the single-E-hop candidate)

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <string>
 #include <vector>
 
@@ -113,8 +112,8 @@ TEST(HopTracerTest, EachPathOfTheStateMachine) {
        TraceOutcome::kModeComplete, " 1F", 1, 0, 0, "", "", At30("MODE COMPLETE   1F")},
       {"an F hop landing 30 km short starts another hop", 2000, 1, 2, 1970, {kPass}, {20}, 0,
        TraceOutcome::kNextHalfHop, " 2F", 2, 0, 0, "OVERSHOT RCVR QTH, MODE FAILS", "", ""},
-      {"an F hop landing 30 km beyond the receiver", 2000, 1, 2, 2030, {kPass}, {20}, 0, TraceOutcome::kNextHalfHop,
-       " 1F", 1, 0, 0, "OVERSHOT RCVR QTH, MODE FAILS", "", ""},
+      {"the second F hop landing 30 km beyond the receiver", 2000, 2, 4, 1015, {kPass}, {20}, 0,
+       TraceOutcome::kNextHalfHop, " 2F", 2, 0, 0, "OVERSHOT RCVR QTH, MODE FAILS", "", ""},
       {"an E hop landing beyond the receiver", 2000, 1, 2, 4100, {kReflect}, {20}, 0, TraceOutcome::kModeComplete,
        " 1E", 0, 1, 0, "", "", At30("MODE COMPLETE   1E")},
       {"a signal estimate below -10 dB", 2000, 1, 2, 0, {kPass}, {20}, -200, TraceOutcome::kModeFailed, " ", 0, 0, 0,
@@ -141,11 +140,19 @@ TEST(HopTracerTest, EachPathOfTheStateMachine) {
     ASSERT_EQ(ground, 8);
     EXPECT_EQ(MessageOn(session.Line(ground - 1), "-/\\"), c.eRowMessage);
     EXPECT_EQ(MessageOn(session.Line(ground - 2), "/\\"), c.fRowMessage);
-    if (!c.eRowMessage.empty()) EXPECT_EQ(session.Line(ground - 1).find(c.eRowMessage), 29u);
-    if (!c.fRowMessage.empty()) EXPECT_EQ(session.Line(ground - 2).find(c.fRowMessage), 29u);
+    if (!c.eRowMessage.empty()) {
+      EXPECT_EQ(session.Line(ground - 1).find(c.eRowMessage), 29u);
+    }
+    if (!c.fRowMessage.empty()) {
+      EXPECT_EQ(session.Line(ground - 2).find(c.fRowMessage), 29u);
+    }
     EXPECT_EQ(session.Line(ground + 1), c.underGround);
-    if (c.outcome == TraceOutcome::kModeFailed) EXPECT_EQ(trace.days, 0.0f);
-    if (c.outcome == TraceOutcome::kModeComplete) EXPECT_EQ(trace.days, 20.0f);
+    if (c.outcome == TraceOutcome::kModeFailed) {
+      EXPECT_EQ(trace.days, 0.0f);
+    }
+    if (c.outcome == TraceOutcome::kModeComplete) {
+      EXPECT_EQ(trace.days, c.eHops > 0 && c.fHops == 0 ? 30.0f : 20.0f);
+    }
   }
 }
 

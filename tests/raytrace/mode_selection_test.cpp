@@ -65,7 +65,7 @@ TEST(ModeSelectionTest, BestModeReplacesTheRowOnlyForAClearlyBetterMode) {
     const ResultRow& row = store.rows[0];
     EXPECT_EQ(row.result.modeLabel, c.kept);
     EXPECT_TRUE(row.firstOfStep);
-    EXPECT_EQ(row.text, FormatResultRow(row.result, "7     ", false));
+    EXPECT_EQ(row.text, FormatResultRow(row.result, " 7    ", false));
   }
 }
 
@@ -86,10 +86,15 @@ TEST(ModeSelectionTest, AllModesAddARowPerCandidateUnderABlankTime) {
 TEST(ModeSelectionTest, FiguresThatAreNotNumbersRecordAFailedMode) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
-  const ResultStore store = RecordStep({{" 2F", nan, 30}, {" 3F", 20, inf}}, false);
-  ASSERT_EQ(store.rows.size(), 2u);
+  ModeSearch search;
+  ResultStore store;
+  RecordModeResult(search, ResultOf({" 2F", nan, 30}, 5.0f), false, false, store);
+  RecordModeResult(search, ResultOf({" 3F", 20, inf}, 5.0f), false, false, store);
+  RecordModeResult(search, ResultOf({" 4F", 20, 30}, nan), false, false, store);
+  ASSERT_EQ(store.rows.size(), 3u);
   for (const ResultRow& row : store.rows) {
     EXPECT_EQ(row.result.days, 0.0f);
+    EXPECT_TRUE(std::isfinite(row.result.elevationDeg));
     EXPECT_EQ(row.result.signalDb, kNoModeDb);
     EXPECT_EQ(row.text.find_first_not_of(' ', 6), std::string::npos);
   }

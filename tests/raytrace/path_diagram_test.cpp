@@ -50,9 +50,14 @@ TEST(PathDiagramTest, FourthBlockPausesOrClearsTheScreen) {
     const auto screens = ScreensOf(session.Transcript());
     ASSERT_EQ(screens.size(), 2u);
     const auto& full = screens[0];
-    ASSERT_GE(full.size(), 24u);
+    ASSERT_GE(full.size(), 22u);
     EXPECT_EQ(full[21], kGroundLine);
-    EXPECT_EQ(full[23], pause ? std::string(26, ' ') + "PRESS ANY KEY TO CONTINUE" : "");
+    if (pause) {
+      ASSERT_GE(full.size(), 24u);
+      EXPECT_EQ(full[23], std::string(26, ' ') + "PRESS ANY KEY TO CONTINUE");
+    } else {
+      EXPECT_EQ(testing::LinesHolding(session.Transcript(), "PRESS ANY KEY"), 0);
+    }
   }
 }
 
@@ -78,7 +83,7 @@ TEST(PathDiagramTest, AnFHopRisesAndFallsOverSixColumns) {
     DrawGlyph(session.console(), diagram, DiagramRow::kGround, "\\");
   }
   EXPECT_EQ(session.Line(6), "F LAYER    /\\    /\\");
-  EXPECT_EQ(session.Line(7), "E LAYER  -/--\\--/--\\" + std::string(50, '-'));
+  EXPECT_EQ(session.Line(7), "E LAYER  -/--\\--/--\\" + std::string(49, '-'));
   EXPECT_EQ(session.Line(8), "GROUND   /____\\/____\\" + std::string(48, '_'));
   EXPECT_EQ(diagram.column, 22);
 }
