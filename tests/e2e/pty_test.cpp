@@ -137,6 +137,34 @@ TEST_F(InteractiveTest, TitleKeyWaitMenuAndExitRestoreTheTerminal) {
   EXPECT_TRUE(after.c_lflag & ICANON);
 }
 
+// A short whole session: the hourly MUF table on the screen, with its pause before the row on line 20 and the
+// closing prompt, then exit.
+TEST_F(InteractiveTest, HourlyMufTableOnTheScreen) {
+  PtySession session(work_);
+  ASSERT_TRUE(session.WaitFor("PRESS ANY KEY WHEN READY TO BEGIN"));
+  session.Send(" ");
+  ASSERT_TRUE(session.WaitFor("WHICH CHOICE?"));
+  const char* answers[] = {"1", "N", "Victoria", "48.4", "123.3", "N", "London", "51.5", "0.1", "21", "6", "1990",
+                           "S", "", ""};
+  for (const char* answer : answers) session.Send(std::string(answer) + "\r");
+  ASSERT_TRUE(session.WaitFor("ENTER YOUR CHOICE (1 OR 2)")) << PlainText(session.Raw());
+  session.Send("1\r");
+  ASSERT_TRUE(session.WaitFor("(S/P)?"));
+  session.Send("S\r");
+  // The table stops before the row on line 20 (hour 7) with the prompt at line 24, column 56.
+  ASSERT_TRUE(session.WaitFor("PRESS ANY KEY TO GO ON")) << PlainText(session.Raw());
+  EXPECT_NE(session.Raw().find("\x1b[24;1H" + std::string(55, ' ') + "PRESS ANY KEY TO GO ON"), std::string::npos);
+  EXPECT_EQ(PlainText(session.Raw()).find(" 7  "), std::string::npos);
+  session.Send("k");
+  ASSERT_TRUE(session.WaitFor("23 "));
+  ASSERT_TRUE(session.WaitFor("PRESS ANY KEY TO GO ON"));
+  session.Send("k");
+  ASSERT_TRUE(session.WaitFor("WHICH CHOICE?"));
+  session.Send("4\r");
+  EXPECT_EQ(session.Wait(), 0);
+  EXPECT_TRUE(session.Modes().c_lflag & ECHO);
+}
+
 TEST_F(InteractiveTest, TypedAnswersEchoWithBackspace) {
   PtySession session(work_);
   ASSERT_TRUE(session.WaitFor("PRESS ANY KEY WHEN READY TO BEGIN"));
