@@ -1,12 +1,22 @@
 #pragma once
 // The operator dialogues of the setup sequence and the prediction-method menu.
 #include "app/program_state.h"
+#include <string>
+#include <string_view>
+
 #include "console/console.h"
 
 namespace hopwise {
 
 // Prints a default that replaces an empty answer, right after the prompt, and ends the line.
 void EchoDefault(Console& console, std::string_view text);
+
+enum class AfterTypedAnswer { kStayOnLine, kEndLine };
+
+// A Y/N question asked on the same line: an empty answer means `whenEmpty`, which is echoed; a typed answer
+// leaves the cursor after it or ends the line, as the question's dialogue does.
+std::string AskYesNo(Console& console, std::string_view prompt, std::string_view whenEmpty,
+                     AfterTypedAnswer after = AfterTypedAnswer::kStayOnLine);
 
 // Locations, date and path direction. A missing location file ends in a ProgramFailure (53) that the caller
 // handles by showing its message and running this dialogue again.

@@ -13,18 +13,6 @@ constexpr float kDefaultTransmitterLatitudeDeg = 48.2f;
 constexpr float kDefaultTransmitterLongitudeDeg = 123.3f;
 constexpr int kEarliestYear = 1950;
 
-// Asks a Y/N question whose empty answer means `whenEmpty` (echoed); a typed answer ends the line.
-std::string AskYesNo(Console& console, std::string_view prompt, std::string_view whenEmpty) {
-  std::string answer = AskText(console, prompt, kStayPrompt);
-  if (answer.empty()) {
-    answer = std::string(whenEmpty);
-    EchoDefault(console, answer);
-  } else {
-    console.EndLine();
-  }
-  return answer;
-}
-
 void TakeTransmitter(Console& console, ProgramState& state, const AppEnvironment& environment) {
   std::string answer = AskText(console, "USE TRANSMITTER QTH STORED ON DISK? (Y/N) ", kStayPrompt);
   if (answer.empty()) {
@@ -93,7 +81,8 @@ void TakeReceiver(Console& console, ProgramState& state) {
     console.EndLine();
     console.Write("                 LONGITUDE   " + FreeFormat(rx.longitudeDeg));
     console.EndLine();
-    if (UpperCase(AskYesNo(console, "DO YOU WISH TO CHANGE THIS? (Y/N) ", "N")) == "Y") rx.name.clear();
+    const std::string change = AskYesNo(console, "DO YOU WISH TO CHANGE THIS? (Y/N) ", "N", AfterTypedAnswer::kEndLine);
+    if (UpperCase(change) == "Y") rx.name.clear();
   }
   while (rx.name.empty()) {
     while (rx.name.empty()) rx.name = AskText(console, "NAME THE RECEIVER LOCATION  ", kPlainPrompt);
@@ -139,7 +128,8 @@ void TakeDate(Console& console, ProgramState& state, const AppEnvironment& envir
     console.Write("CURRENT DATE IS " + FreeFormat(static_cast<int>(date.day)) + date.monthName +
                   FreeFormat(static_cast<int>(date.year)));
     console.EndLine();
-    if (UpperCase(AskYesNo(console, "DO YOU WISH TO CHANGE THIS? (Y/N) ", "N")) != "Y") return;
+    const std::string change = AskYesNo(console, "DO YOU WISH TO CHANGE THIS? (Y/N) ", "N", AfterTypedAnswer::kEndLine);
+    if (UpperCase(change) != "Y") return;
   }
   date.day = AskDatePart(console, "DAY (1-31)", 1, 31, environment.today.day);
   date.month = AskDatePart(console, "MONTH (1-12)", 1, 12, environment.today.month);
@@ -172,6 +162,17 @@ void TakePathDirection(Console& console, ProgramState& state) {
 void EchoDefault(Console& console, std::string_view text) {
   console.Write(text);
   console.EndLine();
+}
+
+std::string AskYesNo(Console& console, std::string_view prompt, std::string_view whenEmpty, AfterTypedAnswer after) {
+  std::string answer = AskText(console, prompt, kStayPrompt);
+  if (answer.empty()) {
+    answer = std::string(whenEmpty);
+    EchoDefault(console, answer);
+  } else if (after == AfterTypedAnswer::kEndLine) {
+    console.EndLine();
+  }
+  return answer;
 }
 
 void TakeLocationsDateAndPath(Console& console, ProgramState& state, const AppEnvironment& environment) {

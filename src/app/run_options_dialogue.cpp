@@ -20,16 +20,6 @@ constexpr float kDefaultEndHourUtc = 23.0f;
 constexpr float kHoursPerDay = 24.0f;
 constexpr float kDefaultStepHours = 1.0f;
 
-// Asks a Y/N question whose empty answer means `whenEmpty` (echoed); a typed answer leaves the cursor after it.
-std::string AskYesNo(Console& console, std::string_view prompt, std::string_view whenEmpty) {
-  std::string answer = AskText(console, prompt, kStayPrompt);
-  if (answer.empty()) {
-    answer = std::string(whenEmpty);
-    EchoDefault(console, answer);
-  }
-  return answer;
-}
-
 // A step moves the time through the window only when adding it changes both ends; a step of 0, or one too small
 // for the size of the times, would keep the prediction at one time for ever.
 bool StepMovesTime(float stepHours, const RunOptions& run) {

@@ -17,16 +17,6 @@ constexpr float kDefaultHorizontalTxGainDbd = 8.0f;
 constexpr float kDefaultHorizontalRxGainDbd = 6.0f;
 constexpr float kDefaultPowerKw = 1.0f;
 
-// Asks a Y/N question whose empty answer means `whenEmpty` (echoed); a typed answer leaves the cursor after it.
-std::string AskYesNo(Console& console, std::string_view prompt, std::string_view whenEmpty) {
-  std::string answer = AskText(console, prompt, kStayPrompt);
-  if (answer.empty()) {
-    answer = std::string(whenEmpty);
-    EchoDefault(console, answer);
-  }
-  return answer;
-}
-
 // A number asked on the same line; 0 (or blank) is replaced by `fallback` and echoed when `useFallback`.
 float AskWithDefault(Console& console, std::string_view prompt, PromptStyle style, bool useFallback, float fallback) {
   float value = AskNumber(console, prompt, style);
