@@ -189,7 +189,8 @@ bool IsSubcommand(std::string_view word) {
   return false;
 }
 
-int RunSubcommand(int argc, char** argv, const AppEnvironment& environment, std::ostream& out, std::ostream& err) {
+int RunSubcommand(int argc, char** argv, const AppEnvironment& environment, std::ostream& out, std::ostream& err,
+                  bool colourTerminal) {
   try {
     const Options options = ParseOptions(argc, argv);
     if (options.Has("help")) {
@@ -234,7 +235,11 @@ int RunSubcommand(int argc, char** argv, const AppEnvironment& environment, std:
     if (request.format != "text" && request.format != "csv" && request.format != "json") {
       throw UsageError("option --format: expected text, csv or json, got '" + request.format + "'");
     }
-    if (options.Has("svg")) request.svgPath = options.Get("svg");
+    if (options.Has("svg")) {
+      request.svgPath = options.Get("svg");
+      if (request.svgPath.empty()) throw UsageError("option --svg needs a file name");
+    }
+    request.colour = colourTerminal && !options.Has("output");
     ParseSubcommandOptions(options.values, request);
 
     std::ostringstream result;

@@ -11,7 +11,9 @@ namespace hopwise {
 [[nodiscard]] bool IsSubcommand(std::string_view word);
 
 // Runs `hopwise <subcommand> [options]`. Returns the exit status: 0, or 2 after one line on `err` naming the bad
-// option (nothing is written to `out` then).
-int RunSubcommand(int argc, char** argv, const AppEnvironment& environment, std::ostream& out, std::ostream& err);
+// option (nothing is written to `out` then). `colourTerminal`: `out` is a terminal that takes colour, so a text
+// answer written there (not to --output) may colour its output.
+int RunSubcommand(int argc, char** argv, const AppEnvironment& environment, std::ostream& out, std::ostream& err,
+                  bool colourTerminal = false);
 
 }  // namespace hopwise

@@ -2,17 +2,23 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <thread>
+#include <vector>
 
+#include "app/band_chart_text.h"
 #include "app/dialogues.h"
 #include "app/prediction_dialogues.h"
+#include "app/svg_chart.h"
 #include "iono/signal_budget.h"
 #include "raytrace/ray_prediction.h"
 #include "report/muf_tables.h"
@@ -129,6 +135,16 @@ ProgramState SetUpPath(const CommandRequest& request, std::string& sunText) {
   return state;
 }
 
+MufPathInputs MufInputsOf(const ProgramState& state) {
+  MufPathInputs in;
+  in.transmitter = GeoPoint{state.transmitter.latitudeDeg, state.transmitter.longitudeDeg};
+  in.path = state.path;
+  in.fractionalMonth = state.date.fractionalMonth;
+  in.sunspotNumber = state.solar.sunspotNumber;
+  in.frequencyMhz = state.station.frequencyMhz;
+  return in;
+}
+
 std::string SubcommandHelp(const std::string& subcommand) {
   std::string text;
   if (subcommand == "muf") {
@@ -161,8 +177,17 @@ std::string SubcommandHelp(const std::string& subcommand) {
   } else if (subcommand == "bands") {
     text = "Usage: hopwise bands --rx LAT,LON [options]\n"
            "Which amateur band opens when: the best mode of every HF band for each UTC hour, with the MUF and\n"
-           "LUF of the path and the grey-line hours.\n"
-           "  --svg FILE            also draw the chart as an SVG file\n";
+           "LUF of the path and the grey-line hours (160, 80, 60, 40, 30, 20, 17, 15, 12 and 10 m at 1.85, 3.6,\n"
+           "5.35, 7.1, 10.12, 14.2, 18.1, 21.2, 24.94 and 28.5 MHz). On a terminal the % days are colour blocks\n"
+           "(NO_COLOR=1 for plain characters); piped or with --output a plain-character scale.\n"
+           "  --from H --to H       whole UTC hours shown (default 0 and 23); an end below the start runs into\n"
+           "                        the next day\n"
+           "  --max-angle A         largest elevation angle to accept (default: automatic)\n"
+           "  --tx-antenna horizontal|vertical|isotropic  --tx-height M  --tx-gain DBD  --power KW\n"
+           "  --rx-antenna horizontal|vertical|isotropic  --rx-height M  --rx-gain DBD\n"
+           "                        station of every band (defaults as for predict, from each band's frequency)\n"
+           "  --svg FILE            also draw the chart as an SVG file\n"
+           "The cells are computed on all cores; HOPWISE_THREADS=N sets the number of threads (1: none).\n";
   }
   return text + kCommonHelp;
 }
@@ -193,9 +218,9 @@ std::string AntennaText(const std::string& option, const std::string& text) {
   throw CommandError("option --" + option + ": expected horizontal, vertical or isotropic, got '" + text + "'");
 }
 
-// Station and run options shared by predict and bands, as the dialogues would leave them.
-void ParseStationAndWindow(const std::map<std::string, std::string>& values, CommandRequest& request,
-                           float frequencyMhz) {
+// The station options shared by predict and bands applied to the station the frequency implies, as the station
+// dialogue would leave them.
+StationSetup StationFromOptions(const std::map<std::string, std::string>& values, float frequencyMhz) {
   StationSetup station = DefaultStation(frequencyMhz);
   if (values.count("tx-antenna")) {
     station.txPolarisation = AntennaText("tx-antenna", values.at("tx-antenna"));
@@ -215,7 +240,13 @@ void ParseStationAndWindow(const std::map<std::string, std::string>& values, Com
   }
   if (auto height = OptionalNumber(values, "rx-height")) station.rxHeightM = *height;
   if (auto gain = OptionalNumber(values, "rx-gain")) station.rxGainDbd = *gain;
-  request.station = station;
+  return station;
+}
+
+// Station and run options of predict, as the dialogues would leave them.
+void ParseStationAndWindow(const std::map<std::string, std::string>& values, CommandRequest& request,
+                           float frequencyMhz) {
+  request.station = StationFromOptions(values, frequencyMhz);
 
   RunOptions& run = request.run;
   run.startHourUtc = OptionalNumber(values, "from").value_or(0.0f);
@@ -231,6 +262,16 @@ void ParseStationAndWindow(const std::map<std::string, std::string>& values, Com
   run.modeSelection = run.bestModeOnly ? "BEST MODE " : "ALL MODES ";
   run.maxAngleDeg = OptionalNumber(values, "max-angle").value_or(0.0f);
   run.pauseWhenFull = false;
+}
+
+// An hour of the band chart's columns: a whole number of hours 0..23.
+int WholeHourOption(const std::map<std::string, std::string>& values, const std::string& name, int fallback) {
+  const auto hour = OptionalNumber(values, name);
+  if (!hour) return fallback;
+  if (!(*hour >= 0.0f && *hour <= 23.0f && *hour == std::floor(*hour))) {
+    throw CommandError("option --" + name + ": the chart's hours are whole UTC hours 0..23");
+  }
+  return static_cast<int>(*hour);
 }
 
 }  // namespace
@@ -266,7 +307,14 @@ void ParseSubcommandOptions(const std::map<std::string, std::string>& values, Co
     }
   }
   if (request.subcommand == "bands") {
-    ParseStationAndWindow(values, request, 14.2f);
+    BandChartRequest& bands = request.bands;
+    for (std::size_t band = 0; band < kBandCount; ++band) {
+      bands.stations[band] = StationFromOptions(values, kAmateurBands[band].frequencyMhz);
+    }
+    const int from = WholeHourOption(values, "from", 0);
+    const int to = WholeHourOption(values, "to", 23);
+    bands.hoursUtc = ChartHours(from, to);
+    bands.maxAngleDeg = OptionalNumber(values, "max-angle").value_or(0.0f);
     request.run.method = 1;
   }
 }
@@ -306,15 +354,6 @@ ReportContext ContextOf(const ProgramState& state, float highestAcceptedElevatio
                        state.graylineText, state.graylinePresent, highestAcceptedElevationDeg};
 }
 
-MufPathInputs MufInputsOf(const ProgramState& state) {
-  MufPathInputs in;
-  in.transmitter = GeoPoint{state.transmitter.latitudeDeg, state.transmitter.longitudeDeg};
-  in.path = state.path;
-  in.fractionalMonth = state.date.fractionalMonth;
-  in.sunspotNumber = state.solar.sunspotNumber;
-  in.frequencyMhz = state.station.frequencyMhz;
-  return in;
-}
 
 std::string DateText(const CalendarDate& date) {
   char text[16];
@@ -378,8 +417,21 @@ void WriteSun(const CommandRequest& request, const ProgramState& state, const st
   }
 }
 
+// Writes an SVG document to the --svg file (created, or replaced when it exists).
+void WriteSvgFile(const std::string& path, const std::string& svg) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << svg;
+  file.flush();
+  if (!file) throw CommandError("option --svg: cannot write '" + path + "'");
+}
+
 void WriteMuf(const CommandRequest& request, ProgramState& state, std::ostream& out) {
   state.mufTable = ComputeHourlyMufTable(MufInputsOf(state));
+  if (!request.svgPath.empty()) {
+    const std::vector<bool> graylineHour =
+        GraylineHours(state.transmitter.sun, state.receiver.sun, ChartHours(0, 23));
+    WriteSvgFile(request.svgPath, MufChartSvg(state.mufTable, graylineHour, ChartCaptionOf(state)));
+  }
   if (request.format == "text") {
     out << ReportText([&](OutputChannel& channel) {
       const RunOptions noRun;
@@ -473,6 +525,38 @@ PredictionOutcome RunPrediction(ProgramState& state) {
 
 namespace {
 
+// A result row shows values unless its days are 0 or its signal is below -10 dB (or either is not a number).
+bool ShowsValues(const ModeResult& r) {
+  return !(r.days == 0.0f || r.signalDb < -10.0f) && std::isfinite(r.days) && std::isfinite(r.signalDb);
+}
+
+// The fields mode .. quality_stars of a CSV row (empty when the row shows no values).
+std::string CsvModeFields(const ModeResult& r) {
+  if (!ShowsValues(r)) return ",,,,,,,";
+  const int percent = DaysPercent(r.days);
+  const std::string stars(QualityStars(QualityIndex(percent, r.signalDb)));
+  return CsvField(TrimBlanks(r.modeLabel)) + "," + JsonNumber(RoundHalfEven(r.elevationDeg)) + "," +
+         (r.txEndAngleDeg > 0.0f ? JsonNumber(RoundHalfEven(r.txEndAngleDeg)) : "") + "," +
+         (r.rxEndAngleDeg > 0.0f ? JsonNumber(RoundHalfEven(r.rxEndAngleDeg)) : "") + "," + JsonNumber(r.days) +
+         "," + std::to_string(percent) + "," + JsonNumber(RoundHalfUp(r.signalDb)) + "," + stars;
+}
+
+// The members "mode" .. "qualityStars" of a JSON row, each after ", " (null when the row shows no values).
+std::string JsonModeFields(const ModeResult& r) {
+  if (!ShowsValues(r)) {
+    return ", \"mode\": null, \"elevationDeg\": null, \"txEndAngleDeg\": null, \"rxEndAngleDeg\": null, "
+           "\"days\": null, \"daysPercent\": null, \"signalDb\": null, \"qualityStars\": null";
+  }
+  const int percent = DaysPercent(r.days);
+  const std::string stars(QualityStars(QualityIndex(percent, r.signalDb)));
+  return ", \"mode\": " + JsonString(TrimBlanks(r.modeLabel)) + ", \"elevationDeg\": " +
+         JsonNumber(RoundHalfEven(r.elevationDeg)) + ", \"txEndAngleDeg\": " +
+         (r.txEndAngleDeg > 0.0f ? JsonNumber(RoundHalfEven(r.txEndAngleDeg)) : "null") + ", \"rxEndAngleDeg\": " +
+         (r.rxEndAngleDeg > 0.0f ? JsonNumber(RoundHalfEven(r.rxEndAngleDeg)) : "null") + ", \"days\": " +
+         JsonNumber(r.days) + ", \"daysPercent\": " + std::to_string(percent) + ", \"signalDb\": " +
+         JsonNumber(RoundHalfUp(r.signalDb)) + ", \"qualityStars\": " + JsonString(stars);
+}
+
 void WritePredict(const CommandRequest& request, ProgramState& state, std::ostream& out) {
   state.station = request.station;
   state.run = request.run;
@@ -502,44 +586,73 @@ void WritePredict(const CommandRequest& request, ProgramState& state, std::ostre
     const ResultRow& row = outcome.store.rows[i];
     const ModeResult& r = row.result;
     if (row.firstOfStep) stepTime = r.timeUtc;
-    const bool values = !(r.days == 0.0f || r.signalDb < -10.0f) && std::isfinite(r.days) && std::isfinite(r.signalDb);
-    const int percent = DaysPercent(r.days);
-    const std::string stars(QualityStars(QualityIndex(percent, r.signalDb)));
+    const bool values = ShowsValues(r);
     if (request.format == "csv") {
-      out << JsonNumber(stepTime) << ",";
-      if (values) {
-        out << CsvField(TrimBlanks(r.modeLabel)) << "," << JsonNumber(RoundHalfEven(r.elevationDeg)) << ","
-            << (r.txEndAngleDeg > 0.0f ? JsonNumber(RoundHalfEven(r.txEndAngleDeg)) : "") << ","
-            << (r.rxEndAngleDeg > 0.0f ? JsonNumber(RoundHalfEven(r.rxEndAngleDeg)) : "") << ","
-            << JsonNumber(r.days) << "," << percent << "," << JsonNumber(RoundHalfUp(r.signalDb)) << "," << stars;
-        if (skew) out << "," << JsonNumber(RoundHalfEven(r.rxSkewDeg)) << "," << JsonNumber(RoundHalfEven(r.txSkewDeg));
-      } else {
-        out << ",,,,,,,";
-        if (skew) out << ",,";
+      out << JsonNumber(stepTime) << "," << CsvModeFields(r);
+      if (skew) {
+        if (values) {
+          out << "," << JsonNumber(RoundHalfEven(r.rxSkewDeg)) << "," << JsonNumber(RoundHalfEven(r.txSkewDeg));
+        } else {
+          out << ",,";
+        }
       }
       out << "\n";
     } else {
-      out << "    {\"timeUtc\": " << JsonNumber(stepTime);
-      if (values) {
-        out << ", \"mode\": " << JsonString(TrimBlanks(r.modeLabel)) << ", \"elevationDeg\": "
-            << JsonNumber(RoundHalfEven(r.elevationDeg)) << ", \"txEndAngleDeg\": "
-            << (r.txEndAngleDeg > 0.0f ? JsonNumber(RoundHalfEven(r.txEndAngleDeg)) : "null")
-            << ", \"rxEndAngleDeg\": " << (r.rxEndAngleDeg > 0.0f ? JsonNumber(RoundHalfEven(r.rxEndAngleDeg)) : "null")
-            << ", \"days\": " << JsonNumber(r.days) << ", \"daysPercent\": " << percent
-            << ", \"signalDb\": " << JsonNumber(RoundHalfUp(r.signalDb)) << ", \"qualityStars\": " << JsonString(stars);
-        if (skew) {
+      out << "    {\"timeUtc\": " << JsonNumber(stepTime) << JsonModeFields(r);
+      if (skew) {
+        if (values) {
           out << ", \"rxSkewDeg\": " << JsonNumber(RoundHalfEven(r.rxSkewDeg)) << ", \"txSkewDeg\": "
               << JsonNumber(RoundHalfEven(r.txSkewDeg));
+        } else {
+          out << ", \"rxSkewDeg\": null, \"txSkewDeg\": null";
         }
-      } else {
-        out << ", \"mode\": null, \"elevationDeg\": null, \"txEndAngleDeg\": null, \"rxEndAngleDeg\": null, "
-               "\"days\": null, \"daysPercent\": null, \"signalDb\": null, \"qualityStars\": null";
-        if (skew) out << ", \"rxSkewDeg\": null, \"txSkewDeg\": null";
       }
       out << "}" << (i + 1 < outcome.store.rows.size() ? "," : "") << "\n";
     }
   }
   if (request.format == "json") out << "  ]\n}\n";
+}
+
+void WriteBands(const CommandRequest& request, ProgramState& state, std::ostream& out) {
+  const int threads = ChartThreadCount(std::getenv("HOPWISE_THREADS"), std::thread::hardware_concurrency());
+  const BandChart chart = ComputeBandChart(state, request.bands, threads);
+  const ChartCaption caption = ChartCaptionOf(state);
+  if (!request.svgPath.empty()) WriteSvgFile(request.svgPath, BandChartSvg(chart, caption));
+  const std::size_t columns = chart.hoursUtc.size();
+  if (request.format == "text") {
+    out << BandChartText(chart, caption, request.colour);
+  } else if (request.format == "csv") {
+    out << "band,frequency_mhz,hour_utc,mode,elevation_deg,tx_end_angle_deg,rx_end_angle_deg,days,days_percent,"
+           "signal_db,quality_stars,muf_mhz,luf_mhz,grayline\n";
+    for (std::size_t band = 0; band < kBandCount; ++band) {
+      for (std::size_t c = 0; c < columns; ++c) {
+        out << kAmateurBands[band].name << "," << JsonNumber(kAmateurBands[band].frequencyMhz) << ","
+            << chart.hoursUtc[c] << "," << CsvModeFields(chart.Cell(band, c).best) << ","
+            << JsonNumber(chart.mufMhz[c]) << "," << JsonNumber(chart.lufMhz[c]) << ","
+            << (chart.graylineHour[c] ? 1 : 0) << "\n";
+      }
+    }
+  } else {
+    out << JsonHead(request, state) << ",\n  \"maxAngleDeg\": " << JsonNumber(request.bands.maxAngleDeg)
+        << ",\n  \"hours\": [\n";
+    for (std::size_t c = 0; c < columns; ++c) {
+      out << "    {\"hourUtc\": " << chart.hoursUtc[c] << ", \"mufMhz\": " << JsonNumber(chart.mufMhz[c])
+          << ", \"lufMhz\": " << JsonNumber(chart.lufMhz[c])
+          << ", \"grayline\": " << (chart.graylineHour[c] ? "true" : "false") << "}" << (c + 1 < columns ? "," : "")
+          << "\n";
+    }
+    out << "  ],\n  \"bands\": [\n";
+    for (std::size_t band = 0; band < kBandCount; ++band) {
+      out << "    {\"band\": " << JsonString(kAmateurBands[band].name)
+          << ", \"frequencyMhz\": " << JsonNumber(kAmateurBands[band].frequencyMhz) << ", \"cells\": [\n";
+      for (std::size_t c = 0; c < columns; ++c) {
+        out << "      {\"hourUtc\": " << chart.hoursUtc[c] << JsonModeFields(chart.Cell(band, c).best) << "}"
+            << (c + 1 < columns ? "," : "") << "\n";
+      }
+      out << "    ]}" << (band + 1 < kBandCount ? "," : "") << "\n";
+    }
+    out << "  ]\n}\n";
+  }
 }
 
 }  // namespace
@@ -555,6 +668,8 @@ void WriteSubcommand(const CommandRequest& request, std::ostream& out) {
     WriteHops(request, state, out);
   } else if (request.subcommand == "predict") {
     WritePredict(request, state, out);
+  } else if (request.subcommand == "bands") {
+    WriteBands(request, state, out);
   } else {
     throw CommandError("'" + request.subcommand + "' is not built yet");
   }

@@ -6,7 +6,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/band_chart.h"
 #include "app/program_state.h"
+#include "report/muf_tables.h"
 #include "report/results.h"
 
 namespace hopwise {
@@ -34,6 +36,10 @@ struct CommandRequest {
   // predict and bands
   StationSetup station;
   RunOptions run;
+  // bands: the station of every band, the hours and the maximum angle
+  BandChartRequest bands;
+  // Text answers may colour their output (standard output is a terminal that accepts colour).
+  bool colour = false;
 };
 
 [[nodiscard]] std::string SubcommandHelp(const std::string& subcommand);
@@ -51,6 +57,9 @@ struct PredictionOutcome {
 };
 // Runs the state's method (ray tracing or zone) over its window.
 [[nodiscard]] PredictionOutcome RunPrediction(ProgramState& state);
+
+// What the layer models of the MUF products read of the set-up path.
+[[nodiscard]] MufPathInputs MufInputsOf(const ProgramState& state);
 
 // Numbers and texts of the CSV and JSON outputs.
 [[nodiscard]] std::string JsonNumber(float value);

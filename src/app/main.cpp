@@ -1,4 +1,6 @@
 // hopwise: predicts HF sky-wave propagation between two places on Earth.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -54,6 +56,13 @@ hopwise::CalendarDate Today() {
   return date;
 }
 
+// Standard output is a terminal and the user has not asked for plain output (NO_COLOR set to a non-empty value).
+bool ColourTerminal() {
+  const char* noColour = std::getenv("NO_COLOR");
+  if (noColour != nullptr && noColour[0] != '\0') return false;
+  return ::isatty(STDOUT_FILENO) == 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -71,7 +80,7 @@ int main(int argc, char** argv) {
       hopwise::AppEnvironment environment;
       environment.today = Today();
       environment.channels = hopwise::PlatformChannelSettings();
-      return hopwise::RunSubcommand(argc, argv, environment, std::cout, std::cerr);
+      return hopwise::RunSubcommand(argc, argv, environment, std::cout, std::cerr, ColourTerminal());
     }
     std::cerr << "hopwise: unknown argument '" << arg << "' (try 'hopwise --help')\n";
     return 2;

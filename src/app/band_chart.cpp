@@ -1,0 +1,217 @@
+#include "app/band_chart.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "app/command_line_output.h"
+#include "app/prediction_dialogues.h"
+#include "console/format.h"
+#include "geo/sun_times.h"
+#include "iono/signal_budget.h"
+#include "report/muf_tables.h"
+
+namespace hopwise {
+namespace {
+
+constexpr int kHoursPerDay = 24;
+constexpr int kMinutesPerHour = 60;
+constexpr int kMinutesPerDay = 1440;
+// Below this signal (dB over 0.5 microvolt) a results row shows no values.
+constexpr float kWeakestShownSignalDb = -10.0f;
+
+// The overlap of the windows minute +- half-width of two ends, as the sun report finds an opening.
+void AddOverlap(int firstMinute, int firstHalfWidthMin, int secondMinute, int secondHalfWidthMin,
+                std::vector<MinuteWindow>& windows) {
+  const int start = std::max(firstMinute - firstHalfWidthMin, secondMinute - secondHalfWidthMin);
+  const int end = std::min(firstMinute + firstHalfWidthMin, secondMinute + secondHalfWidthMin);
+  if (start > end || start < 1 || end < 1) return;
+  windows.push_back(MinuteWindow{start, end});
+}
+
+// The run of one hour: best mode only, one step, no pauses; the rest as a prediction of that hour has it.
+RunOptions HourRun(int hourUtc, float maxAngleDeg) {
+  RunOptions run;
+  run.method = 1;
+  run.startHourUtc = static_cast<float>(hourUtc);
+  run.endHourUtc = static_cast<float>(hourUtc);
+  run.stepHours = 1.0f;
+  run.bestModeOnly = true;
+  run.modeSelection = "BEST MODE ";
+  run.maxAngleDeg = maxAngleDeg;
+  run.pauseWhenFull = false;
+  return run;
+}
+
+// The best mode of one band at one hour: the first row of the run's only step.
+BandCell HourCell(ProgramState& work, const StationSetup& station, int hourUtc, float maxAngleDeg) {
+  work.station = station;
+  work.run = HourRun(hourUtc, maxAngleDeg);
+  const PredictionOutcome outcome = RunPrediction(work);
+  BandCell cell;
+  const auto first = std::find_if(outcome.store.rows.begin(), outcome.store.rows.end(),
+                                  [](const ResultRow& row) { return row.firstOfStep; });
+  if (first == outcome.store.rows.end()) return cell;
+  cell.best = first->result;
+  const ModeResult& r = cell.best;
+  cell.usable =
+      std::isfinite(r.days) && std::isfinite(r.signalDb) && r.days != 0.0f && !(r.signalDb < kWeakestShownSignalDb);
+  if (cell.usable) {
+    cell.daysPercent = DaysPercent(r.days);
+    cell.qualityIndex = QualityIndex(cell.daysPercent, r.signalDb);
+    cell.stars = std::string(QualityStars(cell.qualityIndex));
+  }
+  return cell;
+}
+
+}  // namespace
+
+ChartCaption ChartCaptionOf(const ProgramState& setUp) {
+  ChartCaption caption;
+  caption.pathLine = setUp.transmitter.name + " TO " + setUp.receiver.name + ", " + setUp.pathDirection + " PATH, " +
+                     TrimBlanks(NumberText(RoundHalfUp(setUp.path.distanceKm))) + " KM";
+  caption.dateLine = TrimBlanks(NumberText(static_cast<int>(setUp.date.day))) + " " +
+                     std::string(MonthName(setUp.date.month)) + " " +
+                     TrimBlanks(NumberText(static_cast<int>(setUp.date.year))) + ", SUNSPOT NUMBER " +
+                     TrimBlanks(NumberText(RoundHalfUp(setUp.solar.sunspotNumber))) + ", SOLAR FLUX " +
+                     TrimBlanks(NumberText(RoundHalfUp(setUp.solar.flux)));
+  return caption;
+}
+
+int DaysLevel(const BandCell& cell) {
+  if (!cell.usable) return 0;
+  int level = 0;
+  for (const int lowest : kDaysLevelLowestPercent) {
+    if (cell.daysPercent >= lowest) ++level;
+  }
+  return std::max(level, 1);
+}
+
+std::string DaysLevelRange(int level) {
+  const auto index = static_cast<std::size_t>(std::clamp(level, 1, kDaysLevels - 1) - 1);
+  const int lowest = kDaysLevelLowestPercent[index];
+  const int highest = index + 1 < kDaysLevelLowestPercent.size() ? kDaysLevelLowestPercent[index + 1] - 1 : 100;
+  return std::to_string(lowest) + "-" + std::to_string(highest);
+}
+
+BandChartRequest DefaultBandChartRequest() {
+  BandChartRequest request;
+  for (std::size_t band = 0; band < kBandCount; ++band) {
+    request.stations[band] = DefaultStation(kAmateurBands[band].frequencyMhz);
+  }
+  request.hoursUtc = ChartHours(0, kHoursPerDay - 1);
+  return request;
+}
+
+std::vector<int> ChartHours(int startHour, int endHour) {
+  std::vector<int> hours;
+  const int start = std::clamp(startHour, 0, kHoursPerDay - 1);
+  const int end = std::clamp(endHour, 0, kHoursPerDay - 1);
+  for (int hour = start;; hour = (hour + 1) % kHoursPerDay) {
+    hours.push_back(hour);
+    if (hour == end) break;
+  }
+  return hours;
+}
+
+std::vector<MinuteWindow> GraylineWindows(const SunTimes& transmitter, const SunTimes& receiver) {
+  std::vector<MinuteWindow> windows;
+  if (!transmitter.minutesValid || !receiver.minutesValid) return windows;
+  AddOverlap(transmitter.sunriseMinute, transmitter.graylineHalfWidthMin, receiver.sunsetMinute,
+             receiver.graylineHalfWidthMin, windows);
+  AddOverlap(transmitter.sunsetMinute, transmitter.graylineHalfWidthMin, receiver.sunriseMinute,
+             receiver.graylineHalfWidthMin, windows);
+  return windows;
+}
+
+bool WindowOverlapsHour(const MinuteWindow& window, int hourUtc) {
+  // The window on the day it starts and, for the part past midnight, on the next one.
+  for (const int shift : {0, -kMinutesPerDay}) {
+    const int start = window.startMinute + shift;
+    const int end = window.endMinute + shift;
+    const int hourStart = hourUtc * kMinutesPerHour;
+    if (start < hourStart + kMinutesPerHour && end >= hourStart) return true;
+  }
+  return false;
+}
+
+std::vector<bool> GraylineHours(const SunTimes& transmitter, const SunTimes& receiver,
+                                const std::vector<int>& hoursUtc) {
+  const std::vector<MinuteWindow> windows = GraylineWindows(transmitter, receiver);
+  std::vector<bool> marked;
+  for (const int hour : hoursUtc) {
+    marked.push_back(std::any_of(windows.begin(), windows.end(),
+                                 [&](const MinuteWindow& w) { return WindowOverlapsHour(w, hour); }));
+  }
+  return marked;
+}
+
+int ChartThreadCount(const char* environmentValue, unsigned hardwareThreads) {
+  int count = static_cast<int>(std::min<unsigned>(std::max(hardwareThreads, 1u), kMostChartThreads));
+  if (environmentValue != nullptr) {
+    const std::string text = TrimBlanks(environmentValue);
+    const auto value = ParseNumber(text);
+    if (!text.empty() && value && *value >= 1.0f && *value == std::floor(*value)) {
+      count = static_cast<int>(std::min(*value, static_cast<float>(kMostChartThreads)));
+    }
+  }
+  return count;
+}
+
+BandChart ComputeBandChart(const ProgramState& setUp, const BandChartRequest& request, int threadCount) {
+  BandChart chart;
+  chart.hoursUtc = request.hoursUtc;
+  const std::size_t columns = chart.hoursUtc.size();
+
+  // The MUF and LUF as the hourly table has them (its frequency is whatever the state holds; they do not
+  // depend on it).
+  const HourlyMufTable table = ComputeHourlyMufTable(MufInputsOf(setUp));
+  for (const int hour : chart.hoursUtc) {
+    const auto index = static_cast<std::size_t>(std::clamp(hour, 0, kHoursPerDay - 1));
+    chart.mufMhz.push_back(table.mufMhz[index]);
+    chart.lufMhz.push_back(table.lufMhz[index]);
+  }
+  chart.graylineHour = GraylineHours(setUp.transmitter.sun, setUp.receiver.sun, chart.hoursUtc);
+
+  // Every cell is an independent run with its own engine state; a worker takes the next free index and writes
+  // only that cell, so the order in which the threads finish changes nothing.
+  const std::size_t cellCount = kBandCount * columns;
+  chart.cells.resize(cellCount);
+  std::atomic<std::size_t> next{0};
+  std::exception_ptr failure;
+  std::mutex failureMutex;
+  auto work = [&]() {
+    ProgramState state = setUp;
+    try {
+      for (std::size_t i = next++; i < cellCount; i = next++) {
+        const std::size_t band = i / columns;
+        chart.cells[i] = HourCell(state, request.stations[band], chart.hoursUtc[i % columns], request.maxAngleDeg);
+      }
+    } catch (...) {
+      const std::lock_guard<std::mutex> lock(failureMutex);
+      if (!failure) failure = std::current_exception();
+      next = cellCount;
+    }
+  };
+  const auto threads = static_cast<std::size_t>(std::clamp(threadCount, 1, kMostChartThreads));
+  const std::size_t helpers = std::min(threads, std::max<std::size_t>(cellCount, 1)) - 1;
+  std::vector<std::thread> pool;
+  pool.reserve(helpers);
+  for (std::size_t t = 0; t < helpers; ++t) {
+    try {
+      pool.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // no more threads to be had: the ones running (and this one) share the cells
+    }
+  }
+  work();
+  for (std::thread& thread : pool) thread.join();
+  if (failure) std::rethrow_exception(failure);
+  return chart;
+}
+
+}  // namespace hopwise

@@ -1,0 +1,116 @@
+#pragma once
+// The band chart: the best ray-tracing mode of every HF amateur band at each whole UTC hour of one path and date,
+// with the MUF and LUF of the path per hour and the hours of a possible grayline opening.
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/program_state.h"
+#include "report/records.h"
+
+namespace hopwise {
+
+// An amateur band and the frequency that stands for it.
+struct AmateurBand {
+  std::string_view name;  // "160M" .. "10M"
+  float frequencyMhz = 0.0f;
+};
+
+inline constexpr std::size_t kBandCount = 10;
+inline constexpr std::array<AmateurBand, kBandCount> kAmateurBands{{{"160M", 1.85f},
+                                                                    {"80M", 3.6f},
+                                                                    {"60M", 5.35f},
+                                                                    {"40M", 7.1f},
+                                                                    {"30M", 10.12f},
+                                                                    {"20M", 14.2f},
+                                                                    {"17M", 18.1f},
+                                                                    {"15M", 21.2f},
+                                                                    {"12M", 24.94f},
+                                                                    {"10M", 28.5f}}};
+
+// Most threads a chart uses, whatever HOPWISE_THREADS or the machine offers.
+inline constexpr int kMostChartThreads = 64;
+
+// What to chart beyond the set-up path: the station of every band (in kAmateurBands order), the hours shown as
+// columns (whole hours 0..23, in order) and the operator's maximum elevation (0 = automatic).
+struct BandChartRequest {
+  std::array<StationSetup, kBandCount> stations;
+  std::vector<int> hoursUtc;
+  float maxAngleDeg = 0.0f;
+};
+
+// One band at one hour: the step's best mode as the results table holds it.
+struct BandCell {
+  ModeResult best;
+  bool usable = false;   // days above 0 and a signal of -10 dB or more (what a results row shows values for)
+  int daysPercent = 0;   // 0 when not usable
+  int qualityIndex = 0;  // 0 when not usable
+  std::string stars;     // empty when not usable
+};
+
+struct BandChart {
+  std::vector<int> hoursUtc;       // the columns
+  std::vector<BandCell> cells;     // band by band, each band's hours in column order
+  std::vector<float> mufMhz;       // per column, the hourly MUF table's entry
+  std::vector<float> lufMhz;       // per column
+  std::vector<bool> graylineHour;  // per column: a possible grayline opening overlaps the hour
+
+  [[nodiscard]] const BandCell& Cell(std::size_t band, std::size_t column) const {
+    return cells[band * hoursUtc.size() + column];
+  }
+};
+
+// Shading levels of % days shared by the terminal and the SVG chart: 0 no usable mode, then 1 for 0-9 %, 2 for
+// 10-29, 3 for 30-49, 4 for 50-69, 5 for 70-89 and 6 for 90-100 %.
+inline constexpr int kDaysLevels = 7;
+inline constexpr std::array<int, kDaysLevels - 1> kDaysLevelLowestPercent{0, 10, 30, 50, 70, 90};
+[[nodiscard]] int DaysLevel(const BandCell& cell);
+// "0-9", "10-29", ... "90-100" for levels 1..6.
+[[nodiscard]] std::string DaysLevelRange(int level);
+
+// A possible grayline opening, in minutes of the UTC day (the end may pass 1440: windows are not wrapped).
+struct MinuteWindow {
+  int startMinute = 0;
+  int endMinute = 0;
+};
+
+// The two caption lines of a chart: the path ("VICTORIA TO LONDON, SHORT PATH, 7622 KM") and the date with the
+// solar activity ("21 JUN 1990, SUNSPOT NUMBER 105, SOLAR FLUX 150"), names as given.
+struct ChartCaption {
+  std::string pathLine;
+  std::string dateLine;
+};
+[[nodiscard]] ChartCaption ChartCaptionOf(const ProgramState& setUp);
+
+// The request of a chart with the stations the frequencies imply (DefaultStation) and all hours 0..23.
+[[nodiscard]] BandChartRequest DefaultBandChartRequest();
+
+// The hours from startHour to endHour (whole hours 0..23); an end below the start runs across midnight.
+[[nodiscard]] std::vector<int> ChartHours(int startHour, int endHour);
+
+// The possible grayline openings of the two ends, by the rule of the sun report (transmitter sunrise with
+// receiver sunset, then transmitter sunset with receiver sunrise; an overlap or touch of the windows minute +-
+// half-width that starts at minute 1 or later). None when either end has no sunrise or sunset.
+[[nodiscard]] std::vector<MinuteWindow> GraylineWindows(const SunTimes& transmitter, const SunTimes& receiver);
+
+// Whether a window overlaps the UTC hour [hour:00, hour+1:00); a window past midnight continues into the first
+// hours of the day, as the grayline comes back every day.
+[[nodiscard]] bool WindowOverlapsHour(const MinuteWindow& window, int hourUtc);
+
+// Per hour of `hoursUtc`: whether a possible grayline opening of the two ends overlaps it.
+[[nodiscard]] std::vector<bool> GraylineHours(const SunTimes& transmitter, const SunTimes& receiver,
+                                              const std::vector<int>& hoursUtc);
+
+// Threads for a chart: the value of HOPWISE_THREADS when it is a whole number of at least 1 (nullptr or anything
+// else means the machine's count), at most kMostChartThreads; at least 1.
+[[nodiscard]] int ChartThreadCount(const char* environmentValue, unsigned hardwareThreads);
+
+// The chart of the set-up path (SetUpPath): every (band, hour) cell is a best-mode ray-tracing run of that one
+// hour with the band's station, exactly as a prediction of that hour would make it; the MUF and LUF are those of
+// the hourly MUF table. The cells are computed on `threadCount` threads (1 = on the caller's thread), each with
+// its own engine state and written by index, so the chart does not depend on the thread count.
+[[nodiscard]] BandChart ComputeBandChart(const ProgramState& setUp, const BandChartRequest& request, int threadCount);
+
+}  // namespace hopwise

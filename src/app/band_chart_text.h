@@ -1,0 +1,19 @@
+#pragma once
+// The band chart on a terminal: a heat map of % days, bands down and UTC hours across, with the MUF, LUF and
+// grayline rows and a legend, in at most 79 columns.
+#include <string>
+
+#include "app/band_chart.h"
+
+namespace hopwise {
+
+// Widest line of the terminal chart: one less than the 80 columns, so that no terminal wraps a full line.
+inline constexpr std::size_t kChartTextWidth = 79;
+
+// The chart as text lines ending in "\n". With `colour` the cells are blocks of 256-colour background (ANSI
+// escape sequences) for a terminal; without it a plain-character scale that prints and pipes cleanly. MUF and LUF
+// are whole MHz (floor of x + 0.5; "HI" above 99, "--" when not a number). Caption lines longer than the width
+// are cut.
+[[nodiscard]] std::string BandChartText(const BandChart& chart, const ChartCaption& caption, bool colour);
+
+}  // namespace hopwise

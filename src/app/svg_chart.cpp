@@ -1,0 +1,355 @@
+#include "app/svg_chart.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+
+#include "console/format.h"
+
+namespace hopwise {
+namespace {
+
+// Layout of the band chart, in SVG user units (pixels).
+constexpr int kLeftMargin = 96;  // band labels and the frequency axis
+constexpr int kRightMargin = 24;
+constexpr int kColumnWidth = 34;
+constexpr int kRowHeight = 24;
+constexpr int kGridTop = 84;
+constexpr int kGraylineRowHeight = 10;
+constexpr int kPanelHeight = 200;
+constexpr int kLegendWidth = 760;  // the title and legend need this much whatever the number of hours
+constexpr int kHoursPerDay = 24;
+
+// Frequency axis: at least up to this (the 10 m band sits at 28.5 MHz), rounded up to whole grid steps.
+constexpr float kLowestAxisTopMhz = 30.0f;
+// ... and at most the MUF table's cap; anything above is drawn at the top edge.
+constexpr float kHighestAxisTopMhz = 100.0f;
+constexpr float kFineGridMhz = 5.0f;
+constexpr float kCoarseGridMhz = 10.0f;
+constexpr float kFineGridUpToMhz = 50.0f;
+
+constexpr const char* kFont = "sans-serif";
+constexpr const char* kMufColour = "#c0392b";
+constexpr const char* kLufColour = "#1f5fa8";
+constexpr const char* kGraylineColour = "#7f7f7f";
+
+constexpr std::array<const char*, kDaysLevels> kLevelFills{"#f2f2f2", "#f7fcb9", "#d9f0a3", "#addd8e",
+                                                           "#78c679", "#31a354", "#006837"};
+// Levels from which the stars are written in white for contrast.
+constexpr int kFirstDarkLevel = 5;
+
+std::string Num(float value) {
+  if (!std::isfinite(value)) return "0";
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 1);
+  std::string text(buffer, result.ptr);
+  if (text.size() > 2 && text.compare(text.size() - 2, 2, ".0") == 0) text.resize(text.size() - 2);
+  if (text == "-0") text = "0";
+  return text;
+}
+
+std::string Num(int value) { return std::to_string(value); }
+
+// One UTF-8 sequence at text[i]: its length, 0 when the bytes are not a well-formed sequence.
+std::size_t Utf8Length(std::string_view text, std::size_t i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byte(i);
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;  // no UTF-16 surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (i + length > text.size()) return 0;
+  if (byte(i + 1) < low || byte(i + 1) > high) return 0;
+  for (std::size_t k = 2; k < length; ++k) {
+    if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
+  }
+  return length;
+}
+
+// The document head: XML declaration, doctype and the svg element with a white background.
+std::string Head(int width, int height) {
+  std::string out =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
+      "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" "
+      "\"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">\n";
+  out += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" baseProfile=\"full\" width=\"" + Num(width) +
+         "\" height=\"" + Num(height) + "\" viewBox=\"0 0 " + Num(width) + " " + Num(height) + "\" font-family=\"" +
+         kFont + "\">\n";
+  out += "<rect x=\"0\" y=\"0\" width=\"" + Num(width) + "\" height=\"" + Num(height) + "\" fill=\"#ffffff\"/>\n";
+  return out;
+}
+
+std::string Text(float x, float y, std::string_view text, int size, std::string_view anchor = "start",
+                 std::string_view extra = "") {
+  std::string out = "<text x=\"" + Num(x) + "\" y=\"" + Num(y) + "\" font-size=\"" + Num(size) + "\"";
+  if (anchor != "start") out += " text-anchor=\"" + std::string(anchor) + "\"";
+  if (!extra.empty()) out += " " + std::string(extra);
+  return out + ">" + XmlText(text) + "</text>\n";
+}
+
+std::string Rect(float x, float y, float width, float height, std::string_view fill, std::string_view extra = "") {
+  std::string out = "<rect x=\"" + Num(x) + "\" y=\"" + Num(y) + "\" width=\"" + Num(width) + "\" height=\"" +
+                    Num(height) + "\" fill=\"" + std::string(fill) + "\"";
+  if (!extra.empty()) out += " " + std::string(extra);
+  return out + "/>\n";
+}
+
+std::string Line(float x1, float y1, float x2, float y2, std::string_view stroke, std::string_view extra = "") {
+  std::string out = "<line x1=\"" + Num(x1) + "\" y1=\"" + Num(y1) + "\" x2=\"" + Num(x2) + "\" y2=\"" + Num(y2) +
+                    "\" stroke=\"" + std::string(stroke) + "\"";
+  if (!extra.empty()) out += " " + std::string(extra);
+  return out + "/>\n";
+}
+
+std::string Title(const ChartCaption& caption, std::string_view heading, std::string_view subtitle) {
+  std::string out;
+  out += Text(16.0f, 24.0f, std::string(heading) + ": " + caption.pathLine, 16, "start", "font-weight=\"bold\"");
+  out += Text(16.0f, 44.0f, caption.dateLine, 12);
+  out += Text(16.0f, 62.0f, subtitle, 11, "start", "fill=\"#444444\"");
+  return out;
+}
+
+// Top of the frequency axis (MHz): the highest finite value within kLowestAxisTopMhz..kHighestAxisTopMhz, rounded
+// up to a whole grid step.
+float AxisTopMhz(const std::vector<float>& first, const std::vector<float>& second, float& gridMhz) {
+  float highest = kLowestAxisTopMhz;
+  for (const std::vector<float>* values : {&first, &second}) {
+    for (const float v : *values) {
+      if (std::isfinite(v)) highest = std::max(highest, v);
+    }
+  }
+  highest = std::min(highest, kHighestAxisTopMhz);
+  gridMhz = highest > kFineGridUpToMhz ? kCoarseGridMhz : kFineGridMhz;
+  return std::ceil(highest / gridMhz) * gridMhz;
+}
+
+// The curve panel: grayline shading, the grid and axis labels, and the MUF and LUF curves. Column c of the hours
+// spans x = left + c * kColumnWidth; the curves pass through the column centres.
+std::string CurvePanel(int left, int top, const std::vector<int>& hours, const std::vector<float>& muf,
+                       const std::vector<float>& luf, const std::vector<bool>& grayline) {
+  std::string out;
+  const int columns = static_cast<int>(hours.size());
+  const int width = columns * kColumnWidth;
+  const int bottom = top + kPanelHeight;
+  float gridMhz = kFineGridMhz;
+  const float axisTop = AxisTopMhz(muf, luf, gridMhz);
+  const auto yOf = [&](float mhz) {
+    return static_cast<float>(bottom) - std::clamp(mhz, 0.0f, axisTop) / axisTop * static_cast<float>(kPanelHeight);
+  };
+  out += "<g id=\"curve-panel\">\n";
+  out += Rect(static_cast<float>(left), static_cast<float>(top), static_cast<float>(width),
+              static_cast<float>(kPanelHeight), "#ffffff", "stroke=\"#999999\"");
+  for (int c = 0; c < columns; ++c) {
+    if (static_cast<std::size_t>(c) < grayline.size() && grayline[static_cast<std::size_t>(c)]) {
+      out +=
+          Rect(static_cast<float>(left + c * kColumnWidth), static_cast<float>(top), static_cast<float>(kColumnWidth),
+               static_cast<float>(kPanelHeight), kGraylineColour, "fill-opacity=\"0.18\" class=\"grayline-hour\"");
+    }
+  }
+  for (float mhz = 0.0f; mhz <= axisTop; mhz += gridMhz) {
+    const float y = yOf(mhz);
+    if (mhz > 0.0f && mhz < axisTop) {
+      out += Line(static_cast<float>(left), y, static_cast<float>(left + width), y, "#dddddd");
+    }
+    out += Text(static_cast<float>(left - 6), y + 4.0f, Num(mhz), 11, "end");
+  }
+  for (int c = 0; c < columns; ++c) {
+    const float x = static_cast<float>(left + c * kColumnWidth) + static_cast<float>(kColumnWidth) / 2.0f;
+    out += Text(x, static_cast<float>(bottom + 16), Num(hours[static_cast<std::size_t>(c)]), 11, "middle");
+  }
+  out += Text(static_cast<float>(left) + static_cast<float>(width) / 2.0f, static_cast<float>(bottom + 36), "UTC HOUR",
+              12, "middle");
+  const float axisMiddle = static_cast<float>(top) + static_cast<float>(kPanelHeight) / 2.0f;
+  out +=
+      Text(20.0f, axisMiddle, "FREQUENCY, MHZ", 12, "middle", "transform=\"rotate(-90 20 " + Num(axisMiddle) + ")\"");
+  const auto curve = [&](const std::vector<float>& values, std::string_view id, std::string_view colour) {
+    std::string points;
+    for (int c = 0; c < columns && static_cast<std::size_t>(c) < values.size(); ++c) {
+      const float v = values[static_cast<std::size_t>(c)];
+      if (!std::isfinite(v)) continue;
+      const float x = static_cast<float>(left + c * kColumnWidth) + static_cast<float>(kColumnWidth) / 2.0f;
+      if (!points.empty()) points += " ";
+      points += Num(x) + "," + Num(yOf(v));
+    }
+    return "<polyline id=\"" + std::string(id) + "\" class=\"curve\" points=\"" + points +
+           "\" fill=\"none\" stroke=\"" + std::string(colour) + "\" stroke-width=\"2\" stroke-linejoin=\"round\"/>\n";
+  };
+  out += curve(muf, "muf-curve", kMufColour);
+  out += curve(luf, "luf-curve", kLufColour);
+  out += "</g>\n";
+  return out;
+}
+
+// The line samples of the two curves and the grayline swatch, from x on the baseline y.
+std::string CurveLegend(float x, float y) {
+  std::string out;
+  out += Line(x, y - 4.0f, x + 24.0f, y - 4.0f, kMufColour, "stroke-width=\"2\"");
+  out += Text(x + 30.0f, y, "MUF", 11);
+  out += Line(x + 70.0f, y - 4.0f, x + 94.0f, y - 4.0f, kLufColour, "stroke-width=\"2\"");
+  out += Text(x + 100.0f, y, "LUF", 11);
+  out += Rect(x + 140.0f, y - 10.0f, 14.0f, 12.0f, kGraylineColour, "fill-opacity=\"0.35\"");
+  out += Text(x + 160.0f, y, "HOURS OF A POSSIBLE GRAYLINE OPENING", 11);
+  return out;
+}
+
+}  // namespace
+
+std::string XmlText(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    const std::size_t length = Utf8Length(text, i);
+    if (length == 0) {
+      out += '?';
+      ++i;
+      continue;
+    }
+    if (length > 1) {
+      out.append(text.substr(i, length));
+      i += length;
+      continue;
+    }
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+          out += '?';
+        } else if (c == 0x7F) {
+          out += '?';
+        } else {
+          out += c;
+        }
+    }
+    ++i;
+  }
+  return out;
+}
+
+std::string_view DaysLevelFill(int level) {
+  return kLevelFills[static_cast<std::size_t>(std::clamp(level, 0, kDaysLevels - 1))];
+}
+
+std::string BandChartSvg(const BandChart& chart, const ChartCaption& caption) {
+  const int columns = static_cast<int>(chart.hoursUtc.size());
+  const int gridWidth = columns * kColumnWidth;
+  const int width = std::max(kLeftMargin + gridWidth + kRightMargin, kLegendWidth);
+  const int gridBottom = kGridTop + static_cast<int>(kBandCount) * kRowHeight;
+  const int graylineTop = gridBottom + 6;
+  const int panelTop = graylineTop + kGraylineRowHeight + 24;
+  const int legendTop = panelTop + kPanelHeight + 60;
+  const int height = legendTop + 40;
+
+  std::string out = Head(width, height);
+  out += Title(caption, "BAND CHART",
+               "BEST MODE OF EACH BAND BY UTC HOUR: SHADE = % DAYS, STARS = QUALITY INDEX; BELOW, MUF AND LUF");
+
+  out += "<g id=\"band-grid\">\n";
+  for (int c = 0; c < columns; ++c) {
+    const float x = static_cast<float>(kLeftMargin + c * kColumnWidth) + static_cast<float>(kColumnWidth) / 2.0f;
+    out += Text(x, static_cast<float>(kGridTop - 6), Num(chart.hoursUtc[static_cast<std::size_t>(c)]), 11, "middle");
+  }
+  for (std::size_t band = 0; band < kBandCount; ++band) {
+    const int y = kGridTop + static_cast<int>(band) * kRowHeight;
+    const std::string name(kAmateurBands[band].name);
+    out += Text(static_cast<float>(kLeftMargin - 8), static_cast<float>(y + 16),
+                name + "  " + NumberText(kAmateurBands[band].frequencyMhz).substr(1), 11, "end");
+    for (int c = 0; c < columns; ++c) {
+      const BandCell& cell = chart.Cell(band, static_cast<std::size_t>(c));
+      const int hour = chart.hoursUtc[static_cast<std::size_t>(c)];
+      const int level = DaysLevel(cell);
+      const int x = kLeftMargin + c * kColumnWidth;
+      std::string tip = name + " " + Num(hour) + " UTC: ";
+      if (cell.usable) {
+        tip += TrimBlanks(cell.best.modeLabel) + ", " + Num(cell.daysPercent) + " % DAYS, " +
+               TrimBlanks(NumberText(RoundHalfUp(cell.best.signalDb))) + " DB";
+      } else {
+        tip += "NO MODE";
+      }
+      out += "<rect id=\"cell-" + name + "-" + Num(hour) + "\" class=\"cell\" x=\"" + Num(x + 1) + "\" y=\"" +
+             Num(y + 1) + "\" width=\"" + Num(kColumnWidth - 2) + "\" height=\"" + Num(kRowHeight - 2) + "\" fill=\"" +
+             std::string(DaysLevelFill(level)) + "\"><title>" + XmlText(tip) + "</title></rect>\n";
+      if (!cell.stars.empty()) {
+        out += Text(static_cast<float>(x) + static_cast<float>(kColumnWidth) / 2.0f, static_cast<float>(y + 17),
+                    cell.stars, 12, "middle",
+                    level >= kFirstDarkLevel ? "fill=\"#ffffff\" class=\"stars\"" : "fill=\"#222222\" class=\"stars\"");
+      }
+    }
+  }
+  out += "</g>\n";
+
+  // The grayline hours: a strip under the grid, and the shading of the curve panel.
+  out += Text(static_cast<float>(kLeftMargin - 8), static_cast<float>(graylineTop + 9), "GRAYLINE", 9, "end");
+  for (int c = 0; c < columns; ++c) {
+    if (chart.graylineHour[static_cast<std::size_t>(c)]) {
+      out += Rect(static_cast<float>(kLeftMargin + c * kColumnWidth + 1), static_cast<float>(graylineTop),
+                  static_cast<float>(kColumnWidth - 2), static_cast<float>(kGraylineRowHeight), kGraylineColour,
+                  "class=\"grayline-mark\"");
+    }
+  }
+  out += CurvePanel(kLeftMargin, panelTop, chart.hoursUtc, chart.mufMhz, chart.lufMhz, chart.graylineHour);
+
+  // Legend: the shades, then the curves.
+  out += "<g id=\"legend\">\n";
+  float x = 16.0f;
+  const float y = static_cast<float>(legendTop);
+  out += Text(x, y, "% DAYS:", 11);
+  x += 56.0f;
+  for (int level = 0; level < kDaysLevels; ++level) {
+    out += Rect(x, y - 10.0f, 14.0f, 12.0f, DaysLevelFill(level), "stroke=\"#999999\"");
+    out += Text(x + 18.0f, y, level == 0 ? "NO MODE" : DaysLevelRange(level), 11);
+    x += level == 0 ? 80.0f : 70.0f;
+  }
+  out += Text(16.0f, y + 20.0f, "STARS: QUALITY INDEX", 11);
+  out += CurveLegend(170.0f, y + 20.0f);
+  out += "</g>\n</svg>\n";
+  return out;
+}
+
+std::string MufChartSvg(const HourlyMufTable& table, const std::vector<bool>& graylineHour,
+                        const ChartCaption& caption) {
+  std::vector<int> hours;
+  std::vector<float> muf, luf;
+  for (int hour = 0; hour < kHoursPerDay; ++hour) {
+    hours.push_back(hour);
+    muf.push_back(table.mufMhz[static_cast<std::size_t>(hour)]);
+    luf.push_back(table.lufMhz[static_cast<std::size_t>(hour)]);
+  }
+  const int width = std::max(kLeftMargin + kHoursPerDay * kColumnWidth + kRightMargin, kLegendWidth);
+  const int panelTop = kGridTop;
+  const int legendTop = panelTop + kPanelHeight + 60;
+  const int height = legendTop + 20;
+  std::string out = Head(width, height);
+  out += Title(caption, "MUF AND LUF", "MAXIMUM AND LOWEST USABLE FREQUENCY OF THE PATH BY UTC HOUR");
+  out += CurvePanel(kLeftMargin, panelTop, hours, muf, luf, graylineHour);
+  out += "<g id=\"legend\">\n" + CurveLegend(16.0f, static_cast<float>(legendTop)) + "</g>\n</svg>\n";
+  return out;
+}
+
+}  // namespace hopwise

@@ -1,0 +1,223 @@
+// The SVG charts of `hopwise bands --svg` and `hopwise muf --svg`: well-formed XML with one cell per band and hour
+// and two curves, names escaped, and a PNG of the expected size from rsvg-convert.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/band_chart.h"
+#include "app/svg_chart.h"
+#include "support/run_process.h"
+
+namespace hopwise {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ProcessResult;
+using testing::ReadFile;
+using testing::RunProcess;
+
+// Full path of a program on PATH, empty when there is none.
+std::string FindProgram(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+  std::string dir;
+  while (std::getline(dirs, dir, ':')) {
+    const fs::path candidate = fs::path(dir.empty() ? "." : dir) / name;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+  }
+  return "";
+}
+
+// Reads the SVG with Python's XML parser and lists: the root (svg, version, width, height), the first text, every
+// cell id, and per curve its id and number of points.
+constexpr const char* kSvgSummary =
+    "import sys, xml.etree.ElementTree as ET\n"
+    "ns = '{http://www.w3.org/2000/svg}'\n"
+    "root = ET.parse(sys.argv[1]).getroot()\n"
+    "print(root.tag == ns + 'svg', root.get('version'), root.get('width'), root.get('height'))\n"
+    "print(next(root.iter(ns + 'text')).text)\n"
+    "for e in root.iter(ns + 'rect'):\n"
+    "    if e.get('class') == 'cell': print('cell', e.get('id'))\n"
+    "for e in root.iter(ns + 'polyline'):\n"
+    "    print('curve', e.get('id'), len(e.get('points').split()))\n";
+
+struct SvgSummary {
+  std::string root;
+  std::string title;
+  std::vector<std::string> cells;
+  std::vector<std::string> curves;  // "muf-curve 24"
+};
+
+class BandsSvgTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    work_ = fs::temp_directory_path() /
+            ("hopwise_svg_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(work_);
+    fs::create_directories(work_);
+    python_ = FindProgram("python3");
+    if (python_.empty()) GTEST_SKIP() << "python3 is not installed";
+  }
+  void TearDown() override { fs::remove_all(work_); }
+
+  ProcessResult Command(std::vector<std::string> args) {
+    return RunProcess(HOPWISE_BINARY, args, work_, "", {{"TMPDIR", work_.string()}, {"HOPWISE_DATE", "1990-12-21"}});
+  }
+
+  SvgSummary Summary(const fs::path& svg) {
+    const ProcessResult python = RunProcess(python_, {"-c", kSvgSummary, svg.string()}, work_, "", {});
+    EXPECT_EQ(python.exitStatus, 0) << python.err;
+    SvgSummary summary;
+    std::istringstream lines(python.out);
+    std::getline(lines, summary.root);
+    std::getline(lines, summary.title);
+    std::string line;
+    while (std::getline(lines, line)) {
+      if (line.rfind("cell ", 0) == 0) summary.cells.push_back(line.substr(5));
+      if (line.rfind("curve ", 0) == 0) summary.curves.push_back(line.substr(6));
+    }
+    return summary;
+  }
+
+  // Renders with rsvg-convert and returns the PNG's width and height (from its header), or -1, -1.
+  std::pair<long, long> RenderedSize(const fs::path& svg) {
+    const std::string rsvg = FindProgram("rsvg-convert");
+    if (rsvg.empty()) return {-2, -2};
+    const fs::path png = work_ / (svg.stem().string() + ".png");
+    const ProcessResult render = RunProcess(rsvg, {svg.string(), "-o", png.string()}, work_, "", {});
+    EXPECT_EQ(render.exitStatus, 0) << render.err;
+    const std::string bytes = ReadFile(png);
+    if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0) return {-1, -1};
+    const auto number = [&](std::size_t at) {
+      long value = 0;
+      for (std::size_t i = 0; i < 4; ++i) value = value * 256 + static_cast<unsigned char>(bytes[at + i]);
+      return value;
+    };
+    return {number(16), number(20)};
+  }
+
+  fs::path work_;
+  std::string python_;
+};
+
+TEST_F(BandsSvgTest, BandChartHasOneCellPerBandAndHourAndTwoCurves) {
+  const ProcessResult bands = Command(
+      {"bands", "--tx", "48.4,123.3,Victoria", "--rx", "51.5N,0.1W,London", "--svg", "chart.svg", "--format", "csv"});
+  ASSERT_EQ(bands.exitStatus, 0) << bands.err;
+  const SvgSummary summary = Summary(work_ / "chart.svg");
+  EXPECT_EQ(summary.root, "True 1.1 936 664");
+  EXPECT_EQ(summary.title, "BAND CHART: Victoria TO London, SHORT PATH, 7662 KM");
+  std::set<std::string> expected;
+  for (const AmateurBand& band : kAmateurBands) {
+    for (int hour = 0; hour < 24; ++hour)
+      expected.insert("cell-" + std::string(band.name) + "-" + std::to_string(hour));
+  }
+  EXPECT_EQ(summary.cells.size(), 240u);
+  EXPECT_EQ(std::set<std::string>(summary.cells.begin(), summary.cells.end()), expected);
+  EXPECT_EQ(summary.curves, (std::vector<std::string>{"muf-curve 24", "luf-curve 24"}));
+
+  const auto size = RenderedSize(work_ / "chart.svg");
+  if (size.first == -2) GTEST_SKIP() << "rsvg-convert is not installed (Debian package librsvg2-bin)";
+  EXPECT_EQ(size, (std::pair<long, long>{936, 664}));
+}
+
+TEST_F(BandsSvgTest, MufChartHasTwoCurvesOverTheDay) {
+  const ProcessResult muf =
+      Command({"muf", "--tx", "48.4,123.3,Victoria", "--rx", "51.5N,0.1W,London", "--svg", "muf.svg"});
+  ASSERT_EQ(muf.exitStatus, 0) << muf.err;
+  EXPECT_NE(muf.out.find("LUF, MHZ"), std::string::npos);  // the table is still written
+  const SvgSummary summary = Summary(work_ / "muf.svg");
+  EXPECT_EQ(summary.root, "True 1.1 936 364");
+  EXPECT_EQ(summary.title, "MUF AND LUF: Victoria TO London, SHORT PATH, 7662 KM");
+  EXPECT_TRUE(summary.cells.empty());
+  EXPECT_EQ(summary.curves, (std::vector<std::string>{"muf-curve 24", "luf-curve 24"}));
+
+  const auto size = RenderedSize(work_ / "muf.svg");
+  if (size.first == -2) GTEST_SKIP() << "rsvg-convert is not installed (Debian package librsvg2-bin)";
+  EXPECT_EQ(size, (std::pair<long, long>{936, 364}));
+}
+
+// Names are the operator's text: markup characters, a control character and bytes that are not UTF-8 still give
+// a well-formed document, with the markup characters shown as typed. A window of three hours has three columns.
+TEST_F(BandsSvgTest, NamesAreEscapedAndTheHoursWindowSetsTheColumns) {
+  const ProcessResult bands =
+      Command({"bands", "--tx", "48.4,123.3,A&B <\"x\">", "--rx", "51.5N,0.1W,Caf\xc3\xa9 \x01\xff's", "--from", "23",
+               "--to", "1", "--svg", "names.svg"});
+  ASSERT_EQ(bands.exitStatus, 0) << bands.err;
+  const SvgSummary summary = Summary(work_ / "names.svg");
+  EXPECT_EQ(summary.title,
+            "BAND CHART: A&B <\"x\"> TO Caf\xc3\xa9 ?"
+            "?'s, SHORT PATH, 7662 KM");
+  EXPECT_EQ(summary.cells.size(), 30u);
+  EXPECT_NE(std::find(summary.cells.begin(), summary.cells.end(), "cell-160M-23"), summary.cells.end());
+  EXPECT_NE(std::find(summary.cells.begin(), summary.cells.end(), "cell-10M-1"), summary.cells.end());
+  EXPECT_EQ(summary.curves, (std::vector<std::string>{"muf-curve 3", "luf-curve 3"}));
+}
+
+// A cell is shaded by its level with its stars written in; a MUF that is not a number is left out of its curve.
+TEST(SvgTextTest, CellsCarryTheirShadeAndStarsAndCurvesSkipWhatIsNotANumber) {
+  BandChart chart;
+  chart.hoursUtc = {7};
+  chart.cells.assign(kBandCount, BandCell{});
+  chart.cells[5].usable = true;  // 20M
+  chart.cells[5].daysPercent = 95;
+  chart.cells[5].stars = "****";
+  chart.mufMhz = {21.0f};
+  chart.lufMhz = {4.0f};
+  chart.graylineHour = {true};
+  const std::string svg = BandChartSvg(chart, ChartCaption{"A TO B", "1 JAN 2000"});
+  const std::size_t cell = svg.find("<rect id=\"cell-20M-7\"");
+  ASSERT_NE(cell, std::string::npos);
+  const std::string element = svg.substr(cell, svg.find("</rect>", cell) - cell);
+  EXPECT_NE(element.find("fill=\"" + std::string(DaysLevelFill(6)) + "\""), std::string::npos) << element;
+  EXPECT_NE(svg.find(">****</text>", cell), std::string::npos);
+  EXPECT_NE(svg.find("<rect id=\"cell-10M-7\" class=\"cell\" x=\"97\" y=\"301\" width=\"32\" height=\"22\" fill=\"" +
+                     std::string(DaysLevelFill(0)) + "\">"),
+            std::string::npos);
+  EXPECT_NE(svg.find("class=\"grayline-mark\""), std::string::npos);
+
+  HourlyMufTable table;
+  for (std::size_t hour = 0; hour < 24; ++hour) {
+    table.mufMhz[hour] = 20.0f;
+    table.lufMhz[hour] = 5.0f;
+  }
+  table.mufMhz[3] = std::numeric_limits<float>::quiet_NaN();
+  const std::string muf = MufChartSvg(table, std::vector<bool>(24, false), ChartCaption{"A TO B", "1 JAN 2000"});
+  const std::size_t curve = muf.find("id=\"muf-curve\"");
+  ASSERT_NE(curve, std::string::npos);
+  const std::size_t points = muf.find("points=\"", curve) + 8;
+  const std::string list = muf.substr(points, muf.find('"', points) - points);
+  EXPECT_EQ(std::count(list.begin(), list.end(), ','), 23);
+  EXPECT_EQ(muf.find("nan"), std::string::npos);
+}
+
+TEST(SvgTextTest, XmlTextEscapesMarkupAndReplacesWhatXmlCannotHold) {
+  struct Case {
+    const char* text;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"plain 20M", "plain 20M"},
+      {"a&b<c>\"d\"'e'", "a&amp;b&lt;c&gt;&quot;d&quot;&apos;e&apos;"},
+      {"tab\tend", "tab\tend"},
+      {"bell\x07 del\x7f", "bell? del?"},
+      {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x93\xbb", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x93\xbb"},  // 2, 3, 4 bytes
+      {"lone \x80 cut \xc3", "lone ? cut ?"},
+      {"overlong \xc0\xaf surrogate \xed\xa0\x80", "overlong ?? surrogate ???"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(XmlText(c.text), c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace hopwise

@@ -1,0 +1,167 @@
+// The band chart on a terminal: the plain-character and the colour heat map of a fixed chart against golden
+// texts, and the choice between them made from the real terminal and NO_COLOR.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/band_chart.h"
+#include "app/band_chart_text.h"
+#include "app/command_line.h"
+#include "support/run_process.h"
+
+namespace hopwise {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kGoldenDir = fs::path(HOPWISE_SOURCE_DIR) / "tests" / "app" / "bands_golden";
+
+// Four hours across midnight; the % days of the 40 cells walk through every level edge, -1 being no usable mode;
+// the MUF and LUF through the rounding and overflow edges of their three-character columns.
+BandChart FixedChart() {
+  BandChart chart;
+  chart.hoursUtc = {22, 23, 0, 1};
+  // One row per band, one column per hour.
+  const int percents[kBandCount][4] = {{-1, 0, 9, 10},   {29, 30, 49, 50}, {69, 70, 89, 90}, {100, -1, -1, 5},
+                                       {-1, -1, -1, -1}, {15, 35, 55, 75}, {95, -1, -1, -1}, {-1, -1, -1, -1},
+                                       {1, 2, 3, 4},     {-1, -1, -1, 100}};
+  for (const auto& band : percents) {
+    for (const int percent : band) {
+      BandCell cell;
+      cell.usable = percent >= 0;
+      cell.daysPercent = cell.usable ? percent : 0;
+      cell.stars = percent > 50 ? "**" : "";
+      chart.cells.push_back(cell);
+    }
+  }
+  chart.mufMhz = {99.4f, 99.5f, std::numeric_limits<float>::quiet_NaN(), 12.5f};
+  chart.lufMhz = {0.0f, 2.49f, 100.0f, 1.0e30f};
+  chart.graylineHour = {false, true, true, false};
+  return chart;
+}
+
+const ChartCaption kCaption{"VICTORIA TO LONDON, SHORT PATH, 7662 KM",
+                            "21 DEC 1990, SUNSPOT NUMBER 105, SOLAR FLUX 150"};
+
+// HOPWISE_UPDATE_GOLDEN=1 writes the golden text instead (review it as a diff).
+void ExpectGolden(const std::string& actual, const std::string& name) {
+  if (std::getenv("HOPWISE_UPDATE_GOLDEN") != nullptr) testing::WriteFile(kGoldenDir / name, actual);
+  const std::string expected = testing::ReadFile(kGoldenDir / name);
+  if (actual != expected) {
+    testing::WriteFile(fs::temp_directory_path() / ("actual_" + name), actual);
+  }
+  EXPECT_EQ(actual, expected) << "actual text written to " << (fs::temp_directory_path() / ("actual_" + name));
+}
+
+TEST(BandChartTextTest, PlainAndColourHeatMapsEqualTheirGoldenTexts) {
+  const BandChart chart = FixedChart();
+  const std::string plain = BandChartText(chart, kCaption, false);
+  ExpectGolden(plain, "plain.txt");
+  EXPECT_EQ(plain.find('\x1b'), std::string::npos);
+  ExpectGolden(BandChartText(chart, kCaption, true), "colour.txt");
+}
+
+TEST(BandChartTextTest, LinesFitTheTerminalWhateverTheNames) {
+  BandChart chart = FixedChart();
+  // All 24 hours, and a caption far wider than the screen with a UTF-8 name at the cut.
+  chart.hoursUtc = ChartHours(0, 23);
+  chart.cells.assign(kBandCount * 24, BandCell{});
+  chart.mufMhz.assign(24, 100.0f);
+  chart.lufMhz.assign(24, 10.0f);
+  chart.graylineHour.assign(24, true);
+  // The date line is 80 bytes: the cut at 79 falls inside the second e-acute, which goes whole.
+  const std::string longName = std::string(76, 'A') + "\xc3\xa9\xc3\xa9";
+  const ChartCaption caption{longName + " TO B", longName};
+  std::istringstream lines(BandChartText(chart, caption, false));
+  std::string line;
+  int count = 0;
+  while (std::getline(lines, line)) {
+    SCOPED_TRACE(line);
+    EXPECT_LE(line.size(), kChartTextWidth);
+    ++count;
+  }
+  EXPECT_EQ(count, 22);
+  std::istringstream again(BandChartText(chart, caption, false));
+  std::getline(again, line);
+  EXPECT_EQ(line, "BAND CHART: " + std::string(67, 'A'));
+  std::getline(again, line);
+  EXPECT_EQ(line, std::string(76, 'A') + "\xc3\xa9");
+}
+
+// What the real program writes to a pseudo-terminal: colour blocks unless NO_COLOR is set to something.
+std::string OnTerminal(const std::vector<std::string>& environment) {
+  int master = -1;
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  const fs::path work = fs::temp_directory_path();
+  const pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
+  if (pid == 0) {
+    if (::chdir(work.c_str()) != 0) ::_exit(126);
+    ::unsetenv("NO_COLOR");
+    for (const std::string& entry : environment) ::putenv(const_cast<char*>(entry.c_str()));
+    ::execl(HOPWISE_BINARY, HOPWISE_BINARY, "bands", "--tx", "48.4,123.3", "--rx", "51.5,0.1", "--date", "1990-12-21",
+            "--from", "15", "--to", "17", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  std::string raw;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (;;) {
+    pollfd fd{master, POLLIN, 0};
+    if (std::chrono::steady_clock::now() > deadline) break;
+    if (::poll(&fd, 1, 50) > 0) {
+      char buffer[4096];
+      const ssize_t n = ::read(master, buffer, sizeof buffer);
+      if (n <= 0) break;  // the child has gone and the terminal is closed
+      raw.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  ::close(master);
+  return raw;
+}
+
+TEST(BandChartTextTest, TheTerminalGetsColourUnlessNoColourIsSet) {
+  const std::string colour = OnTerminal({});
+  ASSERT_NE(colour.find("BAND CHART"), std::string::npos) << colour;
+  EXPECT_NE(colour.find("\x1b[48;5;"), std::string::npos);
+  EXPECT_EQ(OnTerminal({"NO_COLOR=1"}).find('\x1b'), std::string::npos);
+  EXPECT_NE(OnTerminal({"NO_COLOR="}).find("\x1b[48;5;"), std::string::npos);  // set but empty: not a request
+
+  // Not a terminal: plain; a terminal but the answer goes to --output: plain in the file.
+  const fs::path work = fs::temp_directory_path() / "hopwise_bands_text_output";
+  fs::create_directories(work);
+  const auto piped = testing::RunProcess(
+      HOPWISE_BINARY, {"bands", "--tx", "48.4,123.3", "--rx", "51.5,0.1", "--from", "15", "--to", "17"}, work, "", {});
+  ASSERT_EQ(piped.exitStatus, 0) << piped.err;
+  EXPECT_EQ(piped.out.find('\x1b'), std::string::npos);
+
+  const std::string file = (work / "chart.txt").string();
+  std::vector<std::string> words = {"hopwise", "bands", "--tx", "48.4,123.3", "--rx",     "51.5,0.1",
+                                    "--from",  "15",    "--to", "17",         "--output", file};
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  std::ostringstream out, err;
+  EXPECT_EQ(RunSubcommand(static_cast<int>(argv.size()), argv.data(), AppEnvironment{}, out, err, true), 0)
+      << err.str();
+  const std::string written = testing::ReadFile(file);
+  EXPECT_NE(written.find("BAND CHART"), std::string::npos);
+  EXPECT_EQ(written.find('\x1b'), std::string::npos);
+  fs::remove_all(work);
+}
+
+}  // namespace
+}  // namespace hopwise
