@@ -17,6 +17,7 @@
 
 #include "app/band_chart_text.h"
 #include "app/dialogues.h"
+#include "app/engine_inputs.h"
 #include "app/prediction_dialogues.h"
 #include "app/svg_chart.h"
 #include "iono/signal_budget.h"
@@ -348,13 +349,6 @@ std::string ReportText(const std::function<void(OutputChannel&)>& writer) {
   return text;
 }
 
-ReportContext ContextOf(const ProgramState& state, float highestAcceptedElevationDeg) {
-  return ReportContext{state.transmitter, state.receiver,     state.date,         state.pathDirection,
-                       state.path,        state.solar,        state.station,      state.run,
-                       state.graylineText, state.graylinePresent, highestAcceptedElevationDeg};
-}
-
-
 std::string DateText(const CalendarDate& date) {
   char text[16];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
@@ -435,7 +429,7 @@ void WriteMuf(const CommandRequest& request, ProgramState& state, std::ostream& 
   if (request.format == "text") {
     out << ReportText([&](OutputChannel& channel) {
       const RunOptions noRun;
-      ReportContext context = ContextOf(state, 0.0f);
+      ReportContext context = ReportContextOf(state, 0.0f);
       const ReportContext header{context.transmitter, context.receiver, context.date, context.pathDirection,
                                  context.path,        context.solar,    context.station, noRun,
                                  context.graylineText, context.graylinePresent, 0.0f};
@@ -495,30 +489,12 @@ PredictionOutcome RunPrediction(ProgramState& state) {
   ScriptedBackend backend(answers, discarded);
   Console console(backend);
   if (state.run.zoneMethod) {
-    const ReportContext header = ContextOf(state, 0.0f);
-    const ZoneRunInputs in{state.path,
-                           GeoPoint{state.transmitter.latitudeDeg, state.transmitter.longitudeDeg},
-                           GeoPoint{state.receiver.latitudeDeg, state.receiver.longitudeDeg},
-                           state.station,
-                           state.run,
-                           state.solar,
-                           state.date.month,
-                           state.date.fractionalMonth,
-                           header};
-    (void)RunZonePrediction(console, in, outcome.store);
+    const ReportContext header = ReportContextOf(state, 0.0f);
+    (void)RunZonePrediction(console, ZoneInputsOf(state, header), outcome.store);
   } else {
-    RayPredictionInputs in;
-    in.path = state.path;
-    in.station = state.station;
-    in.run = state.run;
-    in.solar = state.solar;
-    in.month = state.date.month;
-    in.fractionalMonth = state.date.fractionalMonth;
-    in.transmitter = GeoPoint{state.transmitter.latitudeDeg, state.transmitter.longitudeDeg};
-    in.groundMap = state.groundMap;
     RayEngineState engine;
     ResetForRun(engine);
-    outcome.highestAcceptedElevationDeg = RunRayPrediction(console, in, engine, outcome.store);
+    outcome.highestAcceptedElevationDeg = RunRayPrediction(console, RayInputsOf(state), engine, outcome.store);
   }
   return outcome;
 }
@@ -567,7 +543,7 @@ void WritePredict(const CommandRequest& request, ProgramState& state, std::ostre
   const PredictionOutcome outcome = RunPrediction(state);
   if (request.format == "text") {
     out << ReportText([&](OutputChannel& channel) {
-      WriteResultsReport(channel, outcome.store, ContextOf(state, outcome.highestAcceptedElevationDeg));
+      WriteResultsReport(channel, outcome.store, ReportContextOf(state, outcome.highestAcceptedElevationDeg));
     });
     return;
   }

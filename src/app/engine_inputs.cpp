@@ -1,0 +1,36 @@
+#include "app/engine_inputs.h"
+
+namespace hopwise {
+
+RayPredictionInputs RayInputsOf(const ProgramState& state) {
+  RayPredictionInputs in;
+  in.path = state.path;
+  in.station = state.station;
+  in.run = state.run;
+  in.solar = state.solar;
+  in.month = state.date.month;
+  in.fractionalMonth = state.date.fractionalMonth;
+  in.transmitter = GeoPoint{state.transmitter.latitudeDeg, state.transmitter.longitudeDeg};
+  in.groundMap = state.groundMap;
+  return in;
+}
+
+ZoneRunInputs ZoneInputsOf(const ProgramState& state, const ReportContext& header) {
+  return ZoneRunInputs{state.path,
+                       GeoPoint{state.transmitter.latitudeDeg, state.transmitter.longitudeDeg},
+                       GeoPoint{state.receiver.latitudeDeg, state.receiver.longitudeDeg},
+                       state.station,
+                       state.run,
+                       state.solar,
+                       state.date.month,
+                       state.date.fractionalMonth,
+                       header};
+}
+
+ReportContext ReportContextOf(const ProgramState& state, float highestAcceptedElevationDeg) {
+  return ReportContext{state.transmitter, state.receiver,     state.date,         state.pathDirection,
+                       state.path,        state.solar,        state.station,      state.run,
+                       state.graylineText, state.graylinePresent, highestAcceptedElevationDeg};
+}
+
+}  // namespace hopwise
