@@ -169,6 +169,11 @@ TEST(SolarDialogueTest, OptionsDefaultsAndConversions) {
   ScriptedSession fourth("3\n");
   TakeSolarActivity(fourth.console(), none);
   EXPECT_EQ(none.sunspotNumber, 0.0f);
+  // Sunspot numbers beyond the fitted range of the model overflow its figures: asked again.
+  ScriptedSession huge("1\n5000\n1e30\n250\n");
+  TakeSolarActivity(huge.console(), none);
+  EXPECT_EQ(none.sunspotNumber, 250.0f);
+  none = SolarActivity{};
   ScriptedSession fifth("2\n-100\n70\n");
   TakeSolarActivity(fifth.console(), none);
   EXPECT_EQ(none.flux, 70.0f);

@@ -111,6 +111,10 @@ TEST(RunOptionsDialogueTest, WindowStepAndRayOptions) {
       {"zero step, blank included, asked again", "\n\nN\n0\n\n-0.5\nx\n\n\n", 9, 0.0f, 23.0f, -0.5f, false, 0.0f,
        false},
       {"negative times are accepted", "-3\n-2\n\n\n\n\n", 6, -3.0f, -2.0f, 1.0f, true, 0.0f, false},
+      // A start further back than the previous day, or a step under 0.01 h, would make a window of endless steps.
+      {"start before -24 asked again", "-1e6\n-25\n-24\n\n\n\n\n\n", 8, -24.0f, 23.0f, 1.0f, true, 0.0f, false},
+      {"step under 0.01 asked again", "\n\nn\n0.001\n-0.005\n0.01\n\n\n\n", 9, 0.0f, 23.0f, 0.01f, true, 0.0f,
+       false},
   };
   for (const RunOptionsCase& c : cases) {
     SCOPED_TRACE(c.name);
