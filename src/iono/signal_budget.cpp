@@ -98,9 +98,12 @@ int DaysPercent(float days) {
 }
 
 std::int16_t QualityIndex(int daysPercent, float signalDb) {
-  // nearbyint rounds in the default mode, to nearest with halves to even.
-  return static_cast<std::int16_t>(
-      std::nearbyint(static_cast<float>(daysPercent) * signalDb / 100.0f));
+  // nearbyint rounds in the default mode, to nearest with halves to even. The index is a 16-bit integer: a signal
+  // made enormous by an enormous antenna gain saturates it instead of overflowing.
+  const float index = std::nearbyint(static_cast<float>(daysPercent) * signalDb / 100.0f);
+  if (!(index >= -32768.0f)) return -32768;
+  if (index > 32767.0f) return 32767;
+  return static_cast<std::int16_t>(index);
 }
 
 std::string_view QualityStars(int qualityIndex) {

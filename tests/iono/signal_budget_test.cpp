@@ -126,6 +126,8 @@ TEST(QualityIndex, HalvesToEvenAndStars) {
       {100, 42.6f, 43, "****"}, {50, 60.0f, 30, "***"}, {100, 9.4f, 9, ""},
       {50, 25.0f, 12, "*"},     {50, 27.0f, 14, "*"},   {50, 23.0f, 12, "*"},
       {50, -20.0f, -10, ""},    {0, 80.0f, 0, ""},      {100, -0.4f, 0, ""},
+      // Found by fuzzing: a gain of 1e20 dBd gave a signal that overflowed the 16-bit index.
+      {100, 2e20f, 32767, "****"}, {100, -2e20f, -32768, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.daysPercent << " % " << c.signalDb << " dB");
