@@ -122,13 +122,12 @@ void WriteRowsOnScreen(Console& console, OutputChannel& channel, const ResultSto
   }
 }
 
-// A blank line, the prompt on its own line, the key, a blank line.
+// A blank line, the prompt on its own line, the key.
 void PressAnyKeyToContinue(Console& console) {
   console.EndLine();
   console.Write("PRESS ANY KEY TO CONTINUE");
   console.EndLine();
   console.WaitKey();
-  console.EndLine();
 }
 
 // Asks for the device until one of the four letters is given, upper or lower case.
@@ -214,7 +213,9 @@ void ReplaceLastResultRow(ResultStore& store, ResultRow row) {
 
 void ShowResults(Console& console, const ResultStore& store, const ReportContext& context,
                  const ChannelSettings& settings) {
+  // Before the first device question the key wait is followed by a blank line; after a report it is not.
   PressAnyKeyToContinue(console);
+  console.EndLine();
   for (;;) {
     console.Clear();
     const ChannelKind kind = AskDevice(console);

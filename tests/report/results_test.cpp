@@ -260,6 +260,10 @@ TEST_F(ShowResultsTest, DevicesInTurnScreenThenFileThenNone) {
   const std::string question = "DO YOU WISH TO DISPLAY PATH INFO ON SCREEN, PRINTER, FILE, OR NONE (S/P/F/N)? ";
   EXPECT_NE(screen.find(question + "x\n" + question + "S\n"), std::string::npos) << screen;
   EXPECT_NE(screen.find(row1 + "\n"), std::string::npos) << screen;
+  // After the file is written: a blank line, the key prompt and its wait, then the cleared screen of the next
+  // device question (no blank line after the wait).
+  EXPECT_NE(screen.find("REPORT.TXT\n\nPRESS ANY KEY TO CONTINUE\n\n\f\n" + question + "N"), std::string::npos)
+      << screen;
 
   const std::string report = ReadFile(file);
   EXPECT_EQ(report.rfind("                                 NOCALL", 0), 0u) << report;

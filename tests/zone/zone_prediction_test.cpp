@@ -233,6 +233,40 @@ TEST_F(ZoneRunTest, SkewedRowsShowTheSkewsFound) {
             out.reasoning.end());
 }
 
+// An end whose E layer is first penetrated above the limit angle (50 degrees below 2 MHz, else 20) leaves no day;
+// the other end is still examined and the step records a row without a mode. At 4 UTC the transmitter's layer is
+// penetrated 100 km out at 48 degrees: inside the limit at 1.99 MHz, outside it at 2 MHz.
+TEST_F(ZoneRunTest, AnEndNotPenetratedWithinTheLimitLeavesNoMode) {
+  struct Case {
+    float frequencyMhz;
+    std::vector<std::string> reasoning;
+  };
+  const Case cases[] = {
+      {1.99f,
+       {"", "TIME IS 4", "BEARING= 46 FAILURE TO PENETRATE E LAYER BELOW 50 DEGREES AT RCVR END",
+        "BEARING=243  SOLAR ANGLE= 89  E LAYER PENETRATED 100 KM FROM XMTR AT 48 DEG.",
+        "NO POSSIBLE MODE FOUND AT THIS TIME"}},
+      {2.0f,
+       {"", "TIME IS 4", "BEARING= 46 FAILURE TO PENETRATE E LAYER BELOW 20 DEGREES AT RCVR END",
+        "BEARING=243 FAILURE TO PENETRATE E LAYER BELOW 20 DEGREES AT XMTR END",
+        "NO POSSIBLE MODE FOUND AT THIS TIME"}},
+      {5.0f,
+       {"", "TIME IS 4", "BEARING= 46 FAILURE TO PENETRATE E LAYER BELOW 20 DEGREES AT RCVR END",
+        "BEARING=243  SOLAR ANGLE= 87  E LAYER PENETRATED 450 KM FROM XMTR AT 12 DEG.",
+        "NO POSSIBLE MODE FOUND AT THIS TIME"}},
+  };
+  Window(4.0f, 4.0f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.frequencyMhz);
+    station_.frequencyMhz = c.frequencyMhz;
+    const Outcome out = Run("N\n");
+    EXPECT_EQ(out.reasoning, c.reasoning);
+    EXPECT_EQ(RowTexts(out), std::vector<std::string>{BlankRow(" 4")});
+    ASSERT_EQ(out.rows.size(), 1u);
+    EXPECT_EQ(out.rows[0].result.days, 0.0f);
+  }
+}
+
 TEST_F(ZoneRunTest, PathsBelow8000KmRestartTheProgram) {
   Window(6.0f, 6.0f);
   path_.distanceKm = 7999.0f;
@@ -265,6 +299,8 @@ TEST_F(ZoneRunTest, WindowTimesAreNotReducedPast24) {
   const Case cases[] = {
       {22.0f, 26.0f, 1.0f, {" 22   ", " 23   ", " 24   ", " 25   ", " 26   "}},
       {10.0f, 11.0f, 0.25f, {" 10   ", " 10.25", " 10.5 ", " 10.75", " 11   "}},
+      // A start on the previous day: the E layer reads the hour raised by 24, the window's times stay as given.
+      {-19.0f, -16.0f, 1.0f, {"-19   ", "-18   ", "-17   ", "-16   "}},
       {5.0f, 5.0f, -1.0f, {" 5    "}},
       {5.0f, 8.0f, -1.0f, {}},  // counting down from below the end: nothing
       {5.0f, 8.0f, 0.0f, {}},   // a step that never moves the time is refused
