@@ -152,6 +152,34 @@ TEST_F(CommandLineTest, SunTextEqualsTheDialoguesReportAndTheStoredTransmitterIs
   EXPECT_NE(json.out.find("\"name\": \"Victoria\""), std::string::npos);
 }
 
+TEST_F(CommandLineTest, HopsTextEqualsTheDialoguesListingAndJsonCarriesTheCsvNumbers) {
+  // The per-hop listing at 12 UTC with the plan's hops and angle, in the dialogue and as a command.
+  const ProcessResult dialogue = Dialogue(std::string("1\n") + kSetupAnswers + "2\nN\nN\nN\nN\n12\n4\n");
+  ASSERT_EQ(dialogue.exitStatus, 0) << dialogue.err;
+  const ProcessResult command = Command(With(kPath, {"hops", "--time", "12"}));
+  ASSERT_EQ(command.exitStatus, 0) << command.err;
+  EXPECT_NE(dialogue.out.find("ENTER TIME IN UTC (0-24) 12\n" + command.out), std::string::npos) << command.out;
+
+  // The JSON rows hold the same numbers as the CSV rows.
+  const ProcessResult csv = Command(With(kPath, {"muf", "--format", "csv"}));
+  const ProcessResult json = Command(With(kPath, {"muf", "--format", "json"}));
+  const ProcessResult python = RunProcess(
+      "/usr/bin/python3",
+      {"-c",
+       "import json,sys\nd=json.load(sys.stdin)\nprint('hour_utc,luf_mhz,muf_mhz')\n"
+       "[print('%d,%r,%r' % (r['hourUtc'], r['lufMhz'], r['mufMhz'])) for r in d['rows']]"},
+      work_, json.out, {});
+  if (python.exitStatus == 127) GTEST_SKIP() << "python3 is not installed";
+  ASSERT_EQ(python.exitStatus, 0) << python.err;
+  const auto fromJson = CsvRows(python.out);
+  const auto fromCsv = CsvRows(csv.out);
+  ASSERT_EQ(fromJson.size(), fromCsv.size());
+  for (std::size_t i = 1; i < fromCsv.size(); ++i) {
+    SCOPED_TRACE(i);
+    for (std::size_t f = 0; f < 3; ++f) EXPECT_EQ(std::stod(fromJson[i][f]), std::stod(fromCsv[i][f]));
+  }
+}
+
 TEST_F(CommandLineTest, HopsAndOutputFile) {
   const ProcessResult command =
       Command(With(kPath, {"hops", "--time", "12", "--format", "csv", "--output", "hops.csv"}));
