@@ -36,8 +36,8 @@ void RunHopwise(benchmark::State& state, std::vector<std::string> args) {
 }
 
 void BM_PredictProcess(benchmark::State& state) {
-  RunHopwise(state, {"predict", "--tx", "48.4N,123.3W", "--rx", "51.5N,0.1W", "--date", "1990-06-21", "--freq",
-                     "14.2", "--from", "0", "--to", "23"});
+  RunHopwise(state, {"predict", "--tx", "48.4N,123.3W", "--rx", "51.5N,0.1W", "--date", "1990-06-21", "--freq", "14.2",
+                     "--from", "0", "--to", "23"});
 }
 BENCHMARK(BM_PredictProcess)->Unit(benchmark::kMillisecond);
 

@@ -32,8 +32,7 @@ void BM_ELayerAtPoint(benchmark::State& state) {
   float hour = 0.0f;
   for (auto _ : state) {
     float h = hour;
-    benchmark::DoNotOptimize(
-        hopwise::ELayerAtPoint(h, {51.5f, 0.5f}, -21.0f, 100.0f, 10.0f, 14.0f));
+    benchmark::DoNotOptimize(hopwise::ELayerAtPoint(h, {51.5f, 0.5f}, -21.0f, 100.0f, 10.0f, 14.0f));
     hour = hour < 23.5f ? hour + 0.5f : 0.0f;
   }
 }

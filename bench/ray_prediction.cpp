@@ -18,9 +18,9 @@ using hopwise::GeoPoint;
 
 constexpr GeoPoint kTransmitter{48.2f, 123.3f};
 constexpr GeoPoint kReceivers[] = {
-    {37.8f, 122.4f},   // about 1200 km
-    {51.5f, 0.1f},     // about 7700 km
-    {-33.9f, -151.2f}, // about 12500 km
+    {37.8f, 122.4f},    // about 1200 km
+    {51.5f, 0.1f},      // about 7700 km
+    {-33.9f, -151.2f},  // about 12500 km
 };
 
 hopwise::RayPredictionInputs Inputs(GeoPoint receiver, bool bestModeOnly) {

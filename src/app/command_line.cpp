@@ -74,9 +74,8 @@ Location LocationOption(std::string_view option, const std::string& text) {
   const std::size_t second = text.find(',', first + 1);
   Location location;
   location.latitudeDeg = Coordinate(option, text.substr(0, first), 'N', 'S');
-  location.longitudeDeg =
-      Coordinate(option, text.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1),
-                 'W', 'E');
+  location.longitudeDeg = Coordinate(
+      option, text.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1), 'W', 'E');
   if (std::fabs(location.latitudeDeg) > 90.0f || std::fabs(location.longitudeDeg) > 360.0f) {
     throw UsageError("option " + std::string(option) + ": latitude must be within 90 and longitude within 360");
   }
@@ -123,15 +122,32 @@ struct OptionSpec {
 };
 
 constexpr OptionSpec kOptionSpecs[] = {
-    {"tx", true, "*"},          {"rx", true, "*"},           {"date", true, "*"},
-    {"long", false, "*"},       {"ssn", true, "*"},          {"flux", true, "*"},
-    {"format", true, "*"},      {"output", true, "*"},       {"help", false, "*"},
-    {"time", true, "hops"},     {"hops", true, "hops"},      {"angle", true, "hops"},
-    {"freq", true, "predict"},  {"method", true, "predict"}, {"from", true, "predict bands"},
-    {"to", true, "predict bands"}, {"step", true, "predict"}, {"all-modes", false, "predict"},
-    {"max-angle", true, "predict bands"}, {"tx-antenna", true, "predict bands"},
-    {"tx-height", true, "predict bands"}, {"tx-gain", true, "predict bands"}, {"power", true, "predict bands"},
-    {"rx-antenna", true, "predict bands"}, {"rx-height", true, "predict bands"}, {"rx-gain", true, "predict bands"},
+    {"tx", true, "*"},
+    {"rx", true, "*"},
+    {"date", true, "*"},
+    {"long", false, "*"},
+    {"ssn", true, "*"},
+    {"flux", true, "*"},
+    {"format", true, "*"},
+    {"output", true, "*"},
+    {"help", false, "*"},
+    {"time", true, "hops"},
+    {"hops", true, "hops"},
+    {"angle", true, "hops"},
+    {"freq", true, "predict"},
+    {"method", true, "predict"},
+    {"from", true, "predict bands"},
+    {"to", true, "predict bands"},
+    {"step", true, "predict"},
+    {"all-modes", false, "predict"},
+    {"max-angle", true, "predict bands"},
+    {"tx-antenna", true, "predict bands"},
+    {"tx-height", true, "predict bands"},
+    {"tx-gain", true, "predict bands"},
+    {"power", true, "predict bands"},
+    {"rx-antenna", true, "predict bands"},
+    {"rx-height", true, "predict bands"},
+    {"rx-gain", true, "predict bands"},
     {"svg", true, "muf bands"},
 };
 

@@ -20,17 +20,17 @@
 #include "app/engine_inputs.h"
 #include "app/prediction_dialogues.h"
 #include "app/svg_chart.h"
+#include "console/format.h"
+#include "console/scripted_backend.h"
+#include "geo/great_circle.h"
+#include "geo/hop_plan.h"
+#include "geo/sun_times.h"
 #include "iono/signal_budget.h"
 #include "raytrace/ray_prediction.h"
 #include "report/muf_tables.h"
 #include "report/report_header.h"
 #include "report/results.h"
 #include "zone/zone_prediction.h"
-#include "console/format.h"
-#include "console/scripted_backend.h"
-#include "geo/great_circle.h"
-#include "geo/hop_plan.h"
-#include "geo/sun_times.h"
 
 namespace hopwise {
 namespace {
@@ -84,11 +84,21 @@ std::string JsonString(std::string_view text) {
   std::string out = "\"";
   for (const char c : text) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (static_cast<unsigned char>(c) < 0x20) {
           char escaped[8];
@@ -118,8 +128,7 @@ ProgramState SetUpPath(const CommandRequest& request, std::string& sunText) {
   state.date.day = static_cast<int16_t>(request.date.day);
   state.date.month = static_cast<int16_t>(request.date.month);
   state.date.year = static_cast<int16_t>(request.date.year);
-  state.date.fractionalMonth =
-      static_cast<float>(state.date.month) + static_cast<float>(state.date.day) / 31.0f;
+  state.date.fractionalMonth = static_cast<float>(state.date.month) + static_cast<float>(state.date.day) / 31.0f;
   state.pathDirection = request.longPath ? "LONG" : "SHORT";
   const GeoPoint tx{state.transmitter.latitudeDeg, state.transmitter.longitudeDeg};
   const GeoPoint rx{state.receiver.latitudeDeg, state.receiver.longitudeDeg};
@@ -149,50 +158,54 @@ MufPathInputs MufInputsOf(const ProgramState& state) {
 std::string SubcommandHelp(const std::string& subcommand) {
   std::string text;
   if (subcommand == "muf") {
-    text = "Usage: hopwise muf --rx LAT,LON [options]\n"
-           "The LUF and MUF of the whole path for every UTC hour 0..23.\n"
-           "  --svg FILE            also draw the MUF and LUF curves as an SVG chart\n";
+    text =
+        "Usage: hopwise muf --rx LAT,LON [options]\n"
+        "The LUF and MUF of the whole path for every UTC hour 0..23.\n"
+        "  --svg FILE            also draw the MUF and LUF curves as an SVG chart\n";
   } else if (subcommand == "hops") {
-    text = "Usage: hopwise hops --rx LAT,LON --time T [--hops N] [--angle A] [options]\n"
-           "The F2 MUF, F2 height and E MUF at the midpoint of every hop at UTC time T (0..24).\n"
-           "  --hops N              number of hops (default: the minimum number of F hops)\n"
-           "  --angle A             elevation angle, degrees (default: that of the minimum-hop F mode)\n";
+    text =
+        "Usage: hopwise hops --rx LAT,LON --time T [--hops N] [--angle A] [options]\n"
+        "The F2 MUF, F2 height and E MUF at the midpoint of every hop at UTC time T (0..24).\n"
+        "  --hops N              number of hops (default: the minimum number of F hops)\n"
+        "  --angle A             elevation angle, degrees (default: that of the minimum-hop F mode)\n";
   } else if (subcommand == "sun") {
-    text = "Usage: hopwise sun --rx LAT,LON [options]\n"
-           "Sunrise, sunset and grayline half-width at both ends, and the possible grayline openings.\n";
+    text =
+        "Usage: hopwise sun --rx LAT,LON [options]\n"
+        "Sunrise, sunset and grayline half-width at both ends, and the possible grayline openings.\n";
   } else if (subcommand == "predict") {
-    text = "Usage: hopwise predict --rx LAT,LON --freq F [options]\n"
-           "The path prediction for one frequency: modes, angles, % days, signal and quality per time step.\n"
-           "  --freq F              operating frequency, MHz (required)\n"
-           "  --method ray|zone|zone-skew  ray tracing (default), zone method, zone method with skewed paths\n"
-           "                        (the zone methods need a path of 8000 km or more)\n"
-           "  --from H --to H --step S  time window, UTC hours (default 0, 23, 1); an end below the start\n"
-           "                        runs into the next day\n"
-           "  --all-modes           every mode found, not only the best one (ray tracing)\n"
-           "  --max-angle A         largest elevation angle to accept (default: automatic)\n"
-           "  --tx-antenna horizontal|vertical|isotropic  --tx-height M  --tx-gain DBD  --power KW\n"
-           "  --rx-antenna horizontal|vertical|isotropic  --rx-height M  --rx-gain DBD\n"
-           "                        station (defaults as the station dialogue derives them from the frequency:\n"
-           "                        above 7.3 MHz horizontal antennas at 20 m, 8 dBd and 6 dBd, else vertical\n"
-           "                        ones with 0 dBd; 1 kW; an isotropic receiver counts a fixed 6 dB)\n";
+    text =
+        "Usage: hopwise predict --rx LAT,LON --freq F [options]\n"
+        "The path prediction for one frequency: modes, angles, % days, signal and quality per time step.\n"
+        "  --freq F              operating frequency, MHz (required)\n"
+        "  --method ray|zone|zone-skew  ray tracing (default), zone method, zone method with skewed paths\n"
+        "                        (the zone methods need a path of 8000 km or more)\n"
+        "  --from H --to H --step S  time window, UTC hours (default 0, 23, 1); an end below the start\n"
+        "                        runs into the next day\n"
+        "  --all-modes           every mode found, not only the best one (ray tracing)\n"
+        "  --max-angle A         largest elevation angle to accept (default: automatic)\n"
+        "  --tx-antenna horizontal|vertical|isotropic  --tx-height M  --tx-gain DBD  --power KW\n"
+        "  --rx-antenna horizontal|vertical|isotropic  --rx-height M  --rx-gain DBD\n"
+        "                        station (defaults as the station dialogue derives them from the frequency:\n"
+        "                        above 7.3 MHz horizontal antennas at 20 m, 8 dBd and 6 dBd, else vertical\n"
+        "                        ones with 0 dBd; 1 kW; an isotropic receiver counts a fixed 6 dB)\n";
   } else if (subcommand == "bands") {
-    text = "Usage: hopwise bands --rx LAT,LON [options]\n"
-           "Which amateur band opens when: the best mode of every HF band for each UTC hour, with the MUF and\n"
-           "LUF of the path and the grey-line hours (160, 80, 60, 40, 30, 20, 17, 15, 12 and 10 m at 1.85, 3.6,\n"
-           "5.35, 7.1, 10.12, 14.2, 18.1, 21.2, 24.94 and 28.5 MHz). On a terminal the % days are colour blocks\n"
-           "(NO_COLOR=1 for plain characters); piped or with --output a plain-character scale.\n"
-           "  --from H --to H       whole UTC hours shown (default 0 and 23); an end below the start runs into\n"
-           "                        the next day\n"
-           "  --max-angle A         largest elevation angle to accept (default: automatic)\n"
-           "  --tx-antenna horizontal|vertical|isotropic  --tx-height M  --tx-gain DBD  --power KW\n"
-           "  --rx-antenna horizontal|vertical|isotropic  --rx-height M  --rx-gain DBD\n"
-           "                        station of every band (defaults as for predict, from each band's frequency)\n"
-           "  --svg FILE            also draw the chart as an SVG file\n"
-           "The cells are computed on all cores; HOPWISE_THREADS=N sets the number of threads (1: none).\n";
+    text =
+        "Usage: hopwise bands --rx LAT,LON [options]\n"
+        "Which amateur band opens when: the best mode of every HF band for each UTC hour, with the MUF and\n"
+        "LUF of the path and the grey-line hours (160, 80, 60, 40, 30, 20, 17, 15, 12 and 10 m at 1.85, 3.6,\n"
+        "5.35, 7.1, 10.12, 14.2, 18.1, 21.2, 24.94 and 28.5 MHz). On a terminal the % days are colour blocks\n"
+        "(NO_COLOR=1 for plain characters); piped or with --output a plain-character scale.\n"
+        "  --from H --to H       whole UTC hours shown (default 0 and 23); an end below the start runs into\n"
+        "                        the next day\n"
+        "  --max-angle A         largest elevation angle to accept (default: automatic)\n"
+        "  --tx-antenna horizontal|vertical|isotropic  --tx-height M  --tx-gain DBD  --power KW\n"
+        "  --rx-antenna horizontal|vertical|isotropic  --rx-height M  --rx-gain DBD\n"
+        "                        station of every band (defaults as for predict, from each band's frequency)\n"
+        "  --svg FILE            also draw the chart as an SVG file\n"
+        "The cells are computed on all cores; HOPWISE_THREADS=N sets the number of threads (1: none).\n";
   }
   return text + kCommonHelp;
 }
-
 
 namespace {
 
@@ -258,7 +271,8 @@ void ParseStationAndWindow(const std::map<std::string, std::string>& values, Com
   }
   if (run.endHourUtc > 24.0f) throw CommandError("option --to: the end must be 24 UTC or earlier");
   if (run.endHourUtc < run.startHourUtc) run.endHourUtc += 24.0f;
-  if (!(std::fabs(run.stepHours) >= 0.01f)) throw CommandError("option --step: the step must not be 0 (at least 0.01 h)");
+  if (!(std::fabs(run.stepHours) >= 0.01f))
+    throw CommandError("option --step: the step must not be 0 (at least 0.01 h)");
   run.bestModeOnly = !values.count("all-modes");
   run.modeSelection = run.bestModeOnly ? "BEST MODE " : "ALL MODES ";
   run.maxAngleDeg = OptionalNumber(values, "max-angle").value_or(0.0f);
@@ -376,22 +390,24 @@ std::string JsonSun(const SunTimes& sun) {
 std::string JsonHead(const CommandRequest& request, const ProgramState& state) {
   std::string text = "{\n";
   text += "  \"command\": " + JsonString(request.subcommand) + ",\n";
-  text += "  \"inputs\": {\"transmitter\": " + JsonEnd(state.transmitter) + ", \"receiver\": " +
-          JsonEnd(state.receiver) + ", \"date\": " + JsonString(DateText(request.date)) +
-          ", \"path\": " + JsonString(state.pathDirection) + ", \"sunspotNumber\": " +
-          JsonNumber(state.solar.sunspotNumber) + ", \"fluxSfu\": " + JsonNumber(state.solar.flux) + "},\n";
-  text += "  \"path\": {\"distanceKm\": " + JsonNumber(state.path.distanceKm) + ", \"txBearingDeg\": " +
-          JsonNumber(state.path.txBearingDeg) + ", \"rxBearingDeg\": " + JsonNumber(state.path.rxBearingDeg) +
-          ", \"minFHops\": " + JsonNumber(state.path.minFHops) + ", \"minHopElevationDeg\": " +
-          JsonNumber(state.path.minHopElevationDeg) + "},\n";
-  text += "  \"sun\": {\"transmitter\": " + JsonSun(state.transmitter.sun) + ", \"receiver\": " +
-          JsonSun(state.receiver.sun) + ", \"graylineOpenings\": " +
-          (state.graylinePresent ? JsonString(state.graylineText) : std::string("null")) + "}";
+  text += "  \"inputs\": {\"transmitter\": " + JsonEnd(state.transmitter) +
+          ", \"receiver\": " + JsonEnd(state.receiver) + ", \"date\": " + JsonString(DateText(request.date)) +
+          ", \"path\": " + JsonString(state.pathDirection) +
+          ", \"sunspotNumber\": " + JsonNumber(state.solar.sunspotNumber) +
+          ", \"fluxSfu\": " + JsonNumber(state.solar.flux) + "},\n";
+  text += "  \"path\": {\"distanceKm\": " + JsonNumber(state.path.distanceKm) +
+          ", \"txBearingDeg\": " + JsonNumber(state.path.txBearingDeg) +
+          ", \"rxBearingDeg\": " + JsonNumber(state.path.rxBearingDeg) +
+          ", \"minFHops\": " + JsonNumber(state.path.minFHops) +
+          ", \"minHopElevationDeg\": " + JsonNumber(state.path.minHopElevationDeg) + "},\n";
+  text += "  \"sun\": {\"transmitter\": " + JsonSun(state.transmitter.sun) +
+          ", \"receiver\": " + JsonSun(state.receiver.sun) +
+          ", \"graylineOpenings\": " + (state.graylinePresent ? JsonString(state.graylineText) : std::string("null")) +
+          "}";
   return text;
 }
 
-void WriteSun(const CommandRequest& request, const ProgramState& state, const std::string& sunText,
-              std::ostream& out) {
+void WriteSun(const CommandRequest& request, const ProgramState& state, const std::string& sunText, std::ostream& out) {
   if (request.format == "text") {
     out << sunText;
   } else if (request.format == "csv") {
@@ -422,17 +438,24 @@ void WriteSvgFile(const std::string& path, const std::string& svg) {
 void WriteMuf(const CommandRequest& request, ProgramState& state, std::ostream& out) {
   state.mufTable = ComputeHourlyMufTable(MufInputsOf(state));
   if (!request.svgPath.empty()) {
-    const std::vector<bool> graylineHour =
-        GraylineHours(state.transmitter.sun, state.receiver.sun, ChartHours(0, 23));
+    const std::vector<bool> graylineHour = GraylineHours(state.transmitter.sun, state.receiver.sun, ChartHours(0, 23));
     WriteSvgFile(request.svgPath, MufChartSvg(state.mufTable, graylineHour, ChartCaptionOf(state)));
   }
   if (request.format == "text") {
     out << ReportText([&](OutputChannel& channel) {
       const RunOptions noRun;
       ReportContext context = ReportContextOf(state, 0.0f);
-      const ReportContext header{context.transmitter, context.receiver, context.date, context.pathDirection,
-                                 context.path,        context.solar,    context.station, noRun,
-                                 context.graylineText, context.graylinePresent, 0.0f};
+      const ReportContext header{context.transmitter,
+                                 context.receiver,
+                                 context.date,
+                                 context.pathDirection,
+                                 context.path,
+                                 context.solar,
+                                 context.station,
+                                 noRun,
+                                 context.graylineText,
+                                 context.graylinePresent,
+                                 0.0f};
       WriteHourlyMufReport(channel, header, state.mufTable);
     });
   } else if (request.format == "csv") {
@@ -513,8 +536,8 @@ std::string CsvModeFields(const ModeResult& r) {
   const std::string stars(QualityStars(QualityIndex(percent, r.signalDb)));
   return CsvField(TrimBlanks(r.modeLabel)) + "," + JsonNumber(RoundHalfEven(r.elevationDeg)) + "," +
          (r.txEndAngleDeg > 0.0f ? JsonNumber(RoundHalfEven(r.txEndAngleDeg)) : "") + "," +
-         (r.rxEndAngleDeg > 0.0f ? JsonNumber(RoundHalfEven(r.rxEndAngleDeg)) : "") + "," + JsonNumber(r.days) +
-         "," + std::to_string(percent) + "," + JsonNumber(RoundHalfUp(r.signalDb)) + "," + stars;
+         (r.rxEndAngleDeg > 0.0f ? JsonNumber(RoundHalfEven(r.rxEndAngleDeg)) : "") + "," + JsonNumber(r.days) + "," +
+         std::to_string(percent) + "," + JsonNumber(RoundHalfUp(r.signalDb)) + "," + stars;
 }
 
 // The members "mode" .. "qualityStars" of a JSON row, each after ", " (null when the row shows no values).
@@ -525,12 +548,12 @@ std::string JsonModeFields(const ModeResult& r) {
   }
   const int percent = DaysPercent(r.days);
   const std::string stars(QualityStars(QualityIndex(percent, r.signalDb)));
-  return ", \"mode\": " + JsonString(TrimBlanks(r.modeLabel)) + ", \"elevationDeg\": " +
-         JsonNumber(RoundHalfEven(r.elevationDeg)) + ", \"txEndAngleDeg\": " +
-         (r.txEndAngleDeg > 0.0f ? JsonNumber(RoundHalfEven(r.txEndAngleDeg)) : "null") + ", \"rxEndAngleDeg\": " +
-         (r.rxEndAngleDeg > 0.0f ? JsonNumber(RoundHalfEven(r.rxEndAngleDeg)) : "null") + ", \"days\": " +
-         JsonNumber(r.days) + ", \"daysPercent\": " + std::to_string(percent) + ", \"signalDb\": " +
-         JsonNumber(RoundHalfUp(r.signalDb)) + ", \"qualityStars\": " + JsonString(stars);
+  return ", \"mode\": " + JsonString(TrimBlanks(r.modeLabel)) +
+         ", \"elevationDeg\": " + JsonNumber(RoundHalfEven(r.elevationDeg)) +
+         ", \"txEndAngleDeg\": " + (r.txEndAngleDeg > 0.0f ? JsonNumber(RoundHalfEven(r.txEndAngleDeg)) : "null") +
+         ", \"rxEndAngleDeg\": " + (r.rxEndAngleDeg > 0.0f ? JsonNumber(RoundHalfEven(r.rxEndAngleDeg)) : "null") +
+         ", \"days\": " + JsonNumber(r.days) + ", \"daysPercent\": " + std::to_string(percent) +
+         ", \"signalDb\": " + JsonNumber(RoundHalfUp(r.signalDb)) + ", \"qualityStars\": " + JsonString(stars);
 }
 
 void WritePredict(const CommandRequest& request, ProgramState& state, std::ostream& out) {
@@ -554,7 +577,10 @@ void WritePredict(const CommandRequest& request, ProgramState& state, std::ostre
     out << "\n";
   } else {
     out << JsonHead(request, state) << ",\n  \"frequencyMhz\": " << JsonNumber(state.station.frequencyMhz)
-        << ",\n  \"method\": " << JsonString(skew ? "zone-skew" : state.run.zoneMethod ? "zone" : "ray")
+        << ",\n  \"method\": "
+        << JsonString(skew                   ? "zone-skew"
+                      : state.run.zoneMethod ? "zone"
+                                             : "ray")
         << ",\n  \"rows\": [\n";
   }
   float stepTime = 0.0f;
@@ -577,8 +603,8 @@ void WritePredict(const CommandRequest& request, ProgramState& state, std::ostre
       out << "    {\"timeUtc\": " << JsonNumber(stepTime) << JsonModeFields(r);
       if (skew) {
         if (values) {
-          out << ", \"rxSkewDeg\": " << JsonNumber(RoundHalfEven(r.rxSkewDeg)) << ", \"txSkewDeg\": "
-              << JsonNumber(RoundHalfEven(r.txSkewDeg));
+          out << ", \"rxSkewDeg\": " << JsonNumber(RoundHalfEven(r.rxSkewDeg))
+              << ", \"txSkewDeg\": " << JsonNumber(RoundHalfEven(r.txSkewDeg));
         } else {
           out << ", \"rxSkewDeg\": null, \"txSkewDeg\": null";
         }
@@ -603,9 +629,8 @@ void WriteBands(const CommandRequest& request, ProgramState& state, std::ostream
     for (std::size_t band = 0; band < kBandCount; ++band) {
       for (std::size_t c = 0; c < columns; ++c) {
         out << kAmateurBands[band].name << "," << JsonNumber(kAmateurBands[band].frequencyMhz) << ","
-            << chart.hoursUtc[c] << "," << CsvModeFields(chart.Cell(band, c).best) << ","
-            << JsonNumber(chart.mufMhz[c]) << "," << JsonNumber(chart.lufMhz[c]) << ","
-            << (chart.graylineHour[c] ? 1 : 0) << "\n";
+            << chart.hoursUtc[c] << "," << CsvModeFields(chart.Cell(band, c).best) << "," << JsonNumber(chart.mufMhz[c])
+            << "," << JsonNumber(chart.lufMhz[c]) << "," << (chart.graylineHour[c] ? 1 : 0) << "\n";
       }
     }
   } else {

@@ -1,8 +1,8 @@
 #pragma once
 // The operator dialogues of the setup sequence and the prediction-method menu.
-#include "app/program_state.h"
 #include <string>
 #include <string_view>
+#include "app/program_state.h"
 
 #include "console/console.h"
 

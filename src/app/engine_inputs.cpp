@@ -28,9 +28,17 @@ ZoneRunInputs ZoneInputsOf(const ProgramState& state, const ReportContext& heade
 }
 
 ReportContext ReportContextOf(const ProgramState& state, float highestAcceptedElevationDeg) {
-  return ReportContext{state.transmitter, state.receiver,     state.date,         state.pathDirection,
-                       state.path,        state.solar,        state.station,      state.run,
-                       state.graylineText, state.graylinePresent, highestAcceptedElevationDeg};
+  return ReportContext{state.transmitter,
+                       state.receiver,
+                       state.date,
+                       state.pathDirection,
+                       state.path,
+                       state.solar,
+                       state.station,
+                       state.run,
+                       state.graylineText,
+                       state.graylinePresent,
+                       highestAcceptedElevationDeg};
 }
 
 }  // namespace hopwise

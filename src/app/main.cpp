@@ -42,8 +42,8 @@ hopwise::CalendarDate Today() {
   hopwise::CalendarDate date;
   if (const char* text = std::getenv("HOPWISE_DATE")) {
     int year = 0, month = 0, day = 0;
-    if (std::sscanf(text, "%d-%d-%d", &year, &month, &day) == 3 && month >= 1 && month <= 12 && day >= 1 &&
-        day <= 31 && year >= 1950 && year <= 9999) {
+    if (std::sscanf(text, "%d-%d-%d", &year, &month, &day) == 3 && month >= 1 && month <= 12 && day >= 1 && day <= 31 &&
+        year >= 1950 && year <= 9999) {
       return {day, month, year};
     }
   }

@@ -6,8 +6,7 @@ namespace hopwise {
 void RunMufTables(Console& console, ProgramState& state, const ChannelSettings& channels) {
   ShowMufTables(console,
                 MufTablesRecords{state.transmitter, state.receiver, state.date, state.pathDirection, state.path,
-                                 state.solar, state.station, state.graylineText, state.graylinePresent,
-                                 state.mufTable},
+                                 state.solar, state.station, state.graylineText, state.graylinePresent, state.mufTable},
                 channels);
 }
 

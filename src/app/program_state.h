@@ -7,9 +7,9 @@
 
 #include "geo/great_circle.h"
 #include "iono/ground_map.h"
+#include "raytrace/ray_prediction.h"
 #include "report/output_channel.h"
 #include "report/records.h"
-#include "raytrace/ray_prediction.h"
 #include "report/results.h"
 
 namespace hopwise {
@@ -39,8 +39,8 @@ struct ProgramState {
   RunOptions run;
   GroundMap groundMap;
   HourlyMufTable mufTable;
-  ResultStore results;  // the rows of the last path prediction
-  RayEngineState rayEngine;  // the ray-tracing engine's run-long record (the tracer's record is reused)
+  ResultStore results;                       // the rows of the last path prediction
+  RayEngineState rayEngine;                  // the ray-tracing engine's run-long record (the tracer's record is reused)
   float highestAcceptedElevationDeg = 0.0f;  // the working maximum left by the last ray-tracing step
   std::string graylineText;
   bool graylinePresent = false;

@@ -22,15 +22,13 @@ float FluxFromSunspotNumber(float sunspotNumber) {
   return 63.7f + 0.73f * sunspotNumber + 0.0009f * sunspotNumber * sunspotNumber;
 }
 
-float SunspotNumberFromFlux(float flux) {
-  return (std::sqrt(0.5329f + 0.0036f * (flux - 63.7f)) - 0.73f) / 0.0018f;
-}
+float SunspotNumberFromFlux(float flux) { return (std::sqrt(0.5329f + 0.0036f * (flux - 63.7f)) - 0.73f) / 0.0018f; }
 
 void TakeSolarActivity(Console& console, SolarActivity& solar) {
   if (solar.sunspotNumber > 0.0f) {
     console.EndLine();
-    console.Write("CURRENT SOLAR RADIATION: FLUX =" + FreeFormat(solar.flux) + "SUNSPOT # =" +
-                  FreeFormat(solar.sunspotNumber));
+    console.Write("CURRENT SOLAR RADIATION: FLUX =" + FreeFormat(solar.flux) +
+                  "SUNSPOT # =" + FreeFormat(solar.sunspotNumber));
     console.EndLine();
     const std::string answer = AskText(console, "DO YOU WISH TO CHANGE THIS? (Y/N) ", kStayPrompt);
     if (answer.empty() || UpperCase(answer) == "N") return;

@@ -39,10 +39,10 @@ void WriteEndLines(Console& console, std::string_view endName, const SunTimes& s
 }  // namespace
 
 void SunTimesAndGrayline(Console& console, ProgramState& state) {
-  const SunReport report = ComputeSunTimesAndGrayline(
-      GeoPoint{state.transmitter.latitudeDeg, state.transmitter.longitudeDeg},
-      GeoPoint{state.receiver.latitudeDeg, state.receiver.longitudeDeg}, state.date.day, state.date.month,
-      state.date.year);
+  const SunReport report =
+      ComputeSunTimesAndGrayline(GeoPoint{state.transmitter.latitudeDeg, state.transmitter.longitudeDeg},
+                                 GeoPoint{state.receiver.latitudeDeg, state.receiver.longitudeDeg}, state.date.day,
+                                 state.date.month, state.date.year);
   state.date.monthName = std::string(report.monthName);
   state.date.dayOfYear = report.dayOfYear;
   state.transmitter.sun = report.transmitter;

@@ -26,17 +26,26 @@ std::size_t NumberPrefixLength(std::string_view text) {
   std::size_t i = 0;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
   std::size_t digits = 0;
-  while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) { ++i; ++digits; }
+  while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+    ++i;
+    ++digits;
+  }
   if (i < text.size() && text[i] == '.') {
     ++i;
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) { ++i; ++digits; }
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+      ++i;
+      ++digits;
+    }
   }
   if (digits == 0) return 0;
   if (i < text.size() && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
     std::size_t j = i + 1;
     if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
     std::size_t expDigits = 0;
-    while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) { ++j; ++expDigits; }
+    while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) {
+      ++j;
+      ++expDigits;
+    }
     if (expDigits > 0) i = j;
   }
   return i;
@@ -141,8 +150,8 @@ std::string FormatPicture(std::string_view picture, float value) {
   std::string whole = kept.substr(0, kept.size() - static_cast<std::size_t>(decimals));
   std::string fraction = kept.substr(kept.size() - static_cast<std::size_t>(decimals));
   while (whole.size() > 1 && whole.front() == '0') whole.erase(whole.begin());
-  const bool isZero = whole.find_first_not_of('0') == std::string::npos &&
-                      fraction.find_first_not_of('0') == std::string::npos;
+  const bool isZero =
+      whole.find_first_not_of('0') == std::string::npos && fraction.find_first_not_of('0') == std::string::npos;
   std::string text = (negative && !isZero ? "-" : "") + whole;
   if (decimals > 0) text += "." + fraction;
   if (text.size() > picture.size()) return "%" + text;

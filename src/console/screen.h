@@ -26,12 +26,12 @@ class ScreenModel {
  public:
   explicit ScreenModel(LineSink* sink = nullptr);
 
-  void Put(char c);                // one character at the cursor; the cursor moves on (wrapping, scrolling)
+  void Put(char c);  // one character at the cursor; the cursor moves on (wrapping, scrolling)
   void Write(std::string_view text);
-  void NewLine();                  // cursor to column 1 of the next line, scrolling at the bottom
-  void Clear();                    // blank screen, cursor home; the lines on it leave the screen first
+  void NewLine();                    // cursor to column 1 of the next line, scrolling at the bottom
+  void Clear();                      // blank screen, cursor home; the lines on it leave the screen first
   void Locate(int row, int column);  // clamped to the screen
-  void Backspace();                // erases the character before the cursor on the cursor's line
+  void Backspace();                  // erases the character before the cursor on the cursor's line
 
   [[nodiscard]] int Row() const { return row_; }
   [[nodiscard]] int Column() const { return column_; }

@@ -28,10 +28,8 @@ constexpr float kDaysLossThresholdDb = 6.0f;
 constexpr float kDaysHalvingLossDb = 12.0f;
 
 float WinterFactor(int month, float latitudeDeg) {
-  const bool northMidLatitude =
-      latitudeDeg >= kWinterMinLatitudeDeg && latitudeDeg <= kWinterMaxLatitudeDeg;
-  const bool southMidLatitude =
-      latitudeDeg >= -kWinterMaxLatitudeDeg && latitudeDeg <= -kWinterMinLatitudeDeg;
+  const bool northMidLatitude = latitudeDeg >= kWinterMinLatitudeDeg && latitudeDeg <= kWinterMaxLatitudeDeg;
+  const bool southMidLatitude = latitudeDeg >= -kWinterMaxLatitudeDeg && latitudeDeg <= -kWinterMinLatitudeDeg;
   if (northMidLatitude) {
     if (month == 11 || month == 2) {
       return kLateWinterFactor;
@@ -53,8 +51,7 @@ float WinterFactor(int month, float latitudeDeg) {
 
 }  // namespace
 
-float EAbsorption(int month, float ratio, float latitudeDeg, float frequencyMhz, float foEMhz,
-                  float elevationDeg) {
+float EAbsorption(int month, float ratio, float latitudeDeg, float frequencyMhz, float foEMhz, float elevationDeg) {
   const float b = ratio < kNearMufRatio ? 1.2f / (1.6f - ratio) - 0.41f : 1.0f;
   const float w = WinterFactor(month, latitudeDeg);
   const float c = std::cos(elevationDeg * kDegToRad);
@@ -73,8 +70,7 @@ float ERefractionLoss(float frequencyMhz, float txEndAngleDeg, float rxEndAngleD
   // Beyond 80 degrees the cosine nears 0 (and turns negative past 90); the loss is capped there.
   // The test is made on both sides of 0 so that a negative angle never reaches the logarithm
   // with a negative product.
-  if (std::fabs(x1) > kRefractionLimitDeg || std::fabs(x2) > kRefractionLimitDeg ||
-      std::isnan(x1) || std::isnan(x2)) {
+  if (std::fabs(x1) > kRefractionLimitDeg || std::fabs(x2) > kRefractionLimitDeg || std::isnan(x1) || std::isnan(x2)) {
     return kRefractionLimitLossDb;
   }
   const float c1 = std::pow(std::cos(x1 * kDegToRad), -3.0f);

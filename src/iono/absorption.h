@@ -12,8 +12,8 @@ inline constexpr float kUnusableAbsorptionDb = 999.0f;
 // month), ratio f / E MUF at the crossing, latitude north positive, frequency and foE in MHz,
 // elevation in degrees. Winter raises it by 1.2 or 1.5 at middle latitudes (40 to 70 degrees,
 // bounds included) of the winter hemisphere.
-[[nodiscard]] float EAbsorption(int month, float ratio, float latitudeDeg, float frequencyMhz,
-                                float foEMhz, float elevationDeg);
+[[nodiscard]] float EAbsorption(int month, float ratio, float latitudeDeg, float frequencyMhz, float foEMhz,
+                                float elevationDeg);
 
 // Loss in dB for E-layer refraction at the two ends of a mode, from the refraction angles at
 // the transmitter and receiver ends (degrees, 0 or more) on frequencyMhz. Either scaled angle
@@ -22,7 +22,6 @@ inline constexpr float kUnusableAbsorptionDb = 999.0f;
 
 // A mode's days (0..30) reduced for its total loss in dB (halved for every 12 dB once the loss
 // is above 6 dB) and halved again when either end angle shows E-layer refraction (sum above 0).
-[[nodiscard]] float ReduceDaysForLoss(float days, float totalLossDb, float txEndAngleDeg,
-                                      float rxEndAngleDeg);
+[[nodiscard]] float ReduceDaysForLoss(float days, float totalLossDb, float txEndAngleDeg, float rxEndAngleDeg);
 
 }  // namespace hopwise

@@ -28,8 +28,7 @@ float FactorToGainDb(float g) {
 
 }  // namespace
 
-float AntennaGain(std::string_view polarisation, float elevationDeg, float heightM,
-                  float frequencyMhz) {
+float AntennaGain(std::string_view polarisation, float elevationDeg, float heightM, float frequencyMhz) {
   const float elevationRad = elevationDeg * kDegToRad;
   if (polarisation == "HORIZONTAL") {
     if (!(frequencyMhz > 0.0f)) {

@@ -11,7 +11,6 @@ namespace hopwise {
 // heightM metres above ground, on frequencyMhz: ln(g) * 4.343 with g the ground-reflection
 // factor, held at -10 dB or above (g of 0 also gives -10 dB). Any other text gives 0 dB with no
 // floor. A horizontal antenna at a frequency of 0 or below has no usable wavelength: -10 dB.
-[[nodiscard]] float AntennaGain(std::string_view polarisation, float elevationDeg, float heightM,
-                                float frequencyMhz);
+[[nodiscard]] float AntennaGain(std::string_view polarisation, float elevationDeg, float heightM, float frequencyMhz);
 
 }  // namespace hopwise

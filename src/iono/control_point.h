@@ -9,9 +9,9 @@
 namespace hopwise {
 
 struct ControlPoint {
-  GeoPoint point;   // from PointAlongPath (or the E-penetration search)
-  F2Result f2;      // from F2AtControlPoint
-  ELayerResult e;   // from ELayerAtPoint
+  GeoPoint point;  // from PointAlongPath (or the E-penetration search)
+  F2Result f2;     // from F2AtControlPoint
+  ELayerResult e;  // from ELayerAtPoint
 };
 
 }  // namespace hopwise

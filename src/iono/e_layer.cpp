@@ -46,11 +46,10 @@ float ECriticalFrequency(float zenithDeg, float sunspotNumber) {
   return c > 0.0f ? a * std::pow(c, kFoEDayExponent) : 0.0f;
 }
 
-ELayerResult ELayerAtPoint(float& hourUtc, GeoPoint point, float declinationDeg,
-                           float sunspotNumber, float elevationDeg, float frequencyMhz) {
+ELayerResult ELayerAtPoint(float& hourUtc, GeoPoint point, float declinationDeg, float sunspotNumber,
+                           float elevationDeg, float frequencyMhz) {
   ELayerResult r;
-  r.zenithDeg =
-      SolarZenithAngleRaisingHour(hourUtc, point.latitudeDeg, point.longitudeDeg, declinationDeg);
+  r.zenithDeg = SolarZenithAngleRaisingHour(hourUtc, point.latitudeDeg, point.longitudeDeg, declinationDeg);
   r.foEMhz = ECriticalFrequency(r.zenithDeg, sunspotNumber);
   const float c = std::cos(elevationDeg * kDegToRad);
   const float secant = std::pow(1.0f - kLayerRadiusRatioSquared * (c * c), -0.5f);
@@ -66,8 +65,8 @@ float ECriticalAngle(float frequencyMhz, float foEMhz, float previousAngleDeg) {
   return kRightAngleDeg - ClampedArcCos(foEMhz / frequencyMhz) * kRadToDeg;
 }
 
-EPenetration FindEPenetration(float bearingDeg, float& hourUtc, float frequencyMhz,
-                              float sunspotNumber, float declinationDeg, GeoPoint end) {
+EPenetration FindEPenetration(float bearingDeg, float& hourUtc, float frequencyMhz, float sunspotNumber,
+                              float declinationDeg, GeoPoint end) {
   EPenetration result;
   float distanceKm = kSearchStartKm;
   for (;;) {
@@ -79,8 +78,8 @@ EPenetration FindEPenetration(float bearingDeg, float& hourUtc, float frequencyM
       return result;
     }
     result.point = PointAlongPath(arcDeg, bearingDeg, end);
-    const ELayerResult layer = ELayerAtPoint(hourUtc, result.point, declinationDeg,
-                                             sunspotNumber, elevationDeg, frequencyMhz);
+    const ELayerResult layer =
+        ELayerAtPoint(hourUtc, result.point, declinationDeg, sunspotNumber, elevationDeg, frequencyMhz);
     result.foEMhz = layer.foEMhz;
     result.ratio = layer.ratio;
     result.zenithDeg = layer.zenithDeg;
@@ -92,13 +91,12 @@ EPenetration FindEPenetration(float bearingDeg, float& hourUtc, float frequencyM
       result.elevationDeg = kNoPenetrationDeg;
       return result;
     }
-    distanceKm = distanceKm > kCoarseStepLimitKm ? distanceKm - kCoarseStepKm
-                                                 : distanceKm - kFineStepKm;
+    distanceKm = distanceKm > kCoarseStepLimitKm ? distanceKm - kCoarseStepKm : distanceKm - kFineStepKm;
   }
 }
 
-SkewResult SkewAngle(float& hourUtc, float frequencyMhz, float sunspotNumber,
-                     float declinationDeg, GeoPoint end, float chi0Deg) {
+SkewResult SkewAngle(float& hourUtc, float frequencyMhz, float sunspotNumber, float declinationDeg, GeoPoint end,
+                     float chi0Deg) {
   SkewResult result;
   if (chi0Deg < kSkewZenithLowDeg || chi0Deg > kSkewZenithHighDeg) {
     return result;
@@ -107,8 +105,7 @@ SkewResult SkewAngle(float& hourUtc, float frequencyMhz, float sunspotNumber,
   float ratio = 0.0f;
   while (ratio < kPenetrationRatio && angleDeg <= kSkewLastStartDeg) {
     angleDeg = angleDeg + kSkewStepDeg;
-    const ELayerResult layer =
-        ELayerAtPoint(hourUtc, end, declinationDeg, sunspotNumber, angleDeg, frequencyMhz);
+    const ELayerResult layer = ELayerAtPoint(hourUtc, end, declinationDeg, sunspotNumber, angleDeg, frequencyMhz);
     ratio = layer.ratio;
     result.foEMhz = layer.foEMhz;
     result.layerEvaluated = true;

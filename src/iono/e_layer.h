@@ -28,9 +28,8 @@ struct ELayerResult {
 // foE, E MUF (foE times the secant at 115 km for elevationDeg), the ratio f / E MUF and the
 // zenith angle at a point (latitude north, longitude west positive) for a UT hour. A negative
 // hour is raised by 24, and the caller's variable keeps the raised hour.
-[[nodiscard]] ELayerResult ELayerAtPoint(float& hourUtc, GeoPoint point, float declinationDeg,
-                                         float sunspotNumber, float elevationDeg,
-                                         float frequencyMhz);
+[[nodiscard]] ELayerResult ELayerAtPoint(float& hourUtc, GeoPoint point, float declinationDeg, float sunspotNumber,
+                                         float elevationDeg, float frequencyMhz);
 
 // Critical angle in degrees of the E layer, arcsin(foE / f), 90 when foE is f or more. For a
 // frequency of 0 or below there is none: the previous angle comes back unchanged.
@@ -49,9 +48,8 @@ struct EPenetration {
 // Searches from 1000 km down to 100 km from the end (100 km steps above 500 km, then 50 km) for
 // the first point whose E ratio is above 0.95, with the elevation that meets the layer there;
 // the hour is raised as by ELayerAtPoint. Ends with kNoPenetrationDeg at 100 km when none is.
-[[nodiscard]] EPenetration FindEPenetration(float bearingDeg, float& hourUtc, float frequencyMhz,
-                                            float sunspotNumber, float declinationDeg,
-                                            GeoPoint end);
+[[nodiscard]] EPenetration FindEPenetration(float bearingDeg, float& hourUtc, float frequencyMhz, float sunspotNumber,
+                                            float declinationDeg, GeoPoint end);
 
 // Skew angle of one end of the path and what its search left.
 struct SkewResult {
@@ -64,7 +62,7 @@ struct SkewResult {
 // outside 75..105 degrees (no E-layer evaluation); otherwise the first of 0, 5, ..., 40 at which
 // the E ratio over the end point reaches 0.95, or 40 when none does. The hour is raised as by
 // ELayerAtPoint.
-[[nodiscard]] SkewResult SkewAngle(float& hourUtc, float frequencyMhz, float sunspotNumber,
-                                   float declinationDeg, GeoPoint end, float chi0Deg);
+[[nodiscard]] SkewResult SkewAngle(float& hourUtc, float frequencyMhz, float sunspotNumber, float declinationDeg,
+                                   GeoPoint end, float chi0Deg);
 
 }  // namespace hopwise

@@ -26,26 +26,20 @@ constexpr float kT2ShiftBaseH = 14.5f;
 constexpr float kDayH = 24.0f;
 
 // cos(argument)^power, the argument in degrees.
-float CosPower(float argumentDeg, float power) {
-  return std::pow(std::cos(argumentDeg * kDegToRad), power);
-}
+float CosPower(float argumentDeg, float power) { return std::pow(std::cos(argumentDeg * kDegToRad), power); }
 
 // cos(argument)^power, the argument in radians.
-float CosPowerRad(float argumentRad, float power) {
-  return std::pow(std::cos(argumentRad), power);
-}
+float CosPowerRad(float argumentRad, float power) { return std::pow(std::cos(argumentRad), power); }
 
 // The polar-zone formula, from 77.5 degrees off the equator curve.
 float PolarF2(float lt, float lat, float r, float s, float w) {
   const float absLat = std::fabs(lat);
   const float a1 = (3.0f + 1.1f * s - 0.3f * w) * (1.0f + r / (150.0f + 230.0f * s - 5.0f * w));
-  const float a2 = (3.1f * (1.0f - s) + 1.7f * w) * (1.0f - r / (210.0f + 40.0f * w)) /
-                       (95.0f - absLat) -
+  const float a2 = (3.1f * (1.0f - s) + 1.7f * w) * (1.0f - r / (210.0f + 40.0f * w)) / (95.0f - absLat) -
                    r * s / ((95.0f - absLat) * 100.0f);
-  const float a3 = (0.04f - 0.02f * s + 0.01f * w) *
-                   (1.0f + r / (315.0f + 1185.0f * s - 100.0f * w)) * (90.0f - absLat) *
-                   std::sin(kRadPerHour15Deg *
-                            (lt - 7.5f + 0.5f * s - 0.5f * w - r * (1.0f - w) / (100.0f + 50.0f * s)));
+  const float a3 =
+      (0.04f - 0.02f * s + 0.01f * w) * (1.0f + r / (315.0f + 1185.0f * s - 100.0f * w)) * (90.0f - absLat) *
+      std::sin(kRadPerHour15Deg * (lt - 7.5f + 0.5f * s - 0.5f * w - r * (1.0f - w) / (100.0f + 50.0f * s)));
   const float a4 = (0.005f * s + 0.02f * w * (1.0f + r / 150.0f)) * (90.0f - absLat) *
                    std::sin(kRadPerHour30Deg * (lt - 8.0f - 2.0f * w + r / 150.0f));
   return a1 + a2 + a3 + a4;
@@ -84,94 +78,72 @@ float MainTerms(float t1, float t2, float m, float r, float s, float w) {
   AddTerm(g,
           (t1 - 8.3f - 1.2f * s - 0.6f * w - r * (1.0f - 2.0f * w) / (450.0f - 150.0f * s - 50.0f * w)) *
               (32.0f - 4.0f * s - 4.0f * w - r * (s / 23.0f - w / 50.0f)),
-          (2.1f - 0.8f * s + 1.1f * w) * (1.0f + r / (325.0f - 235.0f * s - 85.0f * w)), [&] {
-            return CosPower(m - 4.0f + 4.0f * s - 3.0f * w - r * (1.0f - s) / (25.0f * w + 50.0f),
-                            16.0f);
-          });
+          (2.1f - 0.8f * s + 1.1f * w) * (1.0f + r / (325.0f - 235.0f * s - 85.0f * w)),
+          [&] { return CosPower(m - 4.0f + 4.0f * s - 3.0f * w - r * (1.0f - s) / (25.0f * w + 50.0f), 16.0f); });
 
   // Term 3.
   AddTerm(g,
           (t1 - 14.0f - 1.2f * s + 0.5f * w + r * (1.0f - s - 2.0f * w) / (100.0f * w + 50.0f)) *
               (17.0f - 2.0f * w - r * (1.0f - s) / (100.0f - 60.0f * w)),
-          (2.8f + 0.7f * s - 1.5f * w) *
-              (1.0f - r * (1.0f - 2.0f * s - 2.0f * w) / (200.0f * s + 300.0f + 450.0f * w)),
-          [&] {
-            return CosPower(m - 20.0f + 3.0f * s - 5.0f * w - r * (1.0f - s) / (20.0f * w + 20.0f),
-                            64.0f);
-          });
+          (2.8f + 0.7f * s - 1.5f * w) * (1.0f - r * (1.0f - 2.0f * s - 2.0f * w) / (200.0f * s + 300.0f + 450.0f * w)),
+          [&] { return CosPower(m - 20.0f + 3.0f * s - 5.0f * w - r * (1.0f - s) / (20.0f * w + 20.0f), 64.0f); });
 
   // Term 4.
-  AddTerm(g,
-          (t1 - 15.0f - 2.1f * s + 0.2f * w + r / (50.0f * s - 125.0f * w + 250.0f)) *
-              (14.0f + 5.0f * s + 3.0f * w +
-               r * (1.0f - 2.0f * s) / (300.0f - 225.0f * s - 225.0f * w)),
-          (3.2f - 1.2f * s + 0.3f * w) *
-              (1.0f - r * (1.0f - 2.0f * s - 2.0f * w) / (500.0f - 300.0f * s + 1000.0f * w)),
-          [&] {
-            return CosPower(m - 10.0f + 6.0f * s - w - r / (128.0f * s + 22.0f + 128.0f * w), 64.0f);
-          });
+  AddTerm(
+      g,
+      (t1 - 15.0f - 2.1f * s + 0.2f * w + r / (50.0f * s - 125.0f * w + 250.0f)) *
+          (14.0f + 5.0f * s + 3.0f * w + r * (1.0f - 2.0f * s) / (300.0f - 225.0f * s - 225.0f * w)),
+      (3.2f - 1.2f * s + 0.3f * w) * (1.0f - r * (1.0f - 2.0f * s - 2.0f * w) / (500.0f - 300.0f * s + 1000.0f * w)),
+      [&] { return CosPower(m - 10.0f + 6.0f * s - w - r / (128.0f * s + 22.0f + 128.0f * w), 64.0f); });
 
   // Term 5.
   AddTerm(g,
           (t1 - 18.7f - 3.8f * s + 0.9f * w - r / (100.0f * s - 70.0f * w + 150.0f)) *
               (20.0f - r * (1.0f - 2.0f * w) / (150.0f - 75.0f * s)),
-          (2.7f - 3.8f * s + 1.2f * w) *
-              (1.0f + r * (1.0f - 2.0f * s) / (850.0f - 805.0f * s - 680.0f * w)),
-          [&] {
-            return CosPower(m - 3.0f - 7.0f * s - w - r / (135.0f * s + 15.0f + 10.0f * w), 64.0f);
-          });
+          (2.7f - 3.8f * s + 1.2f * w) * (1.0f + r * (1.0f - 2.0f * s) / (850.0f - 805.0f * s - 680.0f * w)),
+          [&] { return CosPower(m - 3.0f - 7.0f * s - w - r / (135.0f * s + 15.0f + 10.0f * w), 64.0f); });
 
   // Term 6: both -2.2 and +0.8 multiply w in its phase, as the model was fitted.
   AddTerm(g,
           (t1 - 23.3f - 2.2f * w + 0.8f * w - r / (60.0f * s - 165.0f * w + 240.0f)) *
-              (23.0f + 9.0f * s - 2.0f * w -
-               r * (1.0f - 2.0f * s - 2.0f * w) / (160.0f - 130.0f * s - 10.0f * w)),
+              (23.0f + 9.0f * s - 2.0f * w - r * (1.0f - 2.0f * s - 2.0f * w) / (160.0f - 130.0f * s - 10.0f * w)),
           (3.2f - 5.3f * s - w) * (1.0f + r * (1.0f - 2.0f * s) / (90.0f * s - 5.0f * w + 120.0f)),
           [&] { return CosPower(m - 3.0f + s - r * (1.0f - s) / (5.0f * w + 30.0f), 64.0f); });
 
   // Term 7.
   AddTerm(g,
-          (t2 - 28.9f + 0.2f * s + 0.3f * w -
-           r * (1.0f - 2.0f * w) / (600.0f - 150.0f * s + 300.0f * w)) *
+          (t2 - 28.9f + 0.2f * s + 0.3f * w - r * (1.0f - 2.0f * w) / (600.0f - 150.0f * s + 300.0f * w)) *
               (45.0f - 5.0f * s + 10.0f * w + r * (1.0f - 2.0f * w) / (4.0f * s + 5.0f + 10.0f * w)),
-          -(1.3f + 1.6f * s) * (1.0f - r * (1.0f - w) / (450.0f - 150.0f * s)), [&] {
-            return CosPower(m - 10.0f + 10.0f * s - w - r * (1.0f - s) / (30.0f - 22.0f * w), 16.0f);
-          });
+          -(1.3f + 1.6f * s) * (1.0f - r * (1.0f - w) / (450.0f - 150.0f * s)),
+          [&] { return CosPower(m - 10.0f + 10.0f * s - w - r * (1.0f - s) / (30.0f - 22.0f * w), 16.0f); });
 
   // Term 8: a power of the sine, with 13 degrees held in radians.
   AddTerm(g,
           (t2 - 26.5f - 2.5f * s + 3.5f * w + r * (1.0f - s - 2.0f * w) / (175.0f - 75.0f * w)) *
-              (8.0f - 3.8f * s - 2.0f * w +
-               r * (1.0f - 2.0f * s) / (165.0f * s + 35.0f + 115.0f * w)),
-          (1.1f + 0.1f * s + 0.3f * w) *
-              (1.0f + r * (1.0f - 2.0f * s) / (635.0f * s - 10.0f * w + 115.0f)),
+              (8.0f - 3.8f * s - 2.0f * w + r * (1.0f - 2.0f * s) / (165.0f * s + 35.0f + 115.0f * w)),
+          (1.1f + 0.1f * s + 0.3f * w) * (1.0f + r * (1.0f - 2.0f * s) / (635.0f * s - 10.0f * w + 115.0f)),
           [&] { return std::pow(std::sin(m * kDegToRad + kPlus13DegRad), 64.0f); });
 
   // Term 9.
   AddTerm(g,
           (t1 - 12.0f - 1.5f * s + 0.5f * w + r * (1.0f - 2.0f * w) / (150.0f - 50.0f * s)) *
-              (14.0f - 2.0f * s + 8.0f * w +
-               r * (1.0f - 2.0f * w) / (75.0f * s - 50.0f * w + 75.0f)),
-          0.6f * w + r / (150.0f - 65.0f * s - 95.0f * w), [&] {
-            return CosPower(m - 35.0f + 5.0f * s - 11.0f * w - r * (1.0f - s - w) / 18.0f, 64.0f);
-          });
+              (14.0f - 2.0f * s + 8.0f * w + r * (1.0f - 2.0f * w) / (75.0f * s - 50.0f * w + 75.0f)),
+          0.6f * w + r / (150.0f - 65.0f * s - 95.0f * w),
+          [&] { return CosPower(m - 35.0f + 5.0f * s - 11.0f * w - r * (1.0f - s - w) / 18.0f, 64.0f); });
 
   // Term 10.
   AddTerm(g,
           (t1 - 22.5f + 3.4f * s - r * (1.0f - w) / (300.0f - 255.0f * s)) *
               (18.0f + 3.0f * s + r * (1.0f - 2.0f * s) / (75.0f - 40.0f * s - 35.0f * w)),
-          s + r / (280.0f * s + 45.0f + 20.0f * w), [&] {
-            return CosPower(m - 20.0f - 10.0f * s + 2.0f * w - r * (1.0f - s - w) / 150.0f, 64.0f);
-          });
+          s + r / (280.0f * s + 45.0f + 20.0f * w),
+          [&] { return CosPower(m - 20.0f - 10.0f * s + 2.0f * w - r * (1.0f - s - w) / 150.0f, 64.0f); });
 
   // Term 11.
   AddTerm(g,
           (t2 - 27.0f + 0.7f * s + 7.0f * w - r * (1.0f - 2.0f * s) / (100.0f * s - 25.0f * w + 75.0f)) *
               (22.0f + 2.0f * s + 8.0f * w + r * (s / 9.0f - w / 20.0f)),
           -(0.6f + 0.4f * s) * (1.0f - r * (s / 230.0f - w / 200.0f)), [&] {
-            return CosPower(
-                m - 58.0f + 22.0f * s + w + r * (1.0f - 2.0f * s) / (75.0f - 68.0f * s - 65.0f * w),
-                32.0f);
+            return CosPower(m - 58.0f + 22.0f * s + w + r * (1.0f - 2.0f * s) / (75.0f - 68.0f * s - 65.0f * w), 32.0f);
           });
 
   return g;
@@ -191,14 +163,12 @@ float WinterTerms(float t1, float t2, float m, float r) {
   AddTerm(v, (t1 - 8.5f + r / 450.0f) * (30.0f - r / 30.0f), -0.6f - 0.6f * r / 600.0f,
           [&] { return CosPower(m - 67.0f - r / 75.0f, 64.0f); });
   // Term 15.
-  AddTerm(v, 30.0f * t1 - 300.0f, r / 165.0f,
-          [&] { return CosPowerRad(mRad + kMinus35DegRad, 64.0f); });
+  AddTerm(v, 30.0f * t1 - 300.0f, r / 165.0f, [&] { return CosPowerRad(mRad + kMinus35DegRad, 64.0f); });
   // Term 16.
   AddTerm(v, (t1 - 16.5f - r / 150.0f) * (45.0f + r / 15.0f), -0.6f * (1.0f - r / 450.0f),
           [&] { return CosPower(m - 57.0f - r / 12.0f, 32.0f); });
   // Term 17.
-  AddTerm(v, 22.0f * t2 - 539.0f, r / 150.0f,
-          [&] { return CosPowerRad(mRad + kMinus60DegRad, 64.0f); });
+  AddTerm(v, 22.0f * t2 - 539.0f, r / 150.0f, [&] { return CosPowerRad(mRad + kMinus60DegRad, 64.0f); });
   // Term 18.
   AddTerm(v, (t2 - 28.2f) * (19.0f + r / 5.0f), 0.5f * (1.0f - r / 150.0f),
           [&] { return CosPowerRad(mRad + kMinus35DegRad, 64.0f); });
@@ -207,8 +177,8 @@ float WinterTerms(float t1, float t2, float m, float r) {
 
 }  // namespace
 
-float F2CriticalFrequency(float localTimeH, float fractionalMonth, float latitudeDeg,
-                          float sunspotNumber, float equatorDistanceDeg, float sx, float wx) {
+float F2CriticalFrequency(float localTimeH, float fractionalMonth, float latitudeDeg, float sunspotNumber,
+                          float equatorDistanceDeg, float sx, float wx) {
   const float lt = localTimeH;
   const float m = equatorDistanceDeg;
   const float r = sunspotNumber;
@@ -216,8 +186,7 @@ float F2CriticalFrequency(float localTimeH, float fractionalMonth, float latitud
   const float w = wx;
 
   // Sun-distance factor of the calendar month (not the season month).
-  const float k =
-      1.0f - kSunDistanceAmplitude * std::cos(fractionalMonth * kRadPerMonth - kMonthPhaseRad);
+  const float k = 1.0f - kSunDistanceAmplitude * std::cos(fractionalMonth * kRadPerMonth - kMonthPhaseRad);
 
   if (m >= kPolarZoneDeg) {
     return k * PolarF2(lt, latitudeDeg, r, s, w);

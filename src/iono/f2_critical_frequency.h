@@ -10,8 +10,7 @@ namespace hopwise {
 // and wx (0..1, at most one non-zero). From 77.5 degrees off the equator curve a polar formula
 // applies; elsewhere a sum of eleven cosine terms in local time, plus seven winter terms when
 // wx is not 0, each weighted by a power of the cosine of the equator distance.
-[[nodiscard]] float F2CriticalFrequency(float localTimeH, float fractionalMonth, float latitudeDeg,
-                                        float sunspotNumber, float equatorDistanceDeg, float sx,
-                                        float wx);
+[[nodiscard]] float F2CriticalFrequency(float localTimeH, float fractionalMonth, float latitudeDeg, float sunspotNumber,
+                                        float equatorDistanceDeg, float sx, float wx);
 
 }  // namespace hopwise

@@ -22,15 +22,13 @@ constexpr float kDaysAtMuf = 15.0f;
 }  // namespace
 
 float EquatorCurveLatitude(float longitudeDeg) {
-  const float lon = longitudeDeg < kEquatorCurveWrapLonDeg ? longitudeDeg + kFullCircleDeg
-                                                           : longitudeDeg;
+  const float lon = longitudeDeg < kEquatorCurveWrapLonDeg ? longitudeDeg + kFullCircleDeg : longitudeDeg;
   const float c = (25.0f - lon) / 50.0f;
   const float d = c - 2.666667f;
   return c * 20.0f / (c + 1.0f + c * c) + d * d / 4.0f + 3.222222f;
 }
 
-float F2Height(float heightBaseKm, float equatorDistanceDeg, float localTimeH, float sx,
-               float wx) {
+float F2Height(float heightBaseKm, float equatorDistanceDeg, float localTimeH, float sx, float wx) {
   const float hb = heightBaseKm;
   const float m = equatorDistanceDeg;
   const float lt = localTimeH;
@@ -82,16 +80,14 @@ F2Result F2AtControlPoint(const F2Inputs& in) {
 
   r.f2HeightKm = F2Height(in.f2HeightBaseKm, m, r.localTimeH, r.sx, r.wx);
 
-  const float q = kEarthRadiusKm * std::cos(in.elevationDeg * kDegToRad) /
-                  (kEarthRadiusKm + r.f2HeightKm);
+  const float q = kEarthRadiusKm * std::cos(in.elevationDeg * kDegToRad) / (kEarthRadiusKm + r.f2HeightKm);
   const float secantBase = 1.0f - q * q;
   // A height at or below the ground leaves no angle of incidence: no usable F2 reflection.
   const bool secantDefined = secantBase > 0.0f;
   r.secant = secantDefined ? std::pow(secantBase, -0.5f) : 0.0f;
 
   r.zenithDeg = SolarZenithAngleKeepingHour(in.hourUtc, lat, lon, in.declinationDeg);
-  r.foF2Mhz = F2CriticalFrequency(r.localTimeH, in.fractionalMonth, lat, in.sunspotNumber, m,
-                                  r.sx, r.wx);
+  r.foF2Mhz = F2CriticalFrequency(r.localTimeH, in.fractionalMonth, lat, in.sunspotNumber, m, r.sx, r.wx);
 
   float muf = r.secant * r.foF2Mhz;
   r.ws = 0.5f + (r.wx - r.sx) * 0.5f;
@@ -107,8 +103,7 @@ F2Result F2AtControlPoint(const F2Inputs& in) {
     r.days = 0.0f;
     return r;
   }
-  float days =
-      (1.0f - in.frequencyMhz / muf) / (r.zenithDeg / 1000.0f + 0.08f) * 12.0f + kDaysAtMuf;
+  float days = (1.0f - in.frequencyMhz / muf) / (r.zenithDeg / 1000.0f + 0.08f) * 12.0f + kDaysAtMuf;
   if (days > kMaxDays) {
     days = kMaxDays;
   }

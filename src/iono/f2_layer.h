@@ -13,12 +13,12 @@ struct F2Inputs {
   float hourUtc = 0.0f;          // UT hour, used as given (a negative hour is not raised)
   float fractionalMonth = 0.0f;  // month + day / 31
   float sunspotNumber = 0.0f;
-  float elevationDeg = 0.0f;     // elevation angle of the mode
-  float frequencyMhz = 0.0f;     // operating frequency
+  float elevationDeg = 0.0f;  // elevation angle of the mode
+  float frequencyMhz = 0.0f;  // operating frequency
   float pathDistanceKm = 0.0f;
-  float minFHops = 0.0f;         // minimum number of F hops of the hop plan
-  float f2HeightBaseKm = 0.0f;   // 275 + sunspot number / 2
-  float declinationDeg = 0.0f;   // solar declination of the prediction date
+  float minFHops = 0.0f;        // minimum number of F hops of the hop plan
+  float f2HeightBaseKm = 0.0f;  // 275 + sunspot number / 2
+  float declinationDeg = 0.0f;  // solar declination of the prediction date
 };
 
 // What the F2 model finds there.
@@ -29,11 +29,11 @@ struct F2Result {
   float wx = 0.0f;                  // winter factor 0..1
   float ws = 0.0f;                  // winter/summer weight of the distance correction
   float f2HeightKm = 0.0f;
-  float secant = 0.0f;              // of the angle of incidence on the F2 layer
-  float zenithDeg = 0.0f;           // solar zenith angle, 0..180
-  float foF2Mhz = 0.0f;             // F2 critical frequency
-  float mufMhz = 0.0f;              // F2 MUF of the hop, 0.9 or more
-  float days = 0.0f;                // days of a 30-day month on which the hop supports f, 0..30
+  float secant = 0.0f;     // of the angle of incidence on the F2 layer
+  float zenithDeg = 0.0f;  // solar zenith angle, 0..180
+  float foF2Mhz = 0.0f;    // F2 critical frequency
+  float mufMhz = 0.0f;     // F2 MUF of the hop, 0.9 or more
+  float days = 0.0f;       // days of a 30-day month on which the hop supports f, 0..30
 };
 
 // Latitude (degrees, north positive) of the equator curve at a west longitude (-180..180);
@@ -43,8 +43,7 @@ struct F2Result {
 // F2 reflection height in km from the height base, the equator distance (degrees), the local
 // time (hours) and the summer and winter factors: the base, raised by up to 50 km at night and
 // in the morning near the equator curve and by season in middle latitudes.
-[[nodiscard]] float F2Height(float heightBaseKm, float equatorDistanceDeg, float localTimeH,
-                             float sx, float wx);
+[[nodiscard]] float F2Height(float heightBaseKm, float equatorDistanceDeg, float localTimeH, float sx, float wx);
 
 // The F2 model at one control point for one UT hour. The MUF is secant * foF2 scaled up for
 // the hop length (path distance / minimum F hops, one hop when that count is 0 or below); a MUF

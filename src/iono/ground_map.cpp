@@ -38,8 +38,7 @@ GroundMap BuiltInGroundMap() {
   GroundMap map;
   for (int i = 1; i <= kGroundMapLongitudeBands; ++i) {
     for (int j = 1; j <= kGroundMapLatitudeBands; ++j) {
-      map.codes[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(j - 1)] =
-          BuiltInGroundCode(i, j);
+      map.codes[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(j - 1)] = BuiltInGroundCode(i, j);
     }
   }
   return map;
@@ -58,8 +57,7 @@ GroundCell GroundCellOf(float latitudeDeg, float longitudeDeg) {
   return cell;
 }
 
-float GroundReflectionLoss(const GroundMap& map, float latitudeDeg, float longitudeDeg,
-                           float elevationDeg) {
+float GroundReflectionLoss(const GroundMap& map, float latitudeDeg, float longitudeDeg, float elevationDeg) {
   const GroundCell cell = GroundCellOf(latitudeDeg, longitudeDeg);
   const std::int16_t code = map.Code(cell.lineI, cell.bandJ);
   if (code == kGroundCodeSea) {

@@ -36,7 +36,7 @@ struct GroundCell {
 // Loss in dB of one ground reflection at (latitude, longitude west) for a ray at elevationDeg:
 // sea 0.7; land 1.6 + 0.163 A up to 17 degrees, else 4.4; polar ice 1 + 0.2675 A below 30
 // degrees, else 6 + 0.1 A. A code other than sea or land is charged as polar ice.
-[[nodiscard]] float GroundReflectionLoss(const GroundMap& map, float latitudeDeg,
-                                         float longitudeDeg, float elevationDeg);
+[[nodiscard]] float GroundReflectionLoss(const GroundMap& map, float latitudeDeg, float longitudeDeg,
+                                         float elevationDeg);
 
 }  // namespace hopwise

@@ -35,14 +35,12 @@ float Log10(float x) { return std::log(x) / kLn10; }
 
 }  // namespace
 
-PathBudgetTerms PathBudget(int fHops, int eHops, int rHops, int candidateHops,
-                           float reflectionHeightKm, float distanceKm, float elevationDeg,
-                           float frequencyMhz, float txPowerDb) {
+PathBudgetTerms PathBudget(int fHops, int eHops, int rHops, int candidateHops, float reflectionHeightKm,
+                           float distanceKm, float elevationDeg, float frequencyMhz, float txPowerDb) {
   PathBudgetTerms t;
   t.totalHops = fHops + eHops + rHops;
-  t.effectiveHops = t.totalHops == 0
-                        ? static_cast<float>(candidateHops)
-                        : static_cast<float>(fHops) + static_cast<float>(eHops + rHops) / 2.0f;
+  t.effectiveHops = t.totalHops == 0 ? static_cast<float>(candidateHops)
+                                     : static_cast<float>(fHops) + static_cast<float>(eHops + rHops) / 2.0f;
   if (!(distanceKm > 0.0f) || !(elevationDeg < kMaxElevationDeg) || !(frequencyMhz > 0.0f) ||
       !(t.effectiveHops > 0.0f)) {
     t.budgetDb = kNoModeDb;
@@ -70,19 +68,15 @@ PathBudgetTerms PathBudget(int fHops, int eHops, int rHops, int candidateHops,
   } else {
     t.focusDistanceKm = kFocusCircumferenceKm - distanceKm;
   }
-  const float focusRatio =
-      t.focusDistanceKm / (kFocusRadiusKm * std::sin(t.focusDistanceKm / kFocusArcRadiusKm));
+  const float focusRatio = t.focusDistanceKm / (kFocusRadiusKm * std::sin(t.focusDistanceKm / kFocusArcRadiusKm));
   // At a focus distance of 0 the quotient is 0/0; its limit is 1, a gain of 0 dB.
-  t.focusingGainDb =
-      (focusRatio > 0.0f && std::isfinite(focusRatio)) ? 10.0f * Log10(focusRatio) : 0.0f;
+  t.focusingGainDb = (focusRatio > 0.0f && std::isfinite(focusRatio)) ? 10.0f * Log10(focusRatio) : 0.0f;
 
   t.extraLossDb = frequencyMhz < kLowFrequencyLimitMhz
-                      ? kLowFrequencyLossPerHopDb * static_cast<float>(t.totalHops) +
-                            kLowFrequencyBaseLossDb
+                      ? kLowFrequencyLossPerHopDb * static_cast<float>(t.totalHops) + kLowFrequencyBaseLossDb
                       : kExtraLossDb;
 
-  t.budgetDb = txPowerDb - t.spreadingLossDb + kBudgetConstantDb + t.lowAngleTermDb +
-               t.focusingGainDb - t.extraLossDb;
+  t.budgetDb = txPowerDb - t.spreadingLossDb + kBudgetConstantDb + t.lowAngleTermDb + t.focusingGainDb - t.extraLossDb;
   return t;
 }
 
@@ -93,9 +87,7 @@ float SignalOverHalfMicrovolt(float totalBudgetDb, float frequencyMhz) {
   return kSignalConstantDb - kSignalDbPerNeper * std::log(frequencyMhz) + totalBudgetDb;
 }
 
-int DaysPercent(float days) {
-  return static_cast<int>(std::floor(days * 10.0f / 3.0f + 0.5f));
-}
+int DaysPercent(float days) { return static_cast<int>(std::floor(days * 10.0f / 3.0f + 0.5f)); }
 
 std::int16_t QualityIndex(int daysPercent, float signalDb) {
   // nearbyint rounds in the default mode, to nearest with halves to even. The index is a 16-bit integer: a signal

@@ -30,10 +30,8 @@ struct PathBudgetTerms {
 // reflectionHeightKm over a path of distanceKm, at elevationDeg, on frequencyMhz, with the
 // transmitter power txPowerDb (dB over 1 kW). Undefined inputs give budgetDb = kNoModeDb; a
 // focus distance of exactly 0 (a 40000 km path) takes its limit, a focusing gain of 0 dB.
-[[nodiscard]] PathBudgetTerms PathBudget(int fHops, int eHops, int rHops, int candidateHops,
-                                         float reflectionHeightKm, float distanceKm,
-                                         float elevationDeg, float frequencyMhz,
-                                         float txPowerDb);
+[[nodiscard]] PathBudgetTerms PathBudget(int fHops, int eHops, int rHops, int candidateHops, float reflectionHeightKm,
+                                         float distanceKm, float elevationDeg, float frequencyMhz, float txPowerDb);
 
 // Received signal in dB over 0.5 microvolt: 35.8 - 8.686 ln(f) + the caller's total budget.
 // A frequency of 0 or below gives kNoModeDb.

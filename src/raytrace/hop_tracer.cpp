@@ -32,22 +32,39 @@ enum class Step { kHopStart, kELayerPass, kFLeg, kEHop, kGroundCheck, kFLayerFai
 // One walk of the state machine over the shared records; `outcome` is set when it stops.
 class Walk {
  public:
-  Walk(Console& console, const RayPredictionInputs& in, ModeSearch& search, DiagramState& diagram,
-       TraceState& trace, LayerModels& layers)
+  Walk(Console& console, const RayPredictionInputs& in, ModeSearch& search, DiagramState& diagram, TraceState& trace,
+       LayerModels& layers)
       : console_(console), in_(in), search_(search), diagram_(diagram), t_(trace), layers_(layers) {}
 
   TraceOutcome Run(Step step) {
     while (step != Step::kDone) {
       switch (step) {
-        case Step::kHopStart: step = HopStart(); break;
-        case Step::kELayerPass: step = ELayerPass(); break;
-        case Step::kFLeg: step = FLeg(); break;
-        case Step::kEHop: step = EHop(); break;
-        case Step::kGroundCheck: step = GroundCheck(); break;
-        case Step::kFLayerFailure: step = FLayerFailure(); break;
-        case Step::kComplete: step = Complete(); break;
-        case Step::kFailed: step = Failed(); break;
-        case Step::kDone: break;
+        case Step::kHopStart:
+          step = HopStart();
+          break;
+        case Step::kELayerPass:
+          step = ELayerPass();
+          break;
+        case Step::kFLeg:
+          step = FLeg();
+          break;
+        case Step::kEHop:
+          step = EHop();
+          break;
+        case Step::kGroundCheck:
+          step = GroundCheck();
+          break;
+        case Step::kFLayerFailure:
+          step = FLayerFailure();
+          break;
+        case Step::kComplete:
+          step = Complete();
+          break;
+        case Step::kFailed:
+          step = Failed();
+          break;
+        case Step::kDone:
+          break;
       }
     }
     return outcome_;
@@ -55,8 +72,7 @@ class Walk {
 
   // CandidateStart: the block, the reset, and the estimate with 3 dB per hop that decides whether to go on.
   Step CandidateStart() {
-    BeginDiagram(console_, diagram_, in_.run.pauseWhenFull, search_.timeUtc,
-                 WholeDegrees(search_.elevationDeg));
+    BeginDiagram(console_, diagram_, in_.run.pauseWhenFull, search_.timeUtc, WholeDegrees(search_.elevationDeg));
     t_.position = 0.0f;
     t_.fHops = 0;
     t_.eHops = 0;
@@ -293,8 +309,7 @@ class Walk {
     float rxTotalDb = kIsotropicGainDb;
     if (station.rxPolarisation != "ISOTROPIC") {
       const float rxAngleDeg = t_.rxEndAngleDeg > 0.0f ? t_.rxEndAngleDeg : Elevation();
-      rxTotalDb =
-          station.rxGainDbd + AntennaGain(station.rxPolarisation, rxAngleDeg, station.rxHeightM, Frequency());
+      rxTotalDb = station.rxGainDbd + AntennaGain(station.rxPolarisation, rxAngleDeg, station.rxHeightM, Frequency());
     }
     t_.signalBudgetDb = Budget() - t_.absorptionDb - t_.groundLossDb + txTotalDb + rxTotalDb;
     return Finish(TraceOutcome::kModeComplete);
@@ -316,8 +331,8 @@ class Walk {
 
 }  // namespace
 
-TraceOutcome TraceCandidate(Console& console, const RayPredictionInputs& in, ModeSearch& search,
-                            DiagramState& diagram, TraceState& trace, LayerModels& layers) {
+TraceOutcome TraceCandidate(Console& console, const RayPredictionInputs& in, ModeSearch& search, DiagramState& diagram,
+                            TraceState& trace, LayerModels& layers) {
   Walk walk(console, in, search, diagram, trace, layers);
   return walk.Run(walk.CandidateStart());
 }

@@ -12,8 +12,8 @@ class LayerModels {
   virtual ~LayerModels() = default;
 
   // foE, E MUF and ratio f / E MUF at a point for the hour, which is raised by 24 in place when negative.
-  [[nodiscard]] virtual ELayerResult ELayer(float& hourUtc, GeoPoint point, float declinationDeg,
-                                            float sunspotNumber, float elevationDeg, float frequencyMhz);
+  [[nodiscard]] virtual ELayerResult ELayer(float& hourUtc, GeoPoint point, float declinationDeg, float sunspotNumber,
+                                            float elevationDeg, float frequencyMhz);
   // The F2 layer at a control point for the hour as given.
   [[nodiscard]] virtual F2Result F2Layer(const F2Inputs& inputs);
 };

@@ -14,8 +14,7 @@ constexpr float kStepEndingElevationDeg = 90.0f;
 
 }  // namespace
 
-void RecordModeResult(ModeSearch& search, ModeResult result, bool bestModeOnly, bool skewOption,
-                      ResultStore& store) {
+void RecordModeResult(ModeSearch& search, ModeResult result, bool bestModeOnly, bool skewOption, ResultStore& store) {
   result.timeUtc = search.timeUtc;
   if (!std::isfinite(result.days) || !std::isfinite(result.signalDb) || !std::isfinite(result.elevationDeg) ||
       !std::isfinite(result.txEndAngleDeg) || !std::isfinite(result.rxEndAngleDeg)) {

@@ -12,8 +12,7 @@ namespace hopwise {
 // by more than 1 with a signal above 4 dB, or exceed the best with a stronger signal (ties keep the earlier);
 // in all-modes runs each adds a row under a blank time. A mode with a figure that is not a number is recorded as
 // a failed mode (0 days, no signal, such angles 0).
-void RecordModeResult(ModeSearch& search, ModeResult result, bool bestModeOnly, bool skewOption,
-                      ResultStore& store);
+void RecordModeResult(ModeSearch& search, ModeResult result, bool bestModeOnly, bool skewOption, ResultStore& store);
 
 // Records the candidate the tracer left (its label, end angles, days and signal, at the search's elevation).
 // In best-mode runs a candidate with neither E nor R hops nor end angles then sets the search's elevation to 90

@@ -61,15 +61,24 @@ class StepSearch {
     Next next = Next::kNewHopCount;
     while (next != Next::kStepOver) {
       switch (next) {
-        case Next::kNewHopCount: next = NewHopCount(); break;
-        case Next::kCandidate: next = Candidate(); break;
+        case Next::kNewHopCount:
+          next = NewHopCount();
+          break;
+        case Next::kCandidate:
+          next = Candidate();
+          break;
         case Next::kNextHalfHop:
           s_.halfHopCount -= 1;
           next = HalfHopTest();
           break;
-        case Next::kHalfHopTest: next = HalfHopTest(); break;
-        case Next::kDecide: next = Decide(); break;
-        case Next::kStepOver: break;
+        case Next::kHalfHopTest:
+          next = HalfHopTest();
+          break;
+        case Next::kDecide:
+          next = Decide();
+          break;
+        case Next::kStepOver:
+          break;
       }
     }
   }
@@ -85,10 +94,13 @@ class StepSearch {
 
   Next After(TraceOutcome outcome) {
     switch (outcome) {
-      case TraceOutcome::kNextHalfHop: return Next::kNextHalfHop;
-      case TraceOutcome::kNextHopCount: return NextHopCount();
+      case TraceOutcome::kNextHalfHop:
+        return Next::kNextHalfHop;
+      case TraceOutcome::kNextHopCount:
+        return NextHopCount();
       case TraceOutcome::kModeComplete:
-      case TraceOutcome::kModeFailed: break;
+      case TraceOutcome::kModeFailed:
+        break;
     }
     return Next::kDecide;
   }
@@ -135,8 +147,7 @@ class StepSearch {
     if (s_.halfHopCount > 1) return Next::kCandidate;
     if (DistanceKm() >= kShortPathLimitKm) return NextHopCount();
     if (s_.singleEHopTried) {
-      const TraceOutcome outcome =
-          ResumeAtGroundCheck(console_, in_, s_, engine_.diagram, engine_.trace, layers_);
+      const TraceOutcome outcome = ResumeAtGroundCheck(console_, in_, s_, engine_.diagram, engine_.trace, layers_);
       // Overshooting again would lead straight back here: the candidate ends as a failed mode instead.
       if (outcome == TraceOutcome::kNextHalfHop) {
         Traced().days = 0.0f;
@@ -148,8 +159,8 @@ class StepSearch {
     s_.singleEHopTried = true;
     s_.hopLengthKm = 2.0f * DistanceKm();
     s_.hopAngleDeg = 2.0f * in_.path.centralAngleDeg;
-    s_.elevationDeg = HopElevationAngle(in_.path.centralAngleDeg / 2.0f,
-                                        kEarthRadiusKm / (kSingleEHopHeightKm + kEarthRadiusKm));
+    s_.elevationDeg =
+        HopElevationAngle(in_.path.centralAngleDeg / 2.0f, kEarthRadiusKm / (kSingleEHopHeightKm + kEarthRadiusKm));
     return TraceThisCandidate();
   }
 

@@ -176,9 +176,17 @@ void ShowHourlyTable(Console& console, MufTablesRecords& records, const ChannelS
 
   // The MUF-table header shows nothing of the run options or of the search's angles.
   const RunOptions noRun;
-  const ReportContext context{records.transmitter, records.receiver, records.date,         records.pathDirection,
-                              records.path,        records.solar,    records.station,      noRun,
-                              records.graylineText, records.graylinePresent, 0.0f};
+  const ReportContext context{records.transmitter,
+                              records.receiver,
+                              records.date,
+                              records.pathDirection,
+                              records.path,
+                              records.solar,
+                              records.station,
+                              noRun,
+                              records.graylineText,
+                              records.graylinePresent,
+                              0.0f};
   records.mufTable = ComputeHourlyMufTable(ModelInputs(records));
   WriteHourlyMufReport(channel, context, records.mufTable);
 
@@ -277,8 +285,9 @@ void WriteHourlyMufReport(OutputChannel& channel, const ReportContext& context, 
 
 std::string HopMufLine(const HopMufRow& row) {
   return "HOP =" + FreeFormat(row.hopNumber) + "  DISTANCE =" + FormatPicture("#####", row.distanceKm) + " KM" +
-         "  F2 MUF =" + FormatPicture("###.#", row.f2MufMhz) + "   F2 HEIGHT =" +
-         FormatPicture("####", row.f2HeightKm) + " KM" + "  E MUF =" + FormatPicture("###.#", row.eMufMhz);
+         "  F2 MUF =" + FormatPicture("###.#", row.f2MufMhz) +
+         "   F2 HEIGHT =" + FormatPicture("####", row.f2HeightKm) + " KM" +
+         "  E MUF =" + FormatPicture("###.#", row.eMufMhz);
 }
 
 std::string HopMufNoteLine(float angleDeg) {

@@ -21,7 +21,7 @@ struct MufPathInputs {
   PathGeometry path;             // bearing, distance, hop plan, F2 height base and declination
   float fractionalMonth = 0.0f;  // month + day / 31
   float sunspotNumber = 0.0f;
-  float frequencyMhz = 0.0f;     // passed on to the layer models; the MUFs do not depend on it
+  float frequencyMhz = 0.0f;  // passed on to the layer models; the MUFs do not depend on it
 };
 
 // LUF and MUF (MHz) of the whole path for the UTC hours 0..23, at the elevation of the minimum-hop F mode: the
@@ -49,8 +49,7 @@ struct HopMufListing {
 // at most) is flown in `hopCount` hops (a fractional count lists its whole hops) at `elevationDeg`, for `timeUtc`
 // hours. A count of 0 or less lists nothing and leaves the hop arc and length at 0; a count beyond
 // kMaxListedHops counts as that many hops.
-[[nodiscard]] HopMufListing ComputeHopMufs(const MufPathInputs& in, float hopCount, float elevationDeg,
-                                           float timeUtc);
+[[nodiscard]] HopMufListing ComputeHopMufs(const MufPathInputs& in, float hopCount, float elevationDeg, float timeUtc);
 
 // The records the MUF products read, and the two they change.
 struct MufTablesRecords {

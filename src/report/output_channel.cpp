@@ -87,8 +87,8 @@ void OutputChannel::Open(ChannelKind kind, const ChannelSettings& settings) {
     }
     case ChannelKind::kFile: {
       console_.EndLine();
-      const std::string reply = AskLine(
-          console_, "ENTER THE COMPLETE PATHNAME (E.G. " + settings.defaultFileShown + "). ", kStayPrompt);
+      const std::string reply =
+          AskLine(console_, "ENTER THE COMPLETE PATHNAME (E.G. " + settings.defaultFileShown + "). ", kStayPrompt);
       if (reply.empty()) {
         filePath_ = settings.defaultFilePath;
         console_.Write(filePath_.string());

@@ -19,9 +19,9 @@ namespace hopwise {
 enum class ChannelKind { kNone, kScreen, kPrinter, kFile };
 
 struct ChannelSettings {
-  std::filesystem::path printerPath = "HOPWISE.PRN";  // HOPWISE_PRINTER, else HOPWISE.PRN in the working directory
-  std::filesystem::path defaultFilePath = "PATH.TXT"; // used for an empty answer to the path question
-  std::string defaultFileShown = "C:\\TEMP\\PATH.TXT"; // the example the path question shows
+  std::filesystem::path printerPath = "HOPWISE.PRN";    // HOPWISE_PRINTER, else HOPWISE.PRN in the working directory
+  std::filesystem::path defaultFilePath = "PATH.TXT";   // used for an empty answer to the path question
+  std::string defaultFileShown = "C:\\TEMP\\PATH.TXT";  // the example the path question shows
 };
 
 // The settings of this platform: the printer from HOPWISE_PRINTER (else HOPWISE.PRN), the default report file

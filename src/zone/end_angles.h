@@ -15,10 +15,10 @@ struct EndAngles {
 
 // The path angle and the end values as the combination leaves them.
 struct AngleCombination {
-  float chosenAngleDeg = 0.0f;  // the elevation angle of the path; 0 when the ends are charged instead
-  EndAngles ends;               // end angles and penetration distances, raised or shared by the combination
-  float txExtraAngleDeg = 0.0f; // end-angle excess charged as E-layer refraction at the transmitter
-  float rxExtraAngleDeg = 0.0f; // the same at the receiver
+  float chosenAngleDeg = 0.0f;   // the elevation angle of the path; 0 when the ends are charged instead
+  EndAngles ends;                // end angles and penetration distances, raised or shared by the combination
+  float txExtraAngleDeg = 0.0f;  // end-angle excess charged as E-layer refraction at the transmitter
+  float rxExtraAngleDeg = 0.0f;  // the same at the receiver
 };
 
 // Combines the end angles (degrees) into the path angle. With the skew active and a skew above 0 at one end

@@ -84,8 +84,7 @@ int MinimumHops(float minFHops) {
 
 // A time step moves the time only when adding it changes both ends of the window.
 bool StepMovesTime(const RunOptions& options) {
-  if (!std::isfinite(options.startHourUtc) || !std::isfinite(options.endHourUtc) ||
-      !std::isfinite(options.stepHours)) {
+  if (!std::isfinite(options.startHourUtc) || !std::isfinite(options.endHourUtc) || !std::isfinite(options.stepHours)) {
     return false;
   }
   return options.startHourUtc + options.stepHours != options.startHourUtc &&
@@ -215,8 +214,7 @@ void CombineAngles(const ZoneRunInputs& in, ZoneRun& run) {
   run.txPenetrationKm = combined.ends.txPenetrationKm;
   run.rxPenetrationKm = combined.ends.rxPenetrationKm;
   if (combined.txExtraAngleDeg > 0.0f || combined.rxExtraAngleDeg > 0.0f) {
-    run.absorptionDb +=
-        ERefractionLoss(in.station.frequencyMhz, combined.txExtraAngleDeg, combined.rxExtraAngleDeg);
+    run.absorptionDb += ERefractionLoss(in.station.frequencyMhz, combined.txExtraAngleDeg, combined.rxExtraAngleDeg);
   }
 }
 
@@ -238,8 +236,7 @@ void ScanAndListZones(Console& console, const ZoneRunInputs& in, ZoneRun& run) {
   scan.rxPenetrationKm = run.rxPenetrationKm;
   const std::vector<Zone> zones = ScanZones(scan);
 
-  const ZoneListing listing =
-      ListZones(zones, rHopKm, FHopSpanKm(rHopKm), run.txPenetrationKm, run.rxPenetrationKm);
+  const ZoneListing listing = ListZones(zones, rHopKm, FHopSpanKm(rHopKm), run.txPenetrationKm, run.rxPenetrationKm);
   for (const std::string& line : listing.lines) {
     console.Write(line);
     console.EndLine();
@@ -272,13 +269,12 @@ void FinishStep(Console& console, const ZoneRunInputs& in, ZoneRun& run, ResultS
   if (!std::isfinite(run.days)) run.days = 0.0f;
   if (run.days > 0.0f) {
     // With no hop counted in the zones the path length is spread over the minimum number of F hops.
-    const float budgetDb = PathBudget(run.fHops, 0, run.rHops, MinimumHops(in.path.minFHops), in.path.f2HeightBaseKm,
-                                      in.path.distanceKm, run.txPenetrationElevationDeg, station.frequencyMhz,
-                                      station.txPowerDb)
-                               .budgetDb;
-    const float txTotalDb =
-        station.txGainDbd + AntennaGain(station.txPolarisation, run.txEndAngleDeg, station.txHeightM,
-                                        station.frequencyMhz);
+    const float budgetDb =
+        PathBudget(run.fHops, 0, run.rHops, MinimumHops(in.path.minFHops), in.path.f2HeightBaseKm, in.path.distanceKm,
+                   run.txPenetrationElevationDeg, station.frequencyMhz, station.txPowerDb)
+            .budgetDb;
+    const float txTotalDb = station.txGainDbd + AntennaGain(station.txPolarisation, run.txEndAngleDeg,
+                                                            station.txHeightM, station.frequencyMhz);
     const float rxTotalDb = station.rxPolarisation == "ISOTROPIC"
                                 ? kIsotropicReceiveGainDb
                                 : station.rxGainDbd + AntennaGain(station.rxPolarisation, run.rxEndAngleDeg,

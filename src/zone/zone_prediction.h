@@ -14,16 +14,16 @@ namespace hopwise {
 
 // What a zone run reads; none of it is changed.
 struct ZoneRunInputs {
-  const PathGeometry& path;       // distance, both bearings, minimum F hops and their elevation, F2 height base,
-                                  // declination
-  GeoPoint transmitter;           // latitude north, longitude west positive
+  const PathGeometry& path;  // distance, both bearings, minimum F hops and their elevation, F2 height base,
+                             // declination
+  GeoPoint transmitter;      // latitude north, longitude west positive
   GeoPoint receiver;
   const StationSetup& station;
-  const RunOptions& run;          // startHourUtc, endHourUtc, stepHours, skewOption
-  const SolarActivity& solar;     // the sunspot number
-  int month = 1;                  // 1..12, for the winter absorption
-  float fractionalMonth = 0.0f;   // month + day / 31, for the F2 model
-  const ReportContext& header;    // what the run's header shows
+  const RunOptions& run;         // startHourUtc, endHourUtc, stepHours, skewOption
+  const SolarActivity& solar;    // the sunspot number
+  int month = 1;                 // 1..12, for the winter absorption
+  float fractionalMonth = 0.0f;  // month + day / 31, for the F2 model
+  const ReportContext& header;   // what the run's header shows
 };
 
 // What the run decided for the display of the results.

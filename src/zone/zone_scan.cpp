@@ -13,7 +13,7 @@ constexpr float kPenetratedRatioAbove = 1.05f;
 constexpr float kMarginalRatioAbove = 0.95f;
 constexpr std::int32_t kLongestZoneFHopKm = 3100;
 constexpr float kKmPerHundredKm = 100.0f;
-constexpr std::int32_t kScanStepHundredsKm = 2;            // a scan position every 200 km
+constexpr std::int32_t kScanStepHundredsKm = 2;  // a scan position every 200 km
 constexpr float kScanArcDegPerHundredKm = 0.9f;
 constexpr float kGroundLossPerFHopDb = 1.0f;
 // Whole-km values are held well inside 32 bits, far beyond any path on the Earth.
@@ -31,8 +31,7 @@ std::int32_t WholeNumber(float value) {
 }
 
 std::string ZoneHeadText(const Zone& zone) {
-  return "ZONETYPE =" + FreeFormat(static_cast<int>(zone.type)) + "   ZONEDIST =" + FreeFormat(zone.lengthKm) +
-         "KM";
+  return "ZONETYPE =" + FreeFormat(static_cast<int>(zone.type)) + "   ZONEDIST =" + FreeFormat(zone.lengthKm) + "KM";
 }
 
 }  // namespace
@@ -84,8 +83,8 @@ std::vector<Zone> ScanZones(const ZoneScanInputs& in) {
   return BuildZones(samples, in.distanceKm);
 }
 
-ZoneListing ListZones(std::span<const Zone> zones, std::int32_t rHopKm, std::int32_t fHopSpanKm,
-                      float txPenetrationKm, float rxPenetrationKm) {
+ZoneListing ListZones(std::span<const Zone> zones, std::int32_t rHopKm, std::int32_t fHopSpanKm, float txPenetrationKm,
+                      float rxPenetrationKm) {
   ZoneListing out;
   const std::int32_t rHopDivisor = rHopKm > 0 ? rHopKm : 1;
   const std::int32_t fHopDivisor = fHopSpanKm > 0 ? fHopSpanKm : 1;

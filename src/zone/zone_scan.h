@@ -56,15 +56,15 @@ struct ScanRange {
 
 // What the scan reads.
 struct ZoneScanInputs {
-  float hourUtc = 0.0f;          // UT hour of the step (a negative hour is taken as the hour + 24)
-  GeoPoint transmitter;          // latitude north, longitude west positive
-  float txBearingDeg = 0.0f;     // towards the receiver
+  float hourUtc = 0.0f;       // UT hour of the step (a negative hour is taken as the hour + 24)
+  GeoPoint transmitter;       // latitude north, longitude west positive
+  float txBearingDeg = 0.0f;  // towards the receiver
   float distanceKm = 0.0f;
   float declinationDeg = 0.0f;
   float sunspotNumber = 0.0f;
-  float elevationDeg = 0.0f;     // the path angle
+  float elevationDeg = 0.0f;  // the path angle
   float frequencyMhz = 0.0f;
-  std::int32_t rHopKm = 0;       // R-hop length at the path angle
+  std::int32_t rHopKm = 0;  // R-hop length at the path angle
   float txPenetrationKm = 0.0f;
   float rxPenetrationKm = 0.0f;
 };
@@ -80,8 +80,8 @@ struct ZoneListing {
   std::string modeLabel;           // run-length groups without a leading blank, such as 3F2R1F
   int fHops = 0;
   int rHops = 0;
-  float groundLossDb = 0.0f;       // 1 dB per F hop
-  bool failed = false;             // a marginal zone longer than an R hop; the listing stops after it
+  float groundLossDb = 0.0f;  // 1 dB per F hop
+  bool failed = false;        // a marginal zone longer than an R hop; the listing stops after it
 };
 
 // Lists the zones: a penetrated zone counts length \ fHopSpanKm + 1 F hops, a reflected zone length \ rHopKm + 1

@@ -21,7 +21,7 @@ using testing::ReadFile;
 using testing::RunProcess;
 using testing::WriteFile;
 
-const std::vector<std::string> kPath = {"--tx", "48.4,123.3,Victoria", "--rx", "51.5N,0.1W,London",
+const std::vector<std::string> kPath = {"--tx",   "48.4,123.3,Victoria", "--rx", "51.5N,0.1W,London",
                                         "--date", "1990-06-21"};
 
 class CommandLineTest : public ::testing::Test {
@@ -107,13 +107,12 @@ TEST_F(CommandLineTest, MufTextEqualsThePrintedHourlyTable) {
 
 TEST_F(CommandLineTest, PredictTextEqualsTheReportFileOfTheDialogue) {
   const std::string answers = std::string("2\n") + kSetupAnswers +
-                              "1\n14.2\n\n"            // ray tracing, 14.2 MHz, keep the station
-                              "6\n12\n\n\n\n\n"        // 6 to 12 UTC in hours, best mode, automatic angle, no pause
+                              "1\n14.2\n\n"      // ray tracing, 14.2 MHz, keep the station
+                              "6\n12\n\n\n\n\n"  // 6 to 12 UTC in hours, best mode, automatic angle, no pause
                               "F\nreport.txt\nN\n4\n";
   const ProcessResult dialogue = Dialogue(answers);
   ASSERT_EQ(dialogue.exitStatus, 0) << dialogue.err;
-  const ProcessResult command =
-      Command(With(kPath, {"predict", "--freq", "14.2", "--from", "6", "--to", "12"}));
+  const ProcessResult command = Command(With(kPath, {"predict", "--freq", "14.2", "--from", "6", "--to", "12"}));
   ASSERT_EQ(command.exitStatus, 0) << command.err;
   EXPECT_EQ(command.out, Plain(ReadFile(work_ / "report.txt")));
 
@@ -128,8 +127,8 @@ TEST_F(CommandLineTest, PredictTextEqualsTheReportFileOfTheDialogue) {
     ++rows;
   }
   EXPECT_EQ(rows, 7u);
-  const ProcessResult python = RunProcess("/usr/bin/python3", {"-c", "import json,sys; json.load(sys.stdin)"},
-                                          work_, json.out, {});
+  const ProcessResult python =
+      RunProcess("/usr/bin/python3", {"-c", "import json,sys; json.load(sys.stdin)"}, work_, json.out, {});
   if (python.exitStatus != 127) {
     EXPECT_EQ(python.exitStatus, 0) << python.err;
   }
@@ -163,12 +162,12 @@ TEST_F(CommandLineTest, HopsTextEqualsTheDialoguesListingAndJsonCarriesTheCsvNum
   // The JSON rows hold the same numbers as the CSV rows.
   const ProcessResult csv = Command(With(kPath, {"muf", "--format", "csv"}));
   const ProcessResult json = Command(With(kPath, {"muf", "--format", "json"}));
-  const ProcessResult python = RunProcess(
-      "/usr/bin/python3",
-      {"-c",
-       "import json,sys\nd=json.load(sys.stdin)\nprint('hour_utc,luf_mhz,muf_mhz')\n"
-       "[print('%d,%r,%r' % (r['hourUtc'], r['lufMhz'], r['mufMhz'])) for r in d['rows']]"},
-      work_, json.out, {});
+  const ProcessResult python =
+      RunProcess("/usr/bin/python3",
+                 {"-c",
+                  "import json,sys\nd=json.load(sys.stdin)\nprint('hour_utc,luf_mhz,muf_mhz')\n"
+                  "[print('%d,%r,%r' % (r['hourUtc'], r['lufMhz'], r['mufMhz'])) for r in d['rows']]"},
+                 work_, json.out, {});
   if (python.exitStatus == 127) GTEST_SKIP() << "python3 is not installed";
   ASSERT_EQ(python.exitStatus, 0) << python.err;
   const auto fromJson = CsvRows(python.out);

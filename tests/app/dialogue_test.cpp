@@ -33,8 +33,8 @@ class DialogueTest : public ::testing::Test {
 // Answers of a first pass: no stored QTH, the named transmitter, receiver, date, short path.
 constexpr const char* kFirstPassStoring =
     "N\nHome Station\n-33.9\n-151.2\nY\n"  // transmitter, stored
-    "Tokyo\n35.7\n-139.7\n"                 // receiver
-    "21\n6\n1990\n"                         // date
+    "Tokyo\n35.7\n-139.7\n"                // receiver
+    "21\n6\n1990\n"                        // date
     "S\n";
 
 TEST_F(DialogueTest, FirstPassStoresTheTransmitterAndReadsItBackExactly) {
@@ -116,7 +116,8 @@ TEST_F(DialogueTest, DatePartsAndPathDirectionAreAskedAgain) {
   EXPECT_EQ(state.pathDirection, "SHORT");
   const std::string transcript = session.Transcript();
   // A refused direction is asked again on the same line, which wraps at column 80.
-  EXPECT_NE(transcript.find("(L/S)? shortDO YOU WANT LONG OR SHORT PATH (L/S)?\n s\n"), std::string::npos) << transcript;
+  EXPECT_NE(transcript.find("(L/S)? shortDO YOU WANT LONG OR SHORT PATH (L/S)?\n s\n"), std::string::npos)
+      << transcript;
 }
 
 TEST_F(DialogueTest, SecondPassOffersTheCurrentReceiverAndDate) {
@@ -130,8 +131,7 @@ TEST_F(DialogueTest, SecondPassOffersTheCurrentReceiverAndDate) {
                             "                 LONGITUDE   -139.7\nDO YOU WISH TO CHANGE THIS? (Y/N) N\n"),
             std::string::npos)
       << transcript;
-  EXPECT_NE(transcript.find("CURRENT DATE IS  21 JUN 1990\nDO YOU WISH TO CHANGE THIS? (Y/N) N\n"),
-            std::string::npos);
+  EXPECT_NE(transcript.find("CURRENT DATE IS  21 JUN 1990\nDO YOU WISH TO CHANGE THIS? (Y/N) N\n"), std::string::npos);
   EXPECT_EQ(transcript.find("USE TRANSMITTER"), std::string::npos);
   EXPECT_EQ(transcript.find("SUNRISE AT"), std::string::npos);  // no new date, no extra sun report
   EXPECT_EQ(state.pathDirection, "LONG");
@@ -225,9 +225,10 @@ TEST_F(DialogueTest, MissingLocationFileIsReportedAndAskedAgain) {
   ScriptedSession session("1.5\n\nN\n\nRx\n1\n2\n1\n1\n2000\n\n\n\n4\n");
   EXPECT_EQ(RunProgram(session.console(), environment_), 0);
   const std::string transcript = session.Transcript();
-  EXPECT_NE(transcript.find("USE TRANSMITTER QTH STORED ON DISK? (Y/N) Y\nFILE `HOPWISE.QTH' NOT FOUND ON DEFAULT "
-                            "DRIVE.\n\nPRESS ANY KEY TO CONTINUE.\n\f\n\f\nUSE TRANSMITTER QTH STORED ON DISK? (Y/N) N"),
-            std::string::npos)
+  EXPECT_NE(
+      transcript.find("USE TRANSMITTER QTH STORED ON DISK? (Y/N) Y\nFILE `HOPWISE.QTH' NOT FOUND ON DEFAULT "
+                      "DRIVE.\n\nPRESS ANY KEY TO CONTINUE.\n\f\n\f\nUSE TRANSMITTER QTH STORED ON DISK? (Y/N) N"),
+      std::string::npos)
       << transcript;
 }
 

@@ -47,8 +47,12 @@ TEST(ScreenModelTest, ClearingMarksAPageAndLocateClamps) {
 }
 
 TEST(ScreenModelTest, ControlCharactersShowAsQuestionMarks) {
-  ScriptedSession session("a\x01\x7f" "b\n");
-  EXPECT_EQ(AskText(session.console(), "NAME ", kPlainPrompt), "a\x01\x7f" "b");
+  ScriptedSession session(
+      "a\x01\x7f"
+      "b\n");
+  EXPECT_EQ(AskText(session.console(), "NAME ", kPlainPrompt),
+            "a\x01\x7f"
+            "b");
   EXPECT_EQ(session.Line(1), "NAME a??b");
 }
 

@@ -72,7 +72,9 @@ class PtySession {
     }
     return false;
   }
-  void Send(const std::string& keys) { ASSERT_EQ(::write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size())); }
+  void Send(const std::string& keys) {
+    ASSERT_EQ(::write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
   int Wait(int seconds = 10) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     int status = 0;
@@ -144,8 +146,8 @@ TEST_F(InteractiveTest, HourlyMufTableOnTheScreen) {
   ASSERT_TRUE(session.WaitFor("PRESS ANY KEY WHEN READY TO BEGIN"));
   session.Send(" ");
   ASSERT_TRUE(session.WaitFor("WHICH CHOICE?"));
-  const char* answers[] = {"1", "N", "Victoria", "48.4", "123.3", "N", "London", "51.5", "0.1", "21", "6", "1990",
-                           "S", "", ""};
+  const char* answers[] = {"1",   "N",  "Victoria", "48.4", "123.3", "N", "London", "51.5",
+                           "0.1", "21", "6",        "1990", "S",     "",  ""};
   for (const char* answer : answers) session.Send(std::string(answer) + "\r");
   ASSERT_TRUE(session.WaitFor("ENTER YOUR CHOICE (1 OR 2)")) << PlainText(session.Raw());
   session.Send("1\r");
@@ -170,7 +172,9 @@ TEST_F(InteractiveTest, TypedAnswersEchoWithBackspace) {
   ASSERT_TRUE(session.WaitFor("PRESS ANY KEY WHEN READY TO BEGIN"));
   session.Send(" ");
   ASSERT_TRUE(session.WaitFor("WHICH CHOICE?"));
-  session.Send("9\x7f" "5\r");  // 9, backspace, 5: the answer is 5, asked again
+  session.Send(
+      "9\x7f"
+      "5\r");  // 9, backspace, 5: the answer is 5, asked again
   ASSERT_TRUE(session.WaitFor("WHICH CHOICE? 5"));
   session.Send("4\r");
   EXPECT_EQ(session.Wait(), 0);

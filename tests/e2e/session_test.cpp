@@ -91,7 +91,8 @@ class Sessions : public ::testing::TestWithParam<std::string> {};
 TEST_P(Sessions, MatchesTheExpectedTranscriptAndFiles) {
   const fs::path session = kSessionsDir / GetParam();
   // A short folder name, so that a path the program shows fits on its screen line and reads back as <WORKDIR>.
-  const fs::path work = fs::temp_directory_path() / ("hw" + std::to_string(std::hash<std::string>{}(GetParam()) % 100000));
+  const fs::path work =
+      fs::temp_directory_path() / ("hw" + std::to_string(std::hash<std::string>{}(GetParam()) % 100000));
   fs::remove_all(work);
   fs::create_directories(work);
   if (fs::exists(session / "given")) {
@@ -109,8 +110,7 @@ TEST_P(Sessions, MatchesTheExpectedTranscriptAndFiles) {
       if (eq != std::string::npos) environment[line.substr(0, eq)] = line.substr(eq + 1);
     }
   }
-  const ProcessResult result =
-      RunProcess(HOPWISE_BINARY, {}, work, ReadFile(session / "answers.txt"), environment, 60);
+  const ProcessResult result = RunProcess(HOPWISE_BINARY, {}, work, ReadFile(session / "answers.txt"), environment, 60);
   ASSERT_FALSE(result.timedOut) << "the session did not end";
   const std::string workText = work.string();
   Compare(session / "expected" / "status", std::to_string(result.exitStatus) + "\n");
@@ -144,7 +144,8 @@ TEST_P(Sessions, MatchesTheExpectedTranscriptAndFiles) {
 INSTANTIATE_TEST_SUITE_P(Golden, Sessions, ::testing::ValuesIn(SessionNames()),
                          [](const ::testing::TestParamInfo<std::string>& param) {
                            std::string name = param.param;
-                           std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
+                           std::replace_if(
+                               name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
                            return name;
                          });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Sessions);

@@ -19,10 +19,9 @@ TEST(EAbsorption, WinterFactorBounds) {
     float latitudeDeg, factor;
   };
   const Case cases[] = {
-      {12, 40.0f, 1.5f}, {12, 39.9f, 1.0f}, {12, 70.0f, 1.5f}, {1, 70.1f, 1.0f},
-      {1, 55.0f, 1.5f},  {11, 55.0f, 1.2f}, {2, 40.0f, 1.2f},  {3, 55.0f, 1.0f},
-      {6, -55.0f, 1.5f}, {6, 55.0f, 1.0f},  {7, -70.0f, 1.5f}, {5, -40.0f, 1.2f},
-      {8, -70.0f, 1.2f}, {8, -70.1f, 1.0f}, {12, -55.0f, 1.0f},
+      {12, 40.0f, 1.5f}, {12, 39.9f, 1.0f}, {12, 70.0f, 1.5f}, {1, 70.1f, 1.0f},  {1, 55.0f, 1.5f},
+      {11, 55.0f, 1.2f}, {2, 40.0f, 1.2f},  {3, 55.0f, 1.0f},  {6, -55.0f, 1.5f}, {6, 55.0f, 1.0f},
+      {7, -70.0f, 1.5f}, {5, -40.0f, 1.2f}, {8, -70.0f, 1.2f}, {8, -70.1f, 1.0f}, {12, -55.0f, 1.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "month " << c.month << " lat " << c.latitudeDeg);
@@ -31,7 +30,7 @@ TEST(EAbsorption, WinterFactorBounds) {
 }
 
 TEST(EAbsorption, NearMufFactorAndSecant) {
-  EXPECT_NEAR(Unit(3, 0.95f, 0.0f), 13.0f, 1e-3f);                          // b = 1 from 0.95
+  EXPECT_NEAR(Unit(3, 0.95f, 0.0f), 13.0f, 1e-3f);                               // b = 1 from 0.95
   EXPECT_NEAR(Unit(3, 0.9499f, 0.0f), 13.0f * (1.2f / 0.6501f - 0.41f), 1e-3f);  // about 1.44
   EXPECT_NEAR(Unit(3, 0.0f, 0.0f), 13.0f * 0.34f, 1e-3f);
   EXPECT_NEAR(Unit(3, 2.0f, 0.0f), 13.0f, 1e-3f);
@@ -46,12 +45,10 @@ TEST(ERefractionLoss, CapAndLaw) {
     float frequencyMhz, txAngleDeg, rxAngleDeg, expectedDb, tolDb;
   };
   const Case cases[] = {
-      {20.0f, 0.0f, 0.0f, 0.0f, 1e-6f},
-      {20.0f, 9.0f, 0.0f, 100.0f, 0.0f},   // x1 = 100
-      {20.0f, 0.0f, 9.0f, 100.0f, 0.0f},
-      {20.0f, 4.0f, 0.0f, 46.554f, 0.01f},  // x1 = 44.4 degrees
+      {20.0f, 0.0f, 0.0f, 0.0f, 1e-6f},    {20.0f, 9.0f, 0.0f, 100.0f, 0.0f},    // x1 = 100
+      {20.0f, 0.0f, 9.0f, 100.0f, 0.0f},   {20.0f, 4.0f, 0.0f, 46.554f, 0.01f},  // x1 = 44.4 degrees
       {20.0f, 7.2f, 0.0f, 241.87f, 0.05f},  // x1 = 80 is not above 80: the law, past 100 dB
-      {20.0f, -9.0f, 0.0f, 100.0f, 0.0f},  // a negative angle is capped too, never a NaN
+      {20.0f, -9.0f, 0.0f, 100.0f, 0.0f},   // a negative angle is capped too, never a NaN
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.txAngleDeg << " / " << c.rxAngleDeg);
@@ -65,9 +62,9 @@ TEST(ReduceDaysForLoss, HalvingSteps) {
     float days, lossDb, txAngleDeg, rxAngleDeg, expected;
   };
   const Case cases[] = {
-      {30.0f, 6.0f, 0.0f, 0.0f, 30.0f},  {30.0f, 12.0f, 0.0f, 0.0f, 15.0f},
-      {30.0f, 24.0f, 0.0f, 0.0f, 7.5f},  {30.0f, 24.0f, 3.0f, 0.0f, 3.75f},
-      {30.0f, 0.0f, 0.0f, 2.0f, 15.0f},  {20.0f, 18.0f, 1.0f, 1.0f, 20.0f * 0.35355339f / 2.0f},
+      {30.0f, 6.0f, 0.0f, 0.0f, 30.0f}, {30.0f, 12.0f, 0.0f, 0.0f, 15.0f},
+      {30.0f, 24.0f, 0.0f, 0.0f, 7.5f}, {30.0f, 24.0f, 3.0f, 0.0f, 3.75f},
+      {30.0f, 0.0f, 0.0f, 2.0f, 15.0f}, {20.0f, 18.0f, 1.0f, 1.0f, 20.0f * 0.35355339f / 2.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.days << " days " << c.lossDb << " dB");

@@ -16,7 +16,7 @@ TEST(ECriticalFrequency, ZenithAngleLaw) {
   };
   const float a100 = 3.35f + 0.00536f * 100.0f;
   const Case cases[] = {
-      {0.0f, 0.0f, 3.35f},                   // subsolar point without sunspots
+      {0.0f, 0.0f, 3.35f},  // subsolar point without sunspots
       {0.0f, 100.0f, a100},
       {90.0f, 100.0f, a100 * 0.3162278f},    // a * 10^-0.5
       {85.0f, 100.0f, a100 * 0.4809338f},    // last angle of the cosine law
@@ -34,7 +34,7 @@ TEST(ECriticalFrequency, ZenithAngleLaw) {
 TEST(ELayerAtPoint, MufRatioAndZenith) {
   float hour = 12.0f;
   const ELayerResult vertical = ELayerAtPoint(hour, {20.0f, 0.0f}, 20.0f, 100.0f, 90.0f, 7.0f);
-  EXPECT_NEAR(vertical.zenithDeg, 0.0f, 0.05f);  // float arc cosine near 1
+  EXPECT_NEAR(vertical.zenithDeg, 0.0f, 0.05f);             // float arc cosine near 1
   EXPECT_NEAR(vertical.eMufMhz, vertical.foEMhz, kMhzTol);  // secant 1 at 90 degrees
   EXPECT_NEAR(vertical.ratio, 7.0f / vertical.eMufMhz, 1e-6f);
 
@@ -88,8 +88,8 @@ TEST(FindEPenetration, HighFrequencyPenetratesAt1000Km) {
 float RatioAt(float km, float frequencyMhz) {
   float hour = 15.0f;
   const float arcDeg = km / 111.111f;
-  return ELayerAtPoint(hour, PointAlongPath(arcDeg, kBearingDeg, kEnd), kDeclinationDeg,
-                       kSunspots, HopElevationAngle(arcDeg, 0.9822586f), frequencyMhz)
+  return ELayerAtPoint(hour, PointAlongPath(arcDeg, kBearingDeg, kEnd), kDeclinationDeg, kSunspots,
+                       HopElevationAngle(arcDeg, 0.9822586f), frequencyMhz)
       .ratio;
 }
 
@@ -106,8 +106,7 @@ TEST(FindEPenetration, FirstPenetratedDistanceOfTheSearch) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.frequencyMhz << " MHz");
     float hour = 15.0f;
-    const EPenetration p =
-        FindEPenetration(kBearingDeg, hour, c.frequencyMhz, kSunspots, kDeclinationDeg, kEnd);
+    const EPenetration p = FindEPenetration(kBearingDeg, hour, c.frequencyMhz, kSunspots, kDeclinationDeg, kEnd);
     EXPECT_EQ(p.penetrationKm, c.expectedKm);
     EXPECT_EQ(p.elevationDeg, HopElevationAngle(c.expectedKm / 111.111f, 0.9822586f));
     EXPECT_EQ(p.ratio, RatioAt(c.expectedKm, c.frequencyMhz));
@@ -121,8 +120,7 @@ TEST(FindEPenetration, RaisesANegativeHour) {
   const EPenetration p = FindEPenetration(kBearingDeg, hour, 5.0f, kSunspots, kDeclinationDeg, kEnd);
   EXPECT_EQ(hour, 22.0f);
   float h22 = 22.0f;
-  EXPECT_EQ(p.elevationDeg,
-            FindEPenetration(kBearingDeg, h22, 5.0f, kSunspots, kDeclinationDeg, kEnd).elevationDeg);
+  EXPECT_EQ(p.elevationDeg, FindEPenetration(kBearingDeg, h22, 5.0f, kSunspots, kDeclinationDeg, kEnd).elevationDeg);
 }
 
 TEST(SkewAngle, OnlyNearTheHorizon) {
@@ -147,8 +145,7 @@ TEST(SkewAngle, FirstAngleThatReachesTheRatio) {
     float frequencyMhz, expectedDeg;
   };
   // At 12 UT the end point (75 W) is in its early morning.
-  const Case cases[] = {{4.0f, 40.0f}, {4.5f, 35.0f}, {6.0f, 25.0f},
-                        {8.5f, 15.0f}, {13.0f, 5.0f}, {14.0f, 0.0f}};
+  const Case cases[] = {{4.0f, 40.0f}, {4.5f, 35.0f}, {6.0f, 25.0f}, {8.5f, 15.0f}, {13.0f, 5.0f}, {14.0f, 0.0f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.frequencyMhz << " MHz");
     float hour = 12.0f;
@@ -156,18 +153,14 @@ TEST(SkewAngle, FirstAngleThatReachesTheRatio) {
     EXPECT_EQ(s.skewDeg, c.expectedDeg);
     EXPECT_TRUE(s.layerEvaluated);
     float h = 12.0f;
-    const ELayerResult last =
-        ELayerAtPoint(h, kEnd, kDeclinationDeg, kSunspots, c.expectedDeg, c.frequencyMhz);
+    const ELayerResult last = ELayerAtPoint(h, kEnd, kDeclinationDeg, kSunspots, c.expectedDeg, c.frequencyMhz);
     EXPECT_EQ(s.foEMhz, last.foEMhz);
     if (c.expectedDeg < 40.0f) {
       EXPECT_GE(last.ratio, 0.95f);
     }
     if (c.expectedDeg > 0.0f) {
       h = 12.0f;
-      EXPECT_LT(ELayerAtPoint(h, kEnd, kDeclinationDeg, kSunspots, c.expectedDeg - 5.0f,
-                              c.frequencyMhz)
-                    .ratio,
-                0.95f);
+      EXPECT_LT(ELayerAtPoint(h, kEnd, kDeclinationDeg, kSunspots, c.expectedDeg - 5.0f, c.frequencyMhz).ratio, 0.95f);
     }
   }
 }

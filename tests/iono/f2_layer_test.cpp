@@ -31,8 +31,7 @@ TEST(F2CriticalFrequency, ReferenceValues) {
   };
   for (const F2Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_NEAR(F2CriticalFrequency(c.localTimeH, c.month, c.latitudeDeg, c.sunspots,
-                                    c.equatorDistanceDeg, c.sx, c.wx),
+    EXPECT_NEAR(F2CriticalFrequency(c.localTimeH, c.month, c.latitudeDeg, c.sunspots, c.equatorDistanceDeg, c.sx, c.wx),
                 c.expectedMhz, kMhzTol);
   }
 }
@@ -72,8 +71,7 @@ TEST(F2CriticalFrequency, EachTermWeighs) {
   };
   for (const F2Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_NEAR(F2CriticalFrequency(c.localTimeH, c.month, c.latitudeDeg, c.sunspots,
-                                    c.equatorDistanceDeg, c.sx, c.wx),
+    EXPECT_NEAR(F2CriticalFrequency(c.localTimeH, c.month, c.latitudeDeg, c.sunspots, c.equatorDistanceDeg, c.sx, c.wx),
                 c.expectedMhz, kMhzTol);
   }
 }
@@ -83,8 +81,7 @@ TEST(F2CriticalFrequency, EachTermWeighs) {
 TEST(F2CriticalFrequency, PolarZoneStartsAt77Point5) {
   const float polar = F2CriticalFrequency(12.0f, 1.0f, 85.0f, 100.0f, 80.0f, 0.0f, 1.0f);
   EXPECT_EQ(F2CriticalFrequency(12.0f, 1.0f, 85.0f, 100.0f, 77.5f, 0.0f, 1.0f), polar);
-  EXPECT_NEAR(F2CriticalFrequency(12.0f, 1.0f, 85.0f, 100.0f, 77.49f, 0.0f, 1.0f), 4.0177f,
-              kMhzTol);
+  EXPECT_NEAR(F2CriticalFrequency(12.0f, 1.0f, 85.0f, 100.0f, 77.49f, 0.0f, 1.0f), 4.0177f, kMhzTol);
 }
 
 // Below LT 4.5 the first shifted time is LT + 24; below 14.5 + 3 SX - 3 WX the second is.
@@ -105,8 +102,7 @@ TEST(F2CriticalFrequency, ShiftedLocalTimes) {
   };
   for (const F2Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_NEAR(F2CriticalFrequency(c.localTimeH, c.month, c.latitudeDeg, c.sunspots,
-                                    c.equatorDistanceDeg, c.sx, c.wx),
+    EXPECT_NEAR(F2CriticalFrequency(c.localTimeH, c.month, c.latitudeDeg, c.sunspots, c.equatorDistanceDeg, c.sx, c.wx),
                 c.expectedMhz, kMhzTol);
   }
 }
@@ -134,25 +130,21 @@ TEST(F2Height, BandsOfEquatorDistance) {
   };
   const float hb = 300.0f;
   const Case cases[] = {
-      {5.0f, 5.0f, 0.0f, 1.0f, 300.0f},    {5.0f, 3.0f, 0.0f, 1.0f, 325.0f},
-      {5.0f, 7.0f, 0.0f, 1.0f, 325.0f},    {5.0f, 9.0f, 0.0f, 1.0f, 350.0f},
-      {0.0f, 12.0f, 1.0f, 0.0f, 350.0f},   {5.01f, 8.0f, 0.0f, 1.0f, 300.0f},
-      {10.0f, 9.0f, 0.0f, 1.0f, 325.0f},   {15.0f, 0.0f, 1.0f, 0.0f, 300.0f},
-      {20.0f, 12.0f, 1.0f, 0.0f, 350.0f},  {60.0f, 12.0f, 0.0f, 1.0f, 275.0f},
-      {40.0f, 7.5f, 0.0f, 1.0f, 300.0f},   {40.0f, 6.5f, 1.0f, 0.0f, 350.0f},
-      {40.0f, 6.0f, 1.0f, 0.0f, 300.0f},   {40.0f, 23.5f, 0.0f, 1.0f, 350.0f},
-      {40.0f, 2.0f, 1.0f, 0.0f, 300.0f},   {40.0f, 2.5f, 0.0f, 1.0f, 350.0f},
-      {40.0f, 3.0f, 0.0f, 1.0f, 300.0f},   {60.01f, 12.0f, 1.0f, 0.0f, 300.0f},
+      {5.0f, 5.0f, 0.0f, 1.0f, 300.0f},   {5.0f, 3.0f, 0.0f, 1.0f, 325.0f},   {5.0f, 7.0f, 0.0f, 1.0f, 325.0f},
+      {5.0f, 9.0f, 0.0f, 1.0f, 350.0f},   {0.0f, 12.0f, 1.0f, 0.0f, 350.0f},  {5.01f, 8.0f, 0.0f, 1.0f, 300.0f},
+      {10.0f, 9.0f, 0.0f, 1.0f, 325.0f},  {15.0f, 0.0f, 1.0f, 0.0f, 300.0f},  {20.0f, 12.0f, 1.0f, 0.0f, 350.0f},
+      {60.0f, 12.0f, 0.0f, 1.0f, 275.0f}, {40.0f, 7.5f, 0.0f, 1.0f, 300.0f},  {40.0f, 6.5f, 1.0f, 0.0f, 350.0f},
+      {40.0f, 6.0f, 1.0f, 0.0f, 300.0f},  {40.0f, 23.5f, 0.0f, 1.0f, 350.0f}, {40.0f, 2.0f, 1.0f, 0.0f, 300.0f},
+      {40.0f, 2.5f, 0.0f, 1.0f, 350.0f},  {40.0f, 3.0f, 0.0f, 1.0f, 300.0f},  {60.01f, 12.0f, 1.0f, 0.0f, 300.0f},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "M " << c.equatorDistanceDeg << " LT " << c.localTimeH
-                                    << " SX " << c.sx);
+    SCOPED_TRACE(testing::Message() << "M " << c.equatorDistanceDeg << " LT " << c.localTimeH << " SX " << c.sx);
     EXPECT_EQ(F2Height(hb, c.equatorDistanceDeg, c.localTimeH, c.sx, c.wx), c.expectedKm);
   }
 }
 
-F2Inputs Inputs(float lat, float lon, float ut, float month, float sunspots, float elevation,
-                float frequency, float distance, float hops, float heightBase, float declination) {
+F2Inputs Inputs(float lat, float lon, float ut, float month, float sunspots, float elevation, float frequency,
+                float distance, float hops, float heightBase, float declination) {
   F2Inputs in;
   in.point = {lat, lon};
   in.hourUtc = ut;
@@ -175,15 +167,14 @@ TEST(F2AtControlPoint, ReferenceControlPoints) {
     float localTimeH, equatorDistanceDeg, wx, heightKm, secant, zenithDeg, foF2Mhz, mufMhz, days;
   };
   const Case cases[] = {
-      {"London noon, January", Inputs(51.5f, 0.5f, 12.0f, 1.0f + 15.0f / 31.0f, 100.0f, 10.0f,
-                                      30.0f, 2000.0f, 1.0f, 325.0f, -21.0f),
-       11.96667f, 41.4289f, 0.79847f, 305.038f, 2.92594f, 72.5013f, 10.2761f, 31.8698f, 19.6167f},
-      {"south of the curve, 150 E", Inputs(-33.9f, -151.2f, 3.5f, 7.0f + 4.0f / 31.0f, 60.0f, 5.0f,
-                                           27.0f, 9000.0f, 3.0f, 305.0f, 22.7f),
-       13.58f, 40.3954f, 0.89594f, 282.602f, 3.33045f, 60.9284f, 7.6123f, 28.2216f, 18.6858f},
-      {"evening, 75 W", Inputs(40.0f, 75.0f, 23.75f, 10.5f, 150.0f, 3.0f, 22.0f, 3500.0f, 1.0f,
-                               350.0f, -8.0f),
-       18.75f, 53.41667f, 0.60876f, 350.0f, 3.10148f, 103.7362f, 6.7270f, 23.3907f, 18.8832f},
+      {"London noon, January",
+       Inputs(51.5f, 0.5f, 12.0f, 1.0f + 15.0f / 31.0f, 100.0f, 10.0f, 30.0f, 2000.0f, 1.0f, 325.0f, -21.0f), 11.96667f,
+       41.4289f, 0.79847f, 305.038f, 2.92594f, 72.5013f, 10.2761f, 31.8698f, 19.6167f},
+      {"south of the curve, 150 E",
+       Inputs(-33.9f, -151.2f, 3.5f, 7.0f + 4.0f / 31.0f, 60.0f, 5.0f, 27.0f, 9000.0f, 3.0f, 305.0f, 22.7f), 13.58f,
+       40.3954f, 0.89594f, 282.602f, 3.33045f, 60.9284f, 7.6123f, 28.2216f, 18.6858f},
+      {"evening, 75 W", Inputs(40.0f, 75.0f, 23.75f, 10.5f, 150.0f, 3.0f, 22.0f, 3500.0f, 1.0f, 350.0f, -8.0f), 18.75f,
+       53.41667f, 0.60876f, 350.0f, 3.10148f, 103.7362f, 6.7270f, 23.3907f, 18.8832f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -206,16 +197,15 @@ TEST(F2AtControlPoint, ReferenceControlPoints) {
 TEST(F2AtControlPoint, OnTheEquatorCurveTakesTheSouthernSeason) {
   const float lon = 30.0f;
   const float onCurve = EquatorCurveLatitude(lon);
-  const F2Result r = F2AtControlPoint(
-      Inputs(onCurve, lon, 12.0f, 1.0f, 100.0f, 10.0f, 14.0f, 2000.0f, 1.0f, 325.0f, -21.0f));
+  const F2Result r =
+      F2AtControlPoint(Inputs(onCurve, lon, 12.0f, 1.0f, 100.0f, 10.0f, 14.0f, 2000.0f, 1.0f, 325.0f, -21.0f));
   EXPECT_EQ(r.equatorDistanceDeg, 0.0f);
   EXPECT_GT(r.sx, 0.9f);  // January + 6: southern summer
   EXPECT_EQ(r.wx, 0.0f);
 }
 
 TEST(F2AtControlPoint, DaysAroundTheMuf) {
-  F2Inputs in = Inputs(51.5f, 0.5f, 12.0f, 1.5f, 100.0f, 10.0f, 14.0f, 2000.0f, 1.0f, 325.0f,
-                       -21.0f);
+  F2Inputs in = Inputs(51.5f, 0.5f, 12.0f, 1.5f, 100.0f, 10.0f, 14.0f, 2000.0f, 1.0f, 325.0f, -21.0f);
   const F2Result first = F2AtControlPoint(in);
   const float bound = first.mufMhz * (1.0f + 1.25f * (first.zenithDeg / 1000.0f + 0.08f));
 
@@ -229,8 +219,7 @@ TEST(F2AtControlPoint, DaysAroundTheMuf) {
 
 TEST(F2AtControlPoint, UndefinedInputsGiveNoUsableMode) {
   // A height base far below the ground leaves the secant without a value.
-  const F2Inputs below = Inputs(51.5f, 0.5f, 12.0f, 1.5f, 100.0f, 10.0f, 14.0f, 2000.0f, 1.0f,
-                                -1000.0f, -21.0f);
+  const F2Inputs below = Inputs(51.5f, 0.5f, 12.0f, 1.5f, 100.0f, 10.0f, 14.0f, 2000.0f, 1.0f, -1000.0f, -21.0f);
   const F2Result r = F2AtControlPoint(below);
   EXPECT_EQ(r.secant, 0.0f);
   EXPECT_EQ(r.mufMhz, 0.9f);

@@ -13,9 +13,8 @@ TEST(GroundMap, BuiltInTableIsLoadedLineByLine) {
     int lineI, bandJ, code;
   };
   // Corners, the first and last line, and cells of lines that differ from their neighbours.
-  const Case cases[] = {{1, 1, 0},   {1, 4, 2},   {1, 9, 2},   {1, 10, 1}, {1, 17, 0},
-                        {5, 10, 2},  {5, 12, 1},  {8, 2, 2},   {18, 3, 1}, {22, 10, 2},
-                        {25, 9, 2},  {34, 6, 1},  {36, 5, 2},  {36, 10, 1}, {36, 18, 0}};
+  const Case cases[] = {{1, 1, 0},  {1, 4, 2},   {1, 9, 2},  {1, 10, 1}, {1, 17, 0}, {5, 10, 2},  {5, 12, 1}, {8, 2, 2},
+                        {18, 3, 1}, {22, 10, 2}, {25, 9, 2}, {34, 6, 1}, {36, 5, 2}, {36, 10, 1}, {36, 18, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "(" << c.lineI << ", " << c.bandJ << ")");
     EXPECT_EQ(map.Code(c.lineI, c.bandJ), c.code);
@@ -36,16 +35,11 @@ TEST(GroundCellOf, BandEdges) {
     int lineI, bandJ;
   };
   const Case cases[] = {
-      {"London", 51.5f, 0.5f, 1, 4},
-      {"80 N", 80.0f, 5.0f, 1, 2},
-      {"90 N", 90.0f, 5.0f, 1, 1},
-      {"90 S", -90.0f, 5.0f, 1, 18},
-      {"10 E", 20.0f, -10.0f, 36, 8},
-      {"just east of 0", 20.0f, -1e-6f, 36, 8},
-      {"0", 20.0f, 0.0f, 1, 8},
-      {"180 W", 20.0f, 180.0f, 19, 8},
-      {"180 E", 20.0f, -180.0f, 19, 8},
-      {"beyond the table", 95.0f, 400.0f, 36, 1},
+      {"London", 51.5f, 0.5f, 1, 4},    {"80 N", 80.0f, 5.0f, 1, 2},
+      {"90 N", 90.0f, 5.0f, 1, 1},      {"90 S", -90.0f, 5.0f, 1, 18},
+      {"10 E", 20.0f, -10.0f, 36, 8},   {"just east of 0", 20.0f, -1e-6f, 36, 8},
+      {"0", 20.0f, 0.0f, 1, 8},         {"180 W", 20.0f, 180.0f, 19, 8},
+      {"180 E", 20.0f, -180.0f, 19, 8}, {"beyond the table", 95.0f, 400.0f, 36, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -72,8 +66,7 @@ TEST(GroundReflectionLoss, ByGroundTypeAndAngle) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_NEAR(GroundReflectionLoss(map, c.latitudeDeg, c.longitudeDeg, c.elevationDeg),
-                c.expectedDb, 1e-5f);
+    EXPECT_NEAR(GroundReflectionLoss(map, c.latitudeDeg, c.longitudeDeg, c.elevationDeg), c.expectedDb, 1e-5f);
   }
 }
 
@@ -96,8 +89,7 @@ TEST(AntennaGain, OverGround) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_NEAR(AntennaGain(c.polarisation, c.elevationDeg, c.heightM, c.frequencyMhz),
-                c.expectedDb, 0.001f);
+    EXPECT_NEAR(AntennaGain(c.polarisation, c.elevationDeg, c.heightM, c.frequencyMhz), c.expectedDb, 0.001f);
   }
 }
 

@@ -32,8 +32,8 @@ TEST(PathBudget, ReferenceBudgets) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const PathBudgetTerms t = PathBudget(c.fHops, c.eHops, c.rHops, c.candidateHops, c.heightKm,
-                                         c.distanceKm, c.elevationDeg, c.frequencyMhz, c.txPowerDb);
+    const PathBudgetTerms t = PathBudget(c.fHops, c.eHops, c.rHops, c.candidateHops, c.heightKm, c.distanceKm,
+                                         c.elevationDeg, c.frequencyMhz, c.txPowerDb);
     EXPECT_EQ(t.totalHops, c.fHops + c.eHops + c.rHops);
     EXPECT_EQ(t.effectiveHops, c.effectiveHops);
     EXPECT_NEAR(t.rayPathKm, c.rayPathKm, 0.01f);
@@ -89,8 +89,8 @@ TEST(PathBudget, UndefinedInputsGiveNoMode) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const PathBudgetTerms t = PathBudget(c.fHops, 0, 0, c.candidateHops, c.heightKm, c.distanceKm,
-                                         c.elevationDeg, c.frequencyMhz, 10.0f);
+    const PathBudgetTerms t =
+        PathBudget(c.fHops, 0, 0, c.candidateHops, c.heightKm, c.distanceKm, c.elevationDeg, c.frequencyMhz, 10.0f);
     EXPECT_EQ(t.budgetDb, kNoModeDb);
   }
 }
@@ -107,8 +107,8 @@ TEST(DaysPercent, FloorOfXPlusHalf) {
     float days;
     int expected;
   };
-  const Case cases[] = {{30.0f, 100}, {29.9f, 100}, {15.0f, 50}, {1.0f, 3}, {0.1f, 0},
-                        {0.0f, 0},    {0.15f, 1},   {0.14f, 0}};  // 0.15 days is exactly 0.5 %
+  const Case cases[] = {{30.0f, 100}, {29.9f, 100}, {15.0f, 50}, {1.0f, 3},
+                        {0.1f, 0},    {0.0f, 0},    {0.15f, 1},  {0.14f, 0}};  // 0.15 days is exactly 0.5 %
   for (const Case& c : cases) {
     SCOPED_TRACE(c.days);
     EXPECT_EQ(DaysPercent(c.days), c.expected);
@@ -123,11 +123,18 @@ TEST(QualityIndex, HalvesToEvenAndStars) {
     const char* stars;
   };
   const Case cases[] = {
-      {100, 42.6f, 43, "****"}, {50, 60.0f, 30, "***"}, {100, 9.4f, 9, ""},
-      {50, 25.0f, 12, "*"},     {50, 27.0f, 14, "*"},   {50, 23.0f, 12, "*"},
-      {50, -20.0f, -10, ""},    {0, 80.0f, 0, ""},      {100, -0.4f, 0, ""},
+      {100, 42.6f, 43, "****"},
+      {50, 60.0f, 30, "***"},
+      {100, 9.4f, 9, ""},
+      {50, 25.0f, 12, "*"},
+      {50, 27.0f, 14, "*"},
+      {50, 23.0f, 12, "*"},
+      {50, -20.0f, -10, ""},
+      {0, 80.0f, 0, ""},
+      {100, -0.4f, 0, ""},
       // Found by fuzzing: a gain of 1e20 dBd gave a signal that overflowed the 16-bit index.
-      {100, 2e20f, 32767, "****"}, {100, -2e20f, -32768, ""},
+      {100, 2e20f, 32767, "****"},
+      {100, -2e20f, -32768, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.daysPercent << " % " << c.signalDb << " dB");
@@ -142,8 +149,8 @@ TEST(QualityStars, Thresholds) {
     int index;
     const char* stars;
   };
-  const Case cases[] = {{-5, ""},    {9, ""},     {10, "*"},   {19, "*"},    {20, "**"},
-                        {29, "**"},  {30, "***"}, {39, "***"}, {40, "****"}, {99, "****"}};
+  const Case cases[] = {{-5, ""},   {9, ""},     {10, "*"},   {19, "*"},    {20, "**"},
+                        {29, "**"}, {30, "***"}, {39, "***"}, {40, "****"}, {99, "****"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.index);
     EXPECT_EQ(QualityStars(c.index), c.stars);
@@ -152,8 +159,7 @@ TEST(QualityStars, Thresholds) {
 
 TEST(AppendHopToModeLabel, RunLengthGroups) {
   std::string label = " ";
-  const char* const expected[] = {" 1F", " 2F", " 3F", " 4F",  " 5F", " 6F",
-                                  " 7F", " 8F", " 9F", " 10F", " 11F"};
+  const char* const expected[] = {" 1F", " 2F", " 3F", " 4F", " 5F", " 6F", " 7F", " 8F", " 9F", " 10F", " 11F"};
   for (const char* e : expected) {
     label = AppendHopToModeLabel(label, 'F');
     EXPECT_EQ(label, e);
@@ -165,10 +171,9 @@ TEST(AppendHopToModeLabel, RunLengthGroups) {
     const char* expected;
   };
   const Case cases[] = {
-      {" 1E", 'F', " 1E1F"},  {" 1E1F", 'F', " 1E2F"},   {" 1F", 'R', " 1F1R"},
-      {" 1F1R", 'R', " 1F2R"}, {" 10F", 'E', " 10F1E"},  {" 1E9F", 'F', " 1E10F"},
-      {" 1E10F", 'F', " 1E11F"}, {" 2E", 'E', " 3E"},   {"", 'F', "1F"},
-      {"1F", 'F', "2F"},
+      {" 1E", 'F', " 1E1F"},   {" 1E1F", 'F', " 1E2F"},  {" 1F", 'R', " 1F1R"},     {" 1F1R", 'R', " 1F2R"},
+      {" 10F", 'E', " 10F1E"}, {" 1E9F", 'F', " 1E10F"}, {" 1E10F", 'F', " 1E11F"}, {" 2E", 'E', " 3E"},
+      {"", 'F', "1F"},         {"1F", 'F', "2F"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

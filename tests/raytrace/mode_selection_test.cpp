@@ -55,8 +55,7 @@ TEST(ModeSelectionTest, BestModeReplacesTheRowOnlyForAClearlyBetterMode) {
       {"a stronger mode with fewer days", {{" 1E", 10, 20}, {" 2F", 9, 40}}, " 1E"},
       {"a failed first mode keeps its estimate as the signal to beat", {{" ", 0, 30}, {" 2F", 5, 2}}, " "},
       {"a failed first mode gives way to a mode with days and signal", {{" ", 0, 30}, {" 2F", 5, 31}}, " 2F"},
-      {"each replacement raises the bar", {{" 1E", 2, 10}, {" 2F", 5, 12}, {" 3F", 5.5f, 11}, {" 4F", 6.6f, 5}},
-       " 4F"},
+      {"each replacement raises the bar", {{" 1E", 2, 10}, {" 2F", 5, 12}, {" 3F", 5.5f, 11}, {" 4F", 6.6f, 5}}, " 4F"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -111,8 +111,8 @@ TEST(PathDiagramTest, MessagesGoToTheirRowsAndColumns) {
   ShowLayerMessage(console, diagram, DiagramRow::kELayer, "OVERSHOT RCVR QTH, MODE FAILS");
   ShowLayerMessage(console, diagram, DiagramRow::kFLayer, "FAILURE OF F LAYER REFLECTION, MODE FAILS");
   ShowModeComplete(console, diagram, " 2F");
-  EXPECT_EQ(session.Line(7), "E LAYER  " + std::string(20, '-') + "OVERSHOT RCVR QTH, MODE FAILS" +
-                                 std::string(11, '-'));
+  EXPECT_EQ(session.Line(7),
+            "E LAYER  " + std::string(20, '-') + "OVERSHOT RCVR QTH, MODE FAILS" + std::string(11, '-'));
   EXPECT_EQ(session.Line(6), "F LAYER" + std::string(22, ' ') + "FAILURE OF F LAYER REFLECTION, MODE FAILS");
   EXPECT_EQ(session.Line(9), std::string(29, ' ') + "MODE COMPLETE   2F");
 }

@@ -73,8 +73,8 @@ TEST(RayPredictionTest, AutomaticMaximumElevation) {
   struct Case {
     float maxAngleDeg, highestOrderDeg, frequencyMhz, expected;
   } cases[] = {
-      {0, 12, 3.0f, 30}, {0, 12, 5, 20}, {0, 12, 14, 12}, {0, 35, 3.0f, 35},
-      {0, 25, 5, 25},    {0, 12, 3.5f, 20}, {0, 12, 7, 12}, {45, 12, 3.0f, 45},
+      {0, 12, 3.0f, 30}, {0, 12, 5, 20},    {0, 12, 14, 12}, {0, 35, 3.0f, 35},
+      {0, 25, 5, 25},    {0, 12, 3.5f, 20}, {0, 12, 7, 12},  {45, 12, 3.0f, 45},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.frequencyMhz);
@@ -92,8 +92,8 @@ TEST(RayPredictionTest, TimeLoopStepsThroughTheWindow) {
   } cases[] = {
       {"22 to 2 of the next day", 22, 26, 1, {22, 23, 24, 1, 2}},
       {"quarter hours", 10, 11, 0.25f, {10, 10.25f, 10.5f, 10.75f, 11}},
-      {"0 to 24 ends at 24", 0, 24, 1, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
-                                        22, 23, 24}},
+      {"0 to 24 ends at 24", 0, 24, 1, {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
+                                        13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24}},
       {"20 to 4 of the next day", 20, 28, 1, {20, 21, 22, 23, 24, 1, 2, 3, 4}},
       {"a negative step with the end above the start", 5, 9, -1, {}},
       {"a negative step with the end at the start", 5, 5, -1, {5}},
@@ -223,8 +223,7 @@ TEST(RayPredictionTest, OutrightFLayerFailureLowersTheMaximumInBestModeOnly) {
     const int n = static_cast<int>(in.path.minFHops);
     ASSERT_GE(n, 2);
     // The 2n candidate lowers the maximum to its angle, the flatter 2n - 1 candidate lowers it again.
-    EXPECT_EQ(run.highestElevationDeg,
-              bestModeOnly ? FHopElevation(in, 2 * n - 1) : in.path.highestOrderElevationDeg);
+    EXPECT_EQ(run.highestElevationDeg, bestModeOnly ? FHopElevation(in, 2 * n - 1) : in.path.highestOrderElevationDeg);
     EXPECT_GE(LinesHolding(run.transcript, "FAILURE OF F LAYER REFLECTION, MODE FAILS"), 2);
   }
 }

@@ -75,16 +75,16 @@ class MufTablesTest : public ::testing::Test {
     transmitter_.sun = sun.transmitter;
     receiver_.sun = sun.receiver;
     solar_ = SolarActivity{150.0f, 193.0f};
-    path_ = PlanPathHops(PathGeometryBetween(Point(transmitter_), Point(receiver_), direction_),
-                         direction_, solar_.sunspotNumber, date_.fractionalMonth);
+    path_ = PlanPathHops(PathGeometryBetween(Point(transmitter_), Point(receiver_), direction_), direction_,
+                         solar_.sunspotNumber, date_.fractionalMonth);
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
   static GeoPoint Point(const Location& end) { return GeoPoint{end.latitudeDeg, end.longitudeDeg}; }
 
   MufTablesRecords Records() {
-    return MufTablesRecords{transmitter_, receiver_, date_,    direction_, path_,    solar_,
-                            station_,     grayline_, graylinePresent_,     mufTable_};
+    return MufTablesRecords{transmitter_, receiver_, date_,     direction_,       path_,
+                            solar_,       station_,  grayline_, graylinePresent_, mufTable_};
   }
 
   MufPathInputs Inputs() const {
@@ -156,9 +156,9 @@ TEST_F(MufTablesTest, HourlyTableTakesTheMidpointsAndQuarterHopPoints) {
       for (float k : c.ePoints) {
         float hourUtc = static_cast<float>(hour);
         const GeoPoint point = PointAlongPath(k * path.hopArcDeg, path.txBearingDeg, in.transmitter);
-        luf = std::max(luf, ELayerAtPoint(hourUtc, point, path.declinationDeg, in.sunspotNumber,
-                                          path.minHopElevationDeg, 0.0f)
-                                .eMufMhz);
+        luf = std::max(
+            luf, ELayerAtPoint(hourUtc, point, path.declinationDeg, in.sunspotNumber, path.minHopElevationDeg, 0.0f)
+                     .eMufMhz);
       }
       EXPECT_EQ(table.mufMhz[static_cast<std::size_t>(hour)], muf);
       EXPECT_EQ(table.lufMhz[static_cast<std::size_t>(hour)], luf);

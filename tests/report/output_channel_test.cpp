@@ -66,8 +66,7 @@ TEST_F(OutputChannelTest, PrinterAppendsToThePaperWithCrLfAndTakesTheFormFeed) {
   channel.WriteText("SECOND");
   channel.EndLine();
   channel.Close();
-  EXPECT_EQ(ReadBytes(settings_.printerPath),
-            "EARLIER REPORT\r\nAB   2.5  3.3\r\nLAST ROW\f\r\nSECOND\r\n");
+  EXPECT_EQ(ReadBytes(settings_.printerPath), "EARLIER REPORT\r\nAB   2.5  3.3\r\nLAST ROW\f\r\nSECOND\r\n");
   const std::string transcript = session.Transcript();
   EXPECT_NE(transcript.find("\nMAKE SURE PRINTER IS READY, THEN PRESS ANY KEY.\n"), std::string::npos) << transcript;
 }

@@ -42,8 +42,8 @@ class ReportHeaderTest : public ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
   ReportContext Context() const {
-    return ReportContext{transmitter_, receiver_, date_, direction_, path_, solar_, station_, run_,
-                         grayline_, graylinePresent_, 29.5f};
+    return ReportContext{transmitter_, receiver_, date_,     direction_,       path_, solar_,
+                         station_,     run_,      grayline_, graylinePresent_, 29.5f};
   }
 
   // The header written to a report file, split into its CR LF lines.
@@ -121,10 +121,16 @@ TEST_F(ReportHeaderTest, PathReportHeaderEndsPerMethodAndGrayline) {
   };
   const std::string rayHeading = "UTC                           MODE        DEG    % DAYS  DB>0.5 uV   QI";
   const Case cases[] = {
-      {"ray tracing with grayline", false, false, true,
+      {"ray tracing with grayline",
+       false,
+       false,
+       true,
        {"PREDICTING BEST MODE BETWEEN 1 AND 30 DEGREES.   MIN MODE: 2 F HOPS", "", kGrayline, "", rayHeading, ""}},
       {"zone method", true, false, false, {"PREDICTING BY THE ZONE METHOD", "", rayHeading, ""}},
-      {"zone method with skew and grayline", true, true, true,
+      {"zone method with skew and grayline",
+       true,
+       true,
+       true,
        {"PREDICTING BY THE ZONE METHOD, SKEWED BEARING PREDICTION", "", kGrayline, "",
         "UTC    RX SKEW    TX SKEW     MODE        DEG    % DAYS  DB>0.5 uV   QI", ""}},
   };
@@ -196,7 +202,7 @@ TEST_F(ReportHeaderTest, ZoneRunHeaderGoesToTheClearedConsole) {
 // without sunrise shows the sun texts and NONE for the half-width that was not computed.
 TEST_F(ReportHeaderTest, LongNamesAndPolarEndsInTheLocationLines) {
   transmitter_.name = "Port Alberni Harbr";  // 18 characters
-  receiver_.name = "Longyearbyen Svalba";   // 19 characters
+  receiver_.name = "Longyearbyen Svalba";    // 19 characters
   receiver_.latitudeDeg = 78.2f;
   receiver_.longitudeDeg = -15.6f;
   receiver_.sun = SunTimes{"NO SUNRISE", "NO SUNSET", 0, 0, 0, false};

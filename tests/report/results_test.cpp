@@ -51,8 +51,8 @@ TEST(ResultRowTest, FieldsAndColumnsOfARow) {
        " 7    " + kNoSkew + " 2F        " + " 7/12   " + "   " + "100" + "     " + " 43" + "      " + "****"},
       {"5 %, one-digit elevation with a receiver-end angle, no star", Mode(" 1E", 9.0f, 0.0f, 7.4f, 1.5f, 20.0f),
        " .25  ", " .25  " + kNoSkew + " 1E        " + "    9/ 7" + "   " + "  5" + "     " + " 20" + "      "},
-      {"50 % and 25 dB: index 12.5 rounds to 12, one star", Mode(" 1E1F", 22.5f, 0.0f, 0.0f, 15.0f, 25.0f),
-       "      ", "      " + kNoSkew + " 1E1F      " + "   22   " + "   " + " 50" + "     " + " 25" + "      " + "*"},
+      {"50 % and 25 dB: index 12.5 rounds to 12, one star", Mode(" 1E1F", 22.5f, 0.0f, 0.0f, 15.0f, 25.0f), "      ",
+       "      " + kNoSkew + " 1E1F      " + "   22   " + "   " + " 50" + "     " + " 25" + "      " + "*"},
       {"50 % and 60 dB: three stars; both end angles", Mode(" 3F", 13.5f, 8.0f, 11.0f, 15.0f, 60.0f), " 12.5 ",
        " 12.5 " + kNoSkew + " 3F        " + " 8/14/11" + "   " + " 50" + "     " + " 60" + "      " + "***"},
       {"0.1 days still shows values at 0 %", Mode(" 1F", 5.0f, 0.0f, 0.0f, 0.1f, 30.0f), " 3    ",
@@ -96,9 +96,9 @@ TEST(ResultRowTest, SkewFieldsOfTheZoneMethodWithSkew) {
     ModeResult result = Mode("1F", 12.0f, 10.0f, 10.0f, 30.0f, 42.6f);
     result.rxSkewDeg = c.rxSkewDeg;
     result.txSkewDeg = c.txSkewDeg;
-    EXPECT_EQ(FormatResultRow(result, " 7    ", true),
-              std::string(" 7    ") + "   " + c.rxField + "      " + c.txField + "    " + "1F         " + "10/12/10" +
-                  "   100      43      ****");
+    EXPECT_EQ(FormatResultRow(result, " 7    ", true), std::string(" 7    ") + "   " + c.rxField + "      " +
+                                                           c.txField + "    " + "1F         " + "10/12/10" +
+                                                           "   100      43      ****");
   }
   // A row without values blanks the skew fields too.
   ModeResult failed = Mode("1F", 12.0f, 0.0f, 0.0f, 0.0f, 42.6f);
@@ -165,7 +165,7 @@ class ShowResultsTest : public ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
   ReportContext Context() const {
-    return ReportContext{transmitter_, receiver_, date_,     direction_, path_,           solar_,
+    return ReportContext{transmitter_, receiver_, date_,     direction_, path_, solar_,
                          station_,     run_,      grayline_, false,      30.0f};
   }
 
@@ -267,7 +267,8 @@ TEST_F(ShowResultsTest, DevicesInTurnScreenThenFileThenNone) {
 
   const std::string report = ReadFile(file);
   EXPECT_EQ(report.rfind("                                 NOCALL", 0), 0u) << report;
-  EXPECT_NE(report.find("\r\n" + row1 + "\r\n" + row2 + "\r\n\r\n"
+  EXPECT_NE(report.find("\r\n" + row1 + "\r\n" + row2 +
+                        "\r\n\r\n"
                         "UTC      LUF, MHZ  MUF, MHZ   MODE        DEG    % DAYS  DB>0.5 uV   QI\r\n\r\n"
                         "IF THE % OF DAYS = 0 OR THE SIGNAL < -10 DB RELATIVE TO 0.5 uV,\r\n"
                         "THEN NO VALUES APPEAR IN THE LAST COLUMNS OF THE PRINT-OUT.\r\n"

@@ -9,7 +9,7 @@
 namespace hopwise::testing {
 
 struct ProcessResult {
-  int exitStatus = -1;   // exit code, or 128 + signal
+  int exitStatus = -1;  // exit code, or 128 + signal
   bool timedOut = false;
   std::string out;
   std::string err;

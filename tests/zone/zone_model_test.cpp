@@ -12,10 +12,10 @@ namespace {
 TEST(CombineEndAngles, CasesWithAndWithoutSkew) {
   struct Case {
     const char* name;
-    float t, r;            // end angles in
+    float t, r;  // end angles in
     bool skewActive;
     float txSkew, rxSkew;
-    float a, tOut, rOut;   // path angle and end angles out
+    float a, tOut, rOut;  // path angle and end angles out
     float txExtra, rxExtra;
   };
   const Case cases[] = {
@@ -36,7 +36,8 @@ TEST(CombineEndAngles, CasesWithAndWithoutSkew) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const AngleCombination out = CombineEndAngles(EndAngles{c.t, c.r, 700.0f, 450.0f}, c.skewActive, c.txSkew, c.rxSkew);
+    const AngleCombination out =
+        CombineEndAngles(EndAngles{c.t, c.r, 700.0f, 450.0f}, c.skewActive, c.txSkew, c.rxSkew);
     EXPECT_EQ(out.chosenAngleDeg, c.a);
     EXPECT_EQ(out.ends.txEndAngleDeg, c.tOut);
     EXPECT_EQ(out.ends.rxEndAngleDeg, c.rOut);
@@ -151,13 +152,20 @@ TEST(ZoneListing, MarginalZoneLongerThanAnRHopFails) {
     std::size_t linesListed;
   };
   const Case cases[] = {
-      {"first, 2000 - 600 not above 1400", {{ZoneType::kMarginal, 0, 2000}, {ZoneType::kPenetrated, 2000, 9000}}, false, 2},
+      {"first, 2000 - 600 not above 1400",
+       {{ZoneType::kMarginal, 0, 2000}, {ZoneType::kPenetrated, 2000, 9000}},
+       false,
+       2},
       {"first, 2001 - 600 above 1400", {{ZoneType::kMarginal, 0, 2001}, {ZoneType::kPenetrated, 2001, 9000}}, true, 1},
-      {"last, 1700 - 300 not above 1400", {{ZoneType::kPenetrated, 0, 9000}, {ZoneType::kMarginal, 9000, 1700}}, false, 2},
+      {"last, 1700 - 300 not above 1400",
+       {{ZoneType::kPenetrated, 0, 9000}, {ZoneType::kMarginal, 9000, 1700}},
+       false,
+       2},
       {"last, 1701 - 300 above 1400", {{ZoneType::kPenetrated, 0, 9000}, {ZoneType::kMarginal, 9000, 1701}}, true, 2},
       {"middle 1401 stops the listing",
        {{ZoneType::kPenetrated, 0, 5000}, {ZoneType::kMarginal, 5000, 1401}, {ZoneType::kReflected, 6401, 3000}},
-       true, 2},
+       true,
+       2},
       {"only zone, 1700 - 300 above 1400 at the receiver", {{ZoneType::kMarginal, 0, 1701}}, true, 1},
   };
   for (const Case& c : cases) {

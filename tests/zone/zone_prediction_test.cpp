@@ -60,11 +60,11 @@ class ZoneRunTest : public ::testing::Test {
 
   Outcome Run(const std::string& answers = "N\n") {
     ScriptedSession session(answers);
-    const ReportContext header{transmitter_, receiver_, date_,    direction_, path_, solar_,
+    const ReportContext header{transmitter_, receiver_, date_,     direction_, path_, solar_,
                                station_,     run_,      grayline_, false,      0.0f};
-    const ZoneRunInputs in{path_,  Position(transmitter_), Position(receiver_), station_,
-                           run_,   solar_,                 date_.month,         date_.fractionalMonth,
-                           header};
+    const ZoneRunInputs in{
+        path_, Position(transmitter_), Position(receiver_), station_, run_, solar_, date_.month, date_.fractionalMonth,
+        header};
     ResultStore store;
     Outcome out;
     out.run = RunZonePrediction(session.console(), in, store);
@@ -271,10 +271,11 @@ TEST_F(ZoneRunTest, PathsBelow8000KmRestartTheProgram) {
   Window(6.0f, 6.0f);
   path_.distanceKm = 7999.0f;
   ScriptedSession session("N\n");
-  const ReportContext header{transmitter_, receiver_, date_,    direction_, path_, solar_,
+  const ReportContext header{transmitter_, receiver_, date_,     direction_, path_, solar_,
                              station_,     run_,      grayline_, false,      0.0f};
-  const ZoneRunInputs in{path_, Position(transmitter_), Position(receiver_), station_, run_, solar_,
-                         date_.month, date_.fractionalMonth, header};
+  const ZoneRunInputs in{
+      path_, Position(transmitter_), Position(receiver_), station_, run_, solar_, date_.month, date_.fractionalMonth,
+      header};
   ResultStore store;
   EXPECT_THROW(RunZonePrediction(session.console(), in, store), RestartRequested);
   EXPECT_EQ(session.Line(1), "ZONE METHOD CAN NOT BE USED FOR PATH DISTANCES < 8000 KM");
@@ -345,22 +346,22 @@ TEST_F(ZoneRunTest, OddStationsGiveFiniteFigures) {
     const char* polarisation;
   };
   const Case cases[] = {
-      {0.0f, 15.0f, 6.0f, 1.76f, "HORIZONTAL"},   {-3.0f, 15.0f, 6.0f, 1.76f, "VERTICAL"},
-      {0.001f, 0.0f, 0.0f, 0.0f, "HORIZONTAL"},   {1.9f, 0.0f, 0.0f, 0.0f, "VERTICAL"},
+      {0.0f, 15.0f, 6.0f, 1.76f, "HORIZONTAL"},       {-3.0f, 15.0f, 6.0f, 1.76f, "VERTICAL"},
+      {0.001f, 0.0f, 0.0f, 0.0f, "HORIZONTAL"},       {1.9f, 0.0f, 0.0f, 0.0f, "VERTICAL"},
       {2.0f, 1.0e6f, 3.0e38f, 3.0e38f, "HORIZONTAL"}, {30.0f, 1.0e-30f, -3.0e38f, -3.0e38f, "VERTICAL"},
-      {1.0e6f, 1.0e30f, 0.0f, 0.0f, "HORIZONTAL"}, {3.0e38f, 15.0f, 6.0f, 1.76f, "HORIZONTAL"},
+      {1.0e6f, 1.0e30f, 0.0f, 0.0f, "HORIZONTAL"},    {3.0e38f, 15.0f, 6.0f, 1.76f, "HORIZONTAL"},
   };
   Window(0.0f, 23.0f, 2.0f);
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.frequencyMhz << " MHz, " << c.heightM << " m, " << c.gainDbd << " dBd");
-    station_ = StationSetup{c.frequencyMhz, c.polarisation, c.heightM, c.gainDbd, 1.0f, c.powerDb,
-                            c.polarisation, c.heightM, c.gainDbd};
+    station_ = StationSetup{c.frequencyMhz, c.polarisation, c.heightM, c.gainDbd, 1.0f,
+                            c.powerDb,      c.polarisation, c.heightM, c.gainDbd};
     const Outcome out = Run("N\n");
     ASSERT_EQ(out.rows.size(), 12u);
     for (const ResultRow& row : out.rows) {
       const ModeResult& r = row.result;
-      for (float value : {r.elevationDeg, r.txEndAngleDeg, r.rxEndAngleDeg, r.days, r.signalDb, r.rxSkewDeg,
-                          r.txSkewDeg}) {
+      for (float value :
+           {r.elevationDeg, r.txEndAngleDeg, r.rxEndAngleDeg, r.days, r.signalDb, r.rxSkewDeg, r.txSkewDeg}) {
         EXPECT_TRUE(std::isfinite(value)) << row.text;
       }
       EXPECT_GE(r.days, 0.0f);
