@@ -115,13 +115,13 @@ struct Options {
   [[nodiscard]] const std::string& Get(const std::string& name) const { return values.at(name); }
 };
 
-struct OptionSpec {
+struct OptionRule {
   const char* name;
   bool takesValue;
   const char* subcommands;  // blank-separated, or "*" for all
 };
 
-constexpr OptionSpec kOptionSpecs[] = {
+constexpr OptionRule kOptionRules[] = {
     {"tx", true, "*"},
     {"rx", true, "*"},
     {"date", true, "*"},
@@ -151,9 +151,9 @@ constexpr OptionSpec kOptionSpecs[] = {
     {"svg", true, "muf bands"},
 };
 
-bool OptionApplies(const OptionSpec& spec, const std::string& subcommand) {
-  if (std::string_view(spec.subcommands) == "*") return true;
-  std::istringstream words(spec.subcommands);
+bool OptionApplies(const OptionRule& rule, const std::string& subcommand) {
+  if (std::string_view(rule.subcommands) == "*") return true;
+  std::istringstream words(rule.subcommands);
   std::string word;
   while (words >> word) {
     if (word == subcommand) return true;
@@ -166,11 +166,11 @@ Options ParseOptions(int argc, char** argv) {
   options.subcommand = argv[1];
   std::vector<option> longOptions;
   std::vector<std::string> names;
-  for (const OptionSpec& spec : kOptionSpecs) {
-    if (!OptionApplies(spec, options.subcommand)) continue;
-    longOptions.push_back(option{spec.name, spec.takesValue ? required_argument : no_argument, nullptr,
+  for (const OptionRule& rule : kOptionRules) {
+    if (!OptionApplies(rule, options.subcommand)) continue;
+    longOptions.push_back(option{rule.name, rule.takesValue ? required_argument : no_argument, nullptr,
                                  static_cast<int>(1000 + longOptions.size())});
-    names.emplace_back(spec.name);
+    names.emplace_back(rule.name);
   }
   longOptions.push_back(option{nullptr, 0, nullptr, 0});
   std::vector<char*> args(argv + 1, argv + argc);
