@@ -18,25 +18,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ProcessResult;
+using testing::CsvRows;
 using testing::RunProcess;
 
 const std::vector<std::string> kPath = {"--tx",   "48.4,123.3,Victoria", "--rx", "51.5N,0.1W,London",
                                         "--date", "1990-12-21"};
-
-std::vector<std::vector<std::string>> CsvRows(const std::string& text) {
-  std::vector<std::vector<std::string>> rows;
-  std::istringstream lines(text);
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::vector<std::string> fields;
-    std::string field;
-    std::istringstream parts(line);
-    while (std::getline(parts, field, ',')) fields.push_back(field);
-    if (!line.empty() && line.back() == ',') fields.emplace_back();
-    rows.push_back(fields);
-  }
-  return rows;
-}
 
 class BandsCommandTest : public ::testing::Test {
  protected:

@@ -18,6 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ProcessResult;
 using testing::ReadFile;
+using testing::CsvRows;
 using testing::RunProcess;
 using testing::WriteFile;
 
@@ -56,21 +57,6 @@ std::string Plain(const std::string& text) {
     if (c != '\r' && c != '\f') out += c;
   }
   return out;
-}
-
-std::vector<std::vector<std::string>> CsvRows(const std::string& text) {
-  std::vector<std::vector<std::string>> rows;
-  std::istringstream lines(text);
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::vector<std::string> fields;
-    std::string field;
-    std::istringstream parts(line);
-    while (std::getline(parts, field, ',')) fields.push_back(field);
-    if (!line.empty() && line.back() == ',') fields.emplace_back();
-    rows.push_back(fields);
-  }
-  return rows;
 }
 
 constexpr const char* kSetupAnswers =

@@ -23,4 +23,7 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
 std::string ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, const std::string& text);
 
+// The fields of each line of a CSV text (no quoting: the numeric outputs need none).
+std::vector<std::vector<std::string>> CsvRows(const std::string& text);
+
 }  // namespace hopwise::testing
