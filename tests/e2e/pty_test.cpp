@@ -87,6 +87,7 @@ class PtySession {
     }
     return -1;
   }
+  void Signal(int signal) { ::kill(pid_, signal); }
   termios Modes() const {
     termios modes{};
     ::tcgetattr(master_, &modes);
@@ -191,6 +192,19 @@ TEST_F(InteractiveTest, CtrlCAtAPromptEndsTheProgramAndRestoresTheTerminal) {
   EXPECT_TRUE(after.c_lflag & ECHO);
   EXPECT_TRUE(after.c_lflag & ICANON);
   EXPECT_TRUE(after.c_lflag & ISIG);
+}
+
+TEST_F(InteractiveTest, TerminationSignalsRestoreTheTerminal) {
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    PtySession session(work_);
+    ASSERT_TRUE(session.WaitFor("PRESS ANY KEY WHEN READY TO BEGIN"));
+    session.Signal(signal);
+    EXPECT_EQ(session.Wait(), 128 + signal);
+    const termios after = session.Modes();
+    EXPECT_TRUE(after.c_lflag & ECHO);
+    EXPECT_TRUE(after.c_lflag & ICANON);
+  }
 }
 
 }  // namespace
