@@ -4,8 +4,6 @@
 #include "app/band_chart.h"
 
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <string>
 #include <thread>
@@ -13,6 +11,7 @@
 
 #include "app/command_line_output.h"
 #include "app/dialogues.h"
+#include "process_timer.h"
 
 extern char** environ;
 
@@ -46,36 +45,14 @@ void BM_BandChartModel(benchmark::State& state) {
 BENCHMARK(BM_BandChartModel)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BandsProcess(benchmark::State& state) {
-  std::vector<std::string> args = {HOPWISE_BINARY, "bands",  "--tx",       "48.4N,123.3W", "--rx",
-                                   "51.5N,0.1W",   "--date", "1990-12-21", "--ssn",        "105"};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
   std::vector<std::string> environment;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     if (std::string(*entry).rfind("HOPWISE_THREADS=", 0) != 0) environment.emplace_back(*entry);
   }
   if (state.range(0) == 1) environment.emplace_back("HOPWISE_THREADS=1");
-  std::vector<char*> envp;
-  for (auto& e : environment) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", 0x1 /* O_WRONLY */, 0);
-  for (auto _ : state) {
-    pid_t pid = 0;
-    if (posix_spawn(&pid, HOPWISE_BINARY, &actions, nullptr, argv.data(), envp.data()) != 0) {
-      state.SkipWithError("cannot start hopwise");
-      break;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      state.SkipWithError("hopwise failed");
-      break;
-    }
-  }
-  posix_spawn_file_actions_destroy(&actions);
+  hopwise::bench::TimeProcess(
+      state, {"bands", "--tx", "48.4N,123.3W", "--rx", "51.5N,0.1W", "--date", "1990-12-21", "--ssn", "105"},
+      environment);
 }
 // HOPWISE_THREADS=1, and 0 = the default (all cores).
 BENCHMARK(BM_BandsProcess)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();

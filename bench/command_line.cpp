@@ -1,38 +1,25 @@
 // Whole processes of the one-shot commands: `hopwise predict` (24 hours, one frequency, best mode) and
 // `hopwise muf`, each started, run and waited for.
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "process_timer.h"
 
 extern char** environ;
 
 namespace {
 
+std::vector<std::string> Environment() {
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
+  return environment;
+}
+
 void RunHopwise(benchmark::State& state, std::vector<std::string> args) {
-  args.insert(args.begin(), HOPWISE_BINARY);
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", 0x1 /* O_WRONLY */, 0);
-  for (auto _ : state) {
-    pid_t pid = 0;
-    if (posix_spawn(&pid, HOPWISE_BINARY, &actions, nullptr, argv.data(), environ) != 0) {
-      state.SkipWithError("cannot start hopwise");
-      break;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      state.SkipWithError("hopwise failed");
-      break;
-    }
-  }
-  posix_spawn_file_actions_destroy(&actions);
+  hopwise::bench::TimeProcess(state, std::move(args), Environment());
 }
 
 void BM_PredictProcess(benchmark::State& state) {

@@ -101,13 +101,6 @@ CalendarDate DateOption(const std::string& text) {
   return {day, month, year};
 }
 
-bool SamePlace(const Location& a, const Location& b) {
-  if (a.latitudeDeg != b.latitudeDeg) return false;
-  if (std::fabs(a.latitudeDeg) == 90.0f) return true;
-  const float turns = (a.longitudeDeg - b.longitudeDeg) / 360.0f;
-  return turns == std::round(turns);
-}
-
 struct Options {
   std::string subcommand;
   std::map<std::string, std::string> values;  // long option name -> argument ("" for flags)

@@ -130,14 +130,9 @@ ProgramState SetUpPath(const CommandRequest& request, std::string& sunText) {
   state.date.year = static_cast<int16_t>(request.date.year);
   state.date.fractionalMonth = static_cast<float>(state.date.month) + static_cast<float>(state.date.day) / 31.0f;
   state.pathDirection = request.longPath ? "LONG" : "SHORT";
-  const GeoPoint tx{state.transmitter.latitudeDeg, state.transmitter.longitudeDeg};
-  const GeoPoint rx{state.receiver.latitudeDeg, state.receiver.longitudeDeg};
-  const GreatCircleResult forward = GreatCirclePath(tx, rx, state.pathDirection);
-  const GreatCircleResult backward = GreatCirclePath(rx, tx, state.pathDirection);
-  state.path.centralAngleDeg = backward.centralAngleDeg;
-  state.path.distanceKm = backward.distanceKm;
-  state.path.txBearingDeg = forward.bearingDeg;
-  state.path.rxBearingDeg = backward.bearingDeg;
+  state.path =
+      PathGeometryBetween(GeoPoint{state.transmitter.latitudeDeg, state.transmitter.longitudeDeg},
+                          GeoPoint{state.receiver.latitudeDeg, state.receiver.longitudeDeg}, state.pathDirection);
   sunText = Capture([&](Console& console) { SunTimesAndGrayline(console, state); });
   state.solar.sunspotNumber = request.sunspotNumber;
   state.solar.flux = request.flux;

@@ -63,15 +63,6 @@ void TakeTransmitter(Console& console, ProgramState& state, const AppEnvironment
   }
 }
 
-// The same point of the Earth: equal latitudes, and equal longitudes (a whole turn apart counts as equal) unless
-// both are at the same pole.
-bool SamePlace(const Location& a, const Location& b) {
-  if (a.latitudeDeg != b.latitudeDeg) return false;
-  if (std::fabs(a.latitudeDeg) == 90.0f) return true;
-  const float turns = (a.longitudeDeg - b.longitudeDeg) / 360.0f;
-  return turns == std::round(turns);
-}
-
 void TakeReceiver(Console& console, ProgramState& state) {
   Location& rx = state.receiver;
   if (!rx.name.empty()) {
@@ -158,6 +149,13 @@ void TakePathDirection(Console& console, ProgramState& state) {
 }
 
 }  // namespace
+
+bool SamePlace(const Location& a, const Location& b) {
+  if (a.latitudeDeg != b.latitudeDeg) return false;
+  if (std::fabs(a.latitudeDeg) == 90.0f) return true;
+  const float turns = (a.longitudeDeg - b.longitudeDeg) / 360.0f;
+  return turns == std::round(turns);
+}
 
 void EchoDefault(Console& console, std::string_view text) {
   console.Write(text);

@@ -82,16 +82,10 @@ void RunSetupSequence(Console& console, ProgramState& state, const AppEnvironmen
       ShowLocationFileMissing(console);
     }
   }
-  const GeoPoint tx{state.transmitter.latitudeDeg, state.transmitter.longitudeDeg};
-  const GeoPoint rx{state.receiver.latitudeDeg, state.receiver.longitudeDeg};
-  const GreatCircleResult forward = GreatCirclePath(tx, rx, state.pathDirection);
-  state.path.centralAngleDeg = forward.centralAngleDeg;
-  state.path.distanceKm = forward.distanceKm;
-  state.path.txBearingDeg = forward.bearingDeg;
-  const GreatCircleResult backward = GreatCirclePath(rx, tx, state.pathDirection);
-  state.path.centralAngleDeg = backward.centralAngleDeg;
-  state.path.distanceKm = backward.distanceKm;
-  state.path.rxBearingDeg = backward.bearingDeg;
+  // The path both ways: the transmitter's bearing outwards, the receiver's inwards; the hop plan follows below.
+  state.path =
+      PathGeometryBetween(GeoPoint{state.transmitter.latitudeDeg, state.transmitter.longitudeDeg},
+                          GeoPoint{state.receiver.latitudeDeg, state.receiver.longitudeDeg}, state.pathDirection);
   SunTimesAndGrayline(console, state);
   TakeSolarActivity(console, state.solar);
   state.path = PlanPathHops(state.path, state.pathDirection, state.solar.sunspotNumber, state.date.fractionalMonth);

@@ -7,19 +7,11 @@
 namespace hopwise {
 namespace {
 
-// Columns of the console's print zones.
-int NextZoneColumn(int column) {
-  for (int zone : {15, 29, 43, 57, 71}) {
-    if (zone > column) return zone;
-  }
-  return 1;
-}
-
 void WriteEndLines(Console& console, std::string_view endName, const SunTimes& sun) {
   console.EndLine();
   console.Write("SUNRISE AT " + std::string(endName) + " " + sun.sunriseText + " UTC");
-  const int zone = NextZoneColumn(console.Column());
-  if (zone == 1) {
+  const int zone = NextPrintZone(console.Column());
+  if (zone == 0) {
     console.EndLine();
   } else {
     console.Write(std::string(static_cast<std::size_t>(zone - console.Column()), ' '));

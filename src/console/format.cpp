@@ -180,6 +180,13 @@ float LeadingValue(std::string_view text) {
   return rest.front() == '-' ? -std::numeric_limits<float>::max() : std::numeric_limits<float>::max();
 }
 
+int NextPrintZone(int column) {
+  for (const int zone : {15, 29, 43, 57, 71}) {
+    if (zone > column) return zone;
+  }
+  return 0;
+}
+
 std::string TrimBlanks(std::string_view text) {
   std::size_t begin = 0;
   std::size_t end = text.size();

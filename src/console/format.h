@@ -36,6 +36,10 @@ namespace hopwise {
 // single precision are held at the largest single-precision magnitude.
 [[nodiscard]] float LeadingValue(std::string_view text);
 
+// The next print zone after `column`: the first of the columns 15, 29, 43, 57 and 71 beyond it, or 0 when the
+// column is past the last zone (the next zone is then the first of the next line).
+[[nodiscard]] int NextPrintZone(int column);
+
 // Trims leading and trailing blanks (and tabs).
 [[nodiscard]] std::string TrimBlanks(std::string_view text);
 [[nodiscard]] std::string UpperCase(std::string_view text);

@@ -14,7 +14,6 @@ namespace {
 
 constexpr const char* kLineEnd = "\r\n";
 constexpr char kFormFeed = '\f';
-constexpr int kPrintZoneColumns[] = {15, 29, 43, 57, 71};
 constexpr int kPrintingNoticeRow = 15;
 constexpr int kPrintingNoticeColumn = 20;
 
@@ -161,14 +160,13 @@ void OutputChannel::ToColumn(int column) {
 void OutputChannel::NextZone() {
   if (!isOpen_) return;
   const int current = Column();
-  for (int zone : kPrintZoneColumns) {
-    if (zone > current) {
-      WriteText(Blanks(zone - current));
-      return;
-    }
+  const int zone = NextPrintZone(current);
+  if (zone == 0) {
+    // Past the last zone the next one is the first of the next line.
+    EndLine();
+  } else {
+    WriteText(Blanks(zone - current));
   }
-  // Past the last zone the next one is the first of the next line.
-  EndLine();
 }
 
 void OutputChannel::EndLine() {

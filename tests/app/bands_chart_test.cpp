@@ -17,8 +17,8 @@ namespace hopwise {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ProcessResult;
 using testing::CsvRows;
+using testing::ProcessResult;
 using testing::RunProcess;
 
 const std::vector<std::string> kPath = {"--tx",   "48.4,123.3,Victoria", "--rx", "51.5N,0.1W,London",

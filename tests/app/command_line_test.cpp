@@ -16,9 +16,9 @@ namespace hopwise {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::CsvRows;
 using testing::ProcessResult;
 using testing::ReadFile;
-using testing::CsvRows;
 using testing::RunProcess;
 using testing::WriteFile;
 
