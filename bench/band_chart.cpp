@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/command_line_output.h"
+#include "cli/command_line_output.h"
 #include "app/dialogues.h"
 #include "process_timer.h"
 

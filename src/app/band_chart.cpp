@@ -8,7 +8,7 @@
 #include <system_error>
 #include <thread>
 
-#include "app/command_line_output.h"
+#include "app/headless_prediction.h"
 #include "app/prediction_dialogues.h"
 #include "console/format.h"
 #include "geo/sun_times.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/command_line.h"
+#include "cli/command_line.h"
 #include "app/program.h"
 #include "console/standard_console.h"
 

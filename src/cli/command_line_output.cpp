@@ -1,4 +1,4 @@
-#include "app/command_line_output.h"
+#include "cli/command_line_output.h"
 
 #include <unistd.h>
 
@@ -15,11 +15,12 @@
 #include <thread>
 #include <vector>
 
-#include "app/band_chart_text.h"
+#include "app/headless_prediction.h"
+#include "charts/band_chart_text.h"
 #include "app/dialogues.h"
 #include "app/engine_inputs.h"
 #include "app/prediction_dialogues.h"
-#include "app/svg_chart.h"
+#include "charts/svg_chart.h"
 #include "console/format.h"
 #include "console/scripted_backend.h"
 #include "geo/great_circle.h"
@@ -138,16 +139,6 @@ ProgramState SetUpPath(const CommandRequest& request, std::string& sunText) {
   state.solar.flux = request.flux;
   state.path = PlanPathHops(state.path, state.pathDirection, state.solar.sunspotNumber, state.date.fractionalMonth);
   return state;
-}
-
-MufPathInputs MufInputsOf(const ProgramState& state) {
-  MufPathInputs in;
-  in.transmitter = GeoPoint{state.transmitter.latitudeDeg, state.transmitter.longitudeDeg};
-  in.path = state.path;
-  in.fractionalMonth = state.date.fractionalMonth;
-  in.sunspotNumber = state.solar.sunspotNumber;
-  in.frequencyMhz = state.station.frequencyMhz;
-  return in;
 }
 
 std::string SubcommandHelp(const std::string& subcommand) {
@@ -495,29 +486,6 @@ void WriteHops(const CommandRequest& request, ProgramState& state, std::ostream&
     out << "  ]\n}\n";
   }
 }
-
-}  // namespace
-
-PredictionOutcome RunPrediction(ProgramState& state) {
-  PredictionOutcome outcome;
-  // No screen: the diagram and the reasoning go to a transcript nobody reads; the zone method's pause question
-  // is answered no.
-  std::istringstream answers("N\n");
-  std::ostringstream discarded;
-  ScriptedBackend backend(answers, discarded);
-  Console console(backend);
-  if (state.run.zoneMethod) {
-    const ReportContext header = ReportContextOf(state, 0.0f);
-    (void)RunZonePrediction(console, ZoneInputsOf(state, header), outcome.store);
-  } else {
-    RayEngineState engine;
-    ResetForRun(engine);
-    outcome.highestAcceptedElevationDeg = RunRayPrediction(console, RayInputsOf(state), engine, outcome.store);
-  }
-  return outcome;
-}
-
-namespace {
 
 // A result row shows values unless its days are 0 or its signal is below -10 dB (or either is not a number).
 bool ShowsValues(const ModeResult& r) {

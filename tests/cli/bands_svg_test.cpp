@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/band_chart.h"
-#include "app/svg_chart.h"
+#include "charts/svg_chart.h"
 #include "support/run_process.h"
 
 namespace hopwise {

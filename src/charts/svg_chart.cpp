@@ -1,4 +1,4 @@
-#include "app/svg_chart.h"
+#include "charts/svg_chart.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "app/command_line.h"
+#include "cli/command_line.h"
 
 #include <getopt.h>
 
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/command_line_output.h"
+#include "cli/command_line_output.h"
 #include "app/dialogues.h"
 #include "app/location_file.h"
 #include "console/failure.h"

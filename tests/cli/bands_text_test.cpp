@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "app/band_chart.h"
-#include "app/band_chart_text.h"
-#include "app/command_line.h"
+#include "charts/band_chart_text.h"
+#include "cli/command_line.h"
 #include "support/run_process.h"
 
 namespace hopwise {
@@ -26,7 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kGoldenDir = fs::path(HOPWISE_SOURCE_DIR) / "tests" / "app" / "bands_golden";
+const fs::path kGoldenDir = fs::path(HOPWISE_SOURCE_DIR) / "tests" / "cli" / "bands_golden";
 
 // Four hours across midnight; the % days of the 40 cells walk through every level edge, -1 being no usable mode;
 // the MUF and LUF through the rounding and overflow edges of their three-character columns.

@@ -1,4 +1,4 @@
-#include "app/band_chart_text.h"
+#include "charts/band_chart_text.h"
 
 #include <array>
 #include <cmath>

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/band_chart.h"
-#include "app/command_line_output.h"
+#include "cli/command_line_output.h"
 #include "app/dialogues.h"
 #include "support/run_process.h"
 

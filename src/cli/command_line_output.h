@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/band_chart.h"
+#include "app/headless_prediction.h"
 #include "app/program_state.h"
 #include "report/muf_tables.h"
 #include "report/results.h"
@@ -49,17 +50,6 @@ void ParseSubcommandOptions(const std::map<std::string, std::string>& values, Co
 
 // Computes the answer and writes it in the request's format.
 void WriteSubcommand(const CommandRequest& request, std::ostream& out);
-
-// A prediction run without a screen: the rows and the highest accepted elevation the report header shows.
-struct PredictionOutcome {
-  ResultStore store;
-  float highestAcceptedElevationDeg = 0.0f;
-};
-// Runs the state's method (ray tracing or zone) over its window.
-[[nodiscard]] PredictionOutcome RunPrediction(ProgramState& state);
-
-// What the layer models of the MUF products read of the set-up path.
-[[nodiscard]] MufPathInputs MufInputsOf(const ProgramState& state);
 
 // Numbers and texts of the CSV and JSON outputs.
 [[nodiscard]] std::string JsonNumber(float value);

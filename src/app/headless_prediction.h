@@ -1,0 +1,21 @@
+#pragma once
+// The engines run without a screen, for the one-shot commands and the band chart: the prediction rows of a set-up
+// state and what the MUF products read of it.
+#include "app/program_state.h"
+#include "report/muf_tables.h"
+#include "report/results.h"
+
+namespace hopwise {
+
+// A prediction run without a screen: the rows and the highest accepted elevation the report header shows.
+struct PredictionOutcome {
+  ResultStore store;
+  float highestAcceptedElevationDeg = 0.0f;
+};
+// Runs the state's method (ray tracing or zone) over its window.
+[[nodiscard]] PredictionOutcome RunPrediction(ProgramState& state);
+
+// What the layer models of the MUF products read of the set-up path.
+[[nodiscard]] MufPathInputs MufInputsOf(const ProgramState& state);
+
+}  // namespace hopwise
