@@ -1,5 +1,6 @@
-// Whole processes of the one-shot commands: `hopwise predict` (24 hours, one frequency, best mode) and
-// `hopwise muf`, each started, run and waited for.
+// Whole processes, each started, run and waited for: the one-shot commands `hopwise predict` (24 hours, one
+// frequency, best mode) and `hopwise muf`; and the bare start-up: `hopwise --version`, and a scripted session that
+// leaves at the main menu.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -18,8 +19,8 @@ std::vector<std::string> Environment() {
   return environment;
 }
 
-void RunHopwise(benchmark::State& state, std::vector<std::string> args) {
-  hopwise::bench::TimeProcess(state, std::move(args), Environment());
+void RunHopwise(benchmark::State& state, std::vector<std::string> args, const char* standardInput = nullptr) {
+  hopwise::bench::TimeProcess(state, std::move(args), Environment(), standardInput);
 }
 
 void BM_PredictProcess(benchmark::State& state) {
@@ -32,5 +33,13 @@ void BM_MufProcess(benchmark::State& state) {
   RunHopwise(state, {"muf", "--tx", "48.4N,123.3W", "--rx", "51.5N,0.1W", "--date", "1990-06-21"});
 }
 BENCHMARK(BM_MufProcess)->Unit(benchmark::kMillisecond);
+
+void BM_VersionProcess(benchmark::State& state) { RunHopwise(state, {"--version"}); }
+BENCHMARK(BM_VersionProcess)->Unit(benchmark::kMillisecond);
+
+void BM_ExitAtMenuProcess(benchmark::State& state) {
+  RunHopwise(state, {}, HOPWISE_SOURCE_DIR "/tests/e2e/sessions/exit_at_once/answers.txt");
+}
+BENCHMARK(BM_ExitAtMenuProcess)->Unit(benchmark::kMillisecond);
 
 }  // namespace

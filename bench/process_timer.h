@@ -1,6 +1,6 @@
 #pragma once
 // Times whole runs of the program: each iteration starts `hopwise` with the arguments and environment given,
-// its output discarded, and waits for it to end.
+// its output discarded (its input read from `standardInput` when one is named), and waits for it to end.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -11,7 +11,8 @@
 
 namespace hopwise::bench {
 
-inline void TimeProcess(benchmark::State& state, std::vector<std::string> args, std::vector<std::string> environment) {
+inline void TimeProcess(benchmark::State& state, std::vector<std::string> args, std::vector<std::string> environment,
+                        const char* standardInput = nullptr) {
   args.insert(args.begin(), HOPWISE_BINARY);
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
@@ -22,6 +23,7 @@ inline void TimeProcess(benchmark::State& state, std::vector<std::string> args, 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  if (standardInput != nullptr) posix_spawn_file_actions_addopen(&actions, 0, standardInput, O_RDONLY, 0);
   for (auto _ : state) {
     pid_t pid = 0;
     if (posix_spawn(&pid, HOPWISE_BINARY, &actions, nullptr, argv.data(), envp.data()) != 0) {
