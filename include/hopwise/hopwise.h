@@ -1,0 +1,318 @@
+#pragma once
+// HOPWISE as a library: HF sky-wave predictions between two places on the Earth.
+//
+// Set up a path once (SetUpPath), then ask it for what you need: the hourly MUF/LUF table, the MUFs of every hop
+// at one time, a path prediction by ray tracing or by the zone method, the band chart. Every result is a plain
+// value; every function may be called from many threads at once (a Path is immutable and cheap to copy, and no
+// function keeps state between calls). The report texts are those the program writes to a report file, with
+// plain line ends.
+//
+// Conventions: latitudes are degrees north positive; longitudes are degrees WEST positive (east negative); times
+// are UTC hours (0..24) or minutes of the UTC day; frequencies in MHz; signals in dB over 0.5 microvolt.
+//
+// Errors: a function given an input it cannot use throws hopwise::api::InvalidInput (derived from
+// hopwise::api::Error, itself a std::runtime_error) whose what() is a sentence a user can read. A zone-method
+// prediction on a path that is too short is not an error: it is a returned outcome.
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace hopwise::api {
+
+// ---------------------------------------------------------------------------------------------------------------
+// Errors
+
+class Error : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// An input outside what the models accept (a latitude beyond 90, a date before 1950, a power of 0 kW, ...).
+class InvalidInput : public Error {
+ public:
+  using Error::Error;
+};
+
+// ---------------------------------------------------------------------------------------------------------------
+// Choices
+
+enum class PathDirection { kShort, kLong };
+enum class Polarisation { kHorizontal, kVertical, kIsotropic };
+// Ray tracing; the zone method (long paths only); the zone method with skewed paths near the ends.
+enum class Method { kRay, kZone, kZoneSkewed };
+// The best mode of every time step, or every mode found (ray tracing; the zone method finds one per step).
+enum class Modes { kBest, kAll };
+
+// ---------------------------------------------------------------------------------------------------------------
+// Limits of the inputs (the same the interactive program and the one-shot commands apply)
+
+inline constexpr float kMostLatitudeDeg = 90.0f;
+inline constexpr float kMostLongitudeDeg = 360.0f;  // either way; -360..360 west positive
+inline constexpr int kEarliestYear = 1950;
+inline constexpr int kLatestYear = 9999;
+inline constexpr float kMostSunspotNumber = 1000.0f;     // -1000..1000
+inline constexpr float kZoneMethodShortestKm = 8000.0f;  // the zone method needs a path at least this long
+inline constexpr float kEarliestStartHourUtc = -24.0f;
+inline constexpr float kLatestStartHourUtc = 23.0f;
+inline constexpr float kLatestEndHourUtc = 24.0f;
+inline constexpr float kSmallestStepHours = 0.01f;  // in size; a negative step runs the window backwards
+inline constexpr float kMostListedHops = 1000.0f;   // hop count of the per-hop listing
+inline constexpr float kHighestFrequencyMhz = 1000.0f;
+
+// ---------------------------------------------------------------------------------------------------------------
+// Setting up a path
+
+struct Place {
+  std::string name;           // shown in the reports as given
+  float latitudeDeg = 0.0f;   // north positive, -90..90
+  float longitudeDeg = 0.0f;  // WEST positive
+};
+
+struct Date {
+  int year = 2000;  // kEarliestYear..kLatestYear
+  int month = 1;    // 1..12
+  int day = 1;      // 1..days of the month
+};
+
+// Solar activity as a consistent pair; make it from either figure.
+struct SolarActivity {
+  float sunspotNumber = 0.0f;  // smoothed sunspot number
+  float fluxSfu = 0.0f;        // 10.7 cm solar flux, solar flux units
+
+  [[nodiscard]] static SolarActivity FromSunspotNumber(float sunspotNumber);
+  [[nodiscard]] static SolarActivity FromFlux(float fluxSfu);
+};
+
+struct PathRequest {
+  Place transmitter;
+  Place receiver;  // a different place from the transmitter
+  Date date;
+  PathDirection direction = PathDirection::kShort;
+  SolarActivity solar = SolarActivity::FromFlux(150.0f);
+};
+
+// Sunrise and sunset of one end on the date.
+struct EndSun {
+  bool valid = false;            // false where the sun neither rises nor sets on the date: the figures below are 0
+  int sunriseMinuteUtc = 0;      // 0..1439
+  int sunsetMinuteUtc = 0;       // 0..1439
+  int graylineHalfWidthMin = 0;  // the grey line lasts this long before and after sunrise and sunset
+};
+
+// A possible grey-line opening in minutes of the UTC day; the end may pass 1440 (it runs into the next day).
+struct MinuteWindow {
+  int startMinute = 0;
+  int endMinute = 0;
+};
+
+// What a set-up path knows of itself.
+struct PathFigures {
+  Place transmitter;
+  Place receiver;
+  Date date;
+  PathDirection direction = PathDirection::kShort;
+  SolarActivity solar;
+  float distanceKm = 0.0f;
+  float centralAngleDeg = 0.0f;
+  float txBearingDeg = 0.0f;              // at the transmitter towards the receiver, 0..360
+  float rxBearingDeg = 0.0f;              // at the receiver towards the transmitter, 0..360
+  float minFHops = 0.0f;                  // the fewest F hops that span the path
+  float minHopElevationDeg = 0.0f;        // elevation of that minimum-hop F mode
+  float highestOrderElevationDeg = 0.0f;  // the automatic maximum elevation of a prediction
+  EndSun transmitterSun;
+  EndSun receiverSun;
+  std::vector<MinuteWindow> graylineOpenings;  // transmitter sunrise with receiver sunset, then sunset with sunrise
+};
+
+namespace detail {
+struct PathState;
+struct PathAccess;
+}  // namespace detail
+
+// A set-up path: immutable, cheap to copy, safe to share between threads.
+class Path {
+ public:
+  [[nodiscard]] const PathFigures& Figures() const;
+
+ private:
+  friend struct detail::PathAccess;
+  explicit Path(std::shared_ptr<const detail::PathState> state) : state_(std::move(state)) {}
+  std::shared_ptr<const detail::PathState> state_;
+};
+
+// The great-circle path both ways, its hop plan and the sun times of both ends. Throws InvalidInput for a
+// coordinate or date outside the limits, a non-finite figure, or two ends at the same place.
+[[nodiscard]] Path SetUpPath(const PathRequest& request);
+
+// Whether a grey-line opening overlaps the UTC hour [hour:00, hour+1:00); an opening past midnight also counts
+// for the first hours of the day.
+[[nodiscard]] bool OpeningOverlapsHour(const MinuteWindow& opening, int hourUtc);
+
+// ---------------------------------------------------------------------------------------------------------------
+// MUF products
+
+struct HourlyMuf {
+  std::array<float, 24> mufMhz{};  // by UTC hour 0..23
+  std::array<float, 24> lufMhz{};  // 0 where the E layer sets no lower limit
+};
+
+[[nodiscard]] HourlyMuf ComputeHourlyMuf(const Path& path);
+
+struct HopMuf {
+  float hopNumber = 0.0f;
+  float distanceKm = 0.0f;  // of the hop's midpoint from the transmitter
+  float f2MufMhz = 0.0f;
+  float f2HeightKm = 0.0f;
+  float eMufMhz = 0.0f;
+};
+
+struct HopMufs {
+  float timeUtc = 0.0f;
+  float hopCount = 0.0f;
+  float elevationDeg = 0.0f;
+  float hopArcDeg = 0.0f;
+  float hopLengthKm = 0.0f;
+  std::vector<HopMuf> hops;
+};
+
+// F2 MUF, F2 height and E MUF at the midpoint of every hop at `timeUtc` (0..24). The hop count defaults to the
+// path's minimum F hops (above 0, at most kMostListedHops), the elevation to that of the minimum-hop F mode.
+[[nodiscard]] HopMufs ComputeHopMufs(const Path& path, float timeUtc, std::optional<float> hopCount = std::nullopt,
+                                     std::optional<float> elevationDeg = std::nullopt);
+
+// ---------------------------------------------------------------------------------------------------------------
+// Path prediction
+
+struct Antenna {
+  Polarisation polarisation = Polarisation::kHorizontal;
+  float heightM = 0.0f;
+  float gainDbd = 0.0f;  // an isotropic receiving antenna counts a fixed 6 dB instead
+};
+
+struct Station {
+  float frequencyMhz = 0.0f;  // above 0, at most kHighestFrequencyMhz
+  Antenna transmitter;
+  float powerKw = 1.0f;  // above 0
+  Antenna receiver;
+};
+
+// The station a frequency implies: above 7.3 MHz horizontal antennas at 20 m with 8 dBd at the transmitter and
+// 6 dBd at the receiver, else vertical ones at ground level with 0 dBd; 1 kW.
+[[nodiscard]] Station DefaultStation(float frequencyMhz);
+
+struct PredictionRequest {
+  Station station;
+  Method method = Method::kRay;
+  Modes modes = Modes::kBest;
+  float startHourUtc = 0.0f;  // kEarliestStartHourUtc..kLatestStartHourUtc
+  float endHourUtc = 23.0f;   // at most kLatestEndHourUtc; an end below the start runs into the next day
+  float stepHours = 1.0f;     // at least kSmallestStepHours in size
+  float maxAngleDeg = 0.0f;   // largest elevation accepted; 0 = automatic
+};
+
+// The request of a prediction at `frequencyMhz` with the default station and the default window.
+[[nodiscard]] PredictionRequest DefaultPredictionRequest(float frequencyMhz);
+
+struct PredictionRow {
+  float timeUtc = 0.0f;      // the time step's time as the results table shows it
+  bool firstOfStep = false;  // the first (in best mode the only) row of its time step
+  bool showsValues = false;  // days above 0 and a signal of -10 dB or more; otherwise the table shows no values
+  std::string mode;          // mode label as the table shows it, blanks trimmed ("2F2", "1E", "3F2R1")
+  float elevationDeg = 0.0f;
+  float txEndAngleDeg = 0.0f;  // 0 = none
+  float rxEndAngleDeg = 0.0f;  // 0 = none
+  float days = 0.0f;           // days of a 30-day month on which the mode is open
+  int daysPercent = 0;         // 0 when no values are shown
+  float signalDb = 0.0f;       // dB over 0.5 microvolt
+  int qualityIndex = 0;        // 0 when no values are shown
+  std::string qualityStars;    // empty when no values are shown
+  float rxSkewDeg = 0.0f;      // zone method with skewed paths only
+  float txSkewDeg = 0.0f;
+};
+
+enum class PredictionOutcome {
+  kComputed,
+  kZonePathTooShort,  // the zone method needs kZoneMethodShortestKm or more; nothing was computed
+};
+
+struct Prediction {
+  PredictionOutcome outcome = PredictionOutcome::kComputed;
+  std::vector<PredictionRow> rows;
+  float highestAcceptedElevationDeg = 0.0f;  // ray tracing: the working maximum left by the last time step
+};
+
+// Runs the prediction over its window. Throws InvalidInput for a station or window outside the limits.
+[[nodiscard]] Prediction Predict(const Path& path, const PredictionRequest& request);
+
+// ---------------------------------------------------------------------------------------------------------------
+// Band chart
+
+struct AmateurBand {
+  std::string_view name;  // "160M" .. "10M"
+  float frequencyMhz = 0.0f;
+};
+inline constexpr std::size_t kBandCount = 10;
+[[nodiscard]] const std::array<AmateurBand, kBandCount>& AmateurBands();
+
+struct BandChartRequest {
+  std::array<Station, kBandCount> stations;  // in AmateurBands() order
+  std::vector<int> hoursUtc;                 // whole hours 0..23, the columns in order
+  float maxAngleDeg = 0.0f;                  // 0 = automatic
+};
+
+// Every band with its default station, all hours 0..23.
+[[nodiscard]] BandChartRequest DefaultBandChartRequest();
+// The hours from `startHour` to `endHour` (whole hours 0..23); an end below the start runs across midnight.
+[[nodiscard]] std::vector<int> HoursFromTo(int startHour, int endHour);
+
+struct BandChart {
+  std::vector<int> hoursUtc;         // the columns
+  std::vector<PredictionRow> cells;  // band by band, each band's hours in column order: the hour's best mode
+  std::vector<float> mufMhz;         // per column, from the hourly MUF table
+  std::vector<float> lufMhz;         // per column
+  std::vector<bool> graylineHour;    // per column: a possible grey-line opening overlaps the hour
+
+  [[nodiscard]] const PredictionRow& Cell(std::size_t band, std::size_t column) const {
+    return cells[band * hoursUtc.size() + column];
+  }
+};
+
+// The two caption lines of a chart of the path: "VICTORIA TO LONDON, SHORT PATH, 7622 KM" (names as given) and
+// "21 JUN 1990, SUNSPOT NUMBER 105, SOLAR FLUX 150".
+struct ChartCaption {
+  std::string pathLine;
+  std::string dateLine;
+};
+[[nodiscard]] ChartCaption ChartCaptionOf(const Path& path);
+
+// Per hour of `hoursUtc` (whole hours 0..23): whether a possible grey-line opening of the path overlaps it.
+[[nodiscard]] std::vector<bool> GraylineHours(const Path& path, const std::vector<int>& hoursUtc);
+
+// Every (band, hour) cell is a best-mode ray-tracing run of that one hour with the band's station, exactly as
+// Predict of that hour gives it. Computed on `threadCount` threads (1 = on the caller's thread); the result does
+// not depend on the thread count.
+[[nodiscard]] BandChart ComputeBandChart(const Path& path, const BandChartRequest& request, int threadCount = 1);
+
+// ---------------------------------------------------------------------------------------------------------------
+// Report texts, exactly as the program writes them to a report file (line feeds only, no form feed)
+
+// Sunrise, sunset and grey-line width of both ends and the possible grey-line openings.
+[[nodiscard]] std::string SunReportText(const Path& path);
+// The hourly MUF table under its report header.
+[[nodiscard]] std::string HourlyMufReportText(const Path& path, const HourlyMuf& table);
+// The per-hop listing: a blank line, the note line and one line per hop.
+[[nodiscard]] std::string HopMufsText(const HopMufs& hops);
+// The results table of a prediction under its report header, with the notes.
+[[nodiscard]] std::string PredictionReportText(const Path& path, const PredictionRequest& request,
+                                               const Prediction& prediction);
+
+// Display texts of the choices as the reports show them ("SHORT", "HORIZONTAL", ...).
+[[nodiscard]] std::string_view PathDirectionText(PathDirection direction);
+[[nodiscard]] std::string_view PolarisationText(Polarisation polarisation);
+
+}  // namespace hopwise::api

@@ -1,0 +1,490 @@
+#include "hopwise/hopwise.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "api/path_state.h"
+#include "app/band_chart.h"
+#include "app/dialogues.h"
+#include "app/engine_inputs.h"
+#include "app/headless_prediction.h"
+#include "app/prediction_dialogues.h"
+#include "console/format.h"
+#include "console/scripted_backend.h"
+#include "geo/hop_plan.h"
+#include "geo/sun_times.h"
+#include "iono/signal_budget.h"
+#include "raytrace/ray_prediction.h"
+#include "report/muf_tables.h"
+#include "report/report_header.h"
+#include "report/results.h"
+#include "zone/zone_prediction.h"
+
+namespace hopwise::api {
+
+const PathFigures& Path::Figures() const { return state_->figures; }
+
+namespace detail {
+
+struct PathAccess {
+  static Path Make(std::shared_ptr<const PathState> state) { return Path(std::move(state)); }
+  static const PathState& State(const Path& path) { return *path.state_; }
+};
+
+}  // namespace detail
+
+namespace {
+
+using detail::PathAccess;
+using detail::PathState;
+
+void Require(bool condition, const std::string& message) {
+  if (!condition) throw InvalidInput(message);
+}
+
+bool LeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+void CheckPlace(const Place& place, const char* end) {
+  Require(std::isfinite(place.latitudeDeg) && std::fabs(place.latitudeDeg) <= kMostLatitudeDeg,
+          std::string("the ") + end + "'s latitude must be within 90 degrees north or south");
+  Require(std::isfinite(place.longitudeDeg) && std::fabs(place.longitudeDeg) <= kMostLongitudeDeg,
+          std::string("the ") + end + "'s longitude must be within 360 degrees east or west");
+}
+
+void CheckDate(const Date& date) {
+  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool valid = date.year >= kEarliestYear && date.year <= kLatestYear && date.month >= 1 && date.month <= 12 &&
+                     date.day >= 1 &&
+                     date.day <= kDays[date.month - 1] + (date.month == 2 && LeapYear(date.year) ? 1 : 0);
+  Require(valid, "the date must be a day of the calendar from 1950 to 9999");
+}
+
+void CheckSolar(const SolarActivity& solar) {
+  Require(std::isfinite(solar.sunspotNumber) && std::fabs(solar.sunspotNumber) <= kMostSunspotNumber &&
+              std::isfinite(solar.fluxSfu),
+          "the sunspot number must be within -1000..1000 (and the flux give one in that range)");
+}
+
+Location InternalLocation(const Place& place) {
+  Location location;
+  location.name = place.name;
+  location.latitudeDeg = place.latitudeDeg;
+  location.longitudeDeg = place.longitudeDeg;
+  return location;
+}
+
+EndSun PublicSun(const SunTimes& sun) {
+  EndSun end;
+  end.valid = sun.minutesValid;
+  if (sun.minutesValid) {
+    end.sunriseMinuteUtc = sun.sunriseMinute;
+    end.sunsetMinuteUtc = sun.sunsetMinute;
+    end.graylineHalfWidthMin = sun.graylineHalfWidthMin;
+  }
+  return end;
+}
+
+std::string PolarisationName(Polarisation polarisation) { return std::string(PolarisationText(polarisation)); }
+
+StationSetup InternalStation(const Station& station) {
+  Require(std::isfinite(station.frequencyMhz) && station.frequencyMhz > 0.0f &&
+              station.frequencyMhz <= kHighestFrequencyMhz,
+          "the frequency must be above 0 MHz and at most 1000 MHz");
+  Require(std::isfinite(station.powerKw) && station.powerKw > 0.0f, "the power must be above 0 kW");
+  for (const Antenna* antenna : {&station.transmitter, &station.receiver}) {
+    Require(std::isfinite(antenna->heightM) && std::isfinite(antenna->gainDbd),
+            "antenna heights and gains must be numbers");
+  }
+  StationSetup setup;
+  setup.frequencyMhz = station.frequencyMhz;
+  setup.txPolarisation = PolarisationName(station.transmitter.polarisation);
+  setup.txHeightM = station.transmitter.heightM;
+  setup.txGainDbd = station.transmitter.gainDbd;
+  setup.txPowerKw = station.powerKw;
+  setup.txPowerDb = 10.0f * std::log10(station.powerKw);
+  setup.rxPolarisation = PolarisationName(station.receiver.polarisation);
+  setup.rxHeightM = station.receiver.heightM;
+  setup.rxGainDbd = station.receiver.gainDbd;
+  return setup;
+}
+
+RunOptions InternalRun(const PredictionRequest& request) {
+  Require(std::isfinite(request.startHourUtc) && request.startHourUtc >= kEarliestStartHourUtc &&
+              request.startHourUtc <= kLatestStartHourUtc,
+          "the start must be within -24..23 UTC");
+  Require(std::isfinite(request.endHourUtc) && request.endHourUtc <= kLatestEndHourUtc,
+          "the end must be 24 UTC or earlier");
+  Require(std::isfinite(request.stepHours) && std::fabs(request.stepHours) >= kSmallestStepHours,
+          "the step must not be 0 (at least 0.01 h)");
+  Require(std::isfinite(request.maxAngleDeg), "the maximum angle must be a number");
+  RunOptions run;
+  run.method = request.method == Method::kRay ? 1 : request.method == Method::kZone ? 2 : 3;
+  run.zoneMethod = request.method != Method::kRay;
+  run.skewOption = request.method == Method::kZoneSkewed;
+  run.startHourUtc = request.startHourUtc;
+  run.endHourUtc = request.endHourUtc < request.startHourUtc ? request.endHourUtc + 24.0f : request.endHourUtc;
+  run.stepHours = request.stepHours;
+  run.bestModeOnly = request.modes == Modes::kBest;
+  run.modeSelection = run.bestModeOnly ? "BEST MODE " : "ALL MODES ";
+  run.maxAngleDeg = request.maxAngleDeg;
+  run.pauseWhenFull = false;
+  return run;
+}
+
+bool ShowsValues(const ModeResult& r) {
+  return std::isfinite(r.days) && std::isfinite(r.signalDb) && r.days != 0.0f && !(r.signalDb < -10.0f);
+}
+
+PredictionRow PublicRow(const ModeResult& r, float stepTimeUtc, bool firstOfStep) {
+  PredictionRow row;
+  row.timeUtc = stepTimeUtc;
+  row.firstOfStep = firstOfStep;
+  row.showsValues = ShowsValues(r);
+  row.mode = TrimBlanks(r.modeLabel);
+  row.elevationDeg = r.elevationDeg;
+  row.txEndAngleDeg = r.txEndAngleDeg;
+  row.rxEndAngleDeg = r.rxEndAngleDeg;
+  row.days = r.days;
+  row.signalDb = r.signalDb;
+  row.rxSkewDeg = r.rxSkewDeg;
+  row.txSkewDeg = r.txSkewDeg;
+  if (row.showsValues) {
+    row.daysPercent = DaysPercent(r.days);
+    row.qualityIndex = QualityIndex(row.daysPercent, r.signalDb);
+    row.qualityStars = std::string(QualityStars(row.qualityIndex));
+  }
+  return row;
+}
+
+ModeResult InternalResult(const PredictionRow& row) {
+  ModeResult r;
+  r.timeUtc = row.timeUtc;
+  r.modeLabel = row.mode;
+  r.elevationDeg = row.elevationDeg;
+  r.txEndAngleDeg = row.txEndAngleDeg;
+  r.rxEndAngleDeg = row.rxEndAngleDeg;
+  r.days = row.days;
+  r.signalDb = row.signalDb;
+  r.rxSkewDeg = row.rxSkewDeg;
+  r.txSkewDeg = row.txSkewDeg;
+  return r;
+}
+
+// The text a console writer leaves, without the form feeds of cleared screens and the cursor's last line.
+std::string Capture(const std::function<void(Console&)>& writer) {
+  std::istringstream none;
+  std::ostringstream transcript;
+  ScriptedBackend backend(none, transcript);
+  Console console(backend);
+  writer(console);
+  console.Finish();
+  std::string plain;
+  std::istringstream lines(transcript.str());
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line == "\f") continue;
+    plain += line + "\n";
+  }
+  if (plain.size() >= 2 && plain.compare(plain.size() - 2, 2, "\n\n") == 0) plain.pop_back();
+  return plain;
+}
+
+// The report text that a file channel receives, with plain line ends and no form feed.
+std::string ReportText(const std::function<void(OutputChannel&)>& writer) {
+  static std::atomic<int> counter{0};
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() /
+      ("hopwise_api_" + std::to_string(::getpid()) + "_" + std::to_string(counter++) + ".txt");
+  std::istringstream none;
+  std::ostringstream discarded;
+  ScriptedBackend backend(none, discarded);
+  Console console(backend);
+  {
+    OutputChannel channel(console);
+    channel.OpenReportFile(path);
+    writer(channel);
+    channel.Close();
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  std::filesystem::remove(path);
+  std::string text;
+  for (const char c : raw) {
+    if (c != '\r' && c != '\f') text += c;
+  }
+  return text;
+}
+
+HourlyMufTable InternalTable(const HourlyMuf& table) {
+  HourlyMufTable internal;
+  for (std::size_t hour = 0; hour < 24; ++hour) {
+    internal.mufMhz[hour] = table.mufMhz[hour];
+    internal.lufMhz[hour] = table.lufMhz[hour];
+  }
+  return internal;
+}
+
+}  // namespace
+
+SolarActivity SolarActivity::FromSunspotNumber(float sunspotNumber) {
+  return SolarActivity{sunspotNumber, FluxFromSunspotNumber(sunspotNumber)};
+}
+
+SolarActivity SolarActivity::FromFlux(float fluxSfu) { return SolarActivity{SunspotNumberFromFlux(fluxSfu), fluxSfu}; }
+
+std::string_view PathDirectionText(PathDirection direction) {
+  return direction == PathDirection::kLong ? "LONG" : "SHORT";
+}
+
+std::string_view PolarisationText(Polarisation polarisation) {
+  switch (polarisation) {
+    case Polarisation::kVertical:
+      return "VERTICAL";
+    case Polarisation::kIsotropic:
+      return "ISOTROPIC";
+    case Polarisation::kHorizontal:
+      break;
+  }
+  return "HORIZONTAL";
+}
+
+Path SetUpPath(const PathRequest& request) {
+  CheckPlace(request.transmitter, "transmitter");
+  CheckPlace(request.receiver, "receiver");
+  CheckDate(request.date);
+  CheckSolar(request.solar);
+  auto state = std::make_shared<PathState>();
+  ProgramState& s = state->setUp;
+  s.quoteMark = "\"";
+  s.groundMap = BuiltInGroundMap();
+  s.transmitter = InternalLocation(request.transmitter);
+  s.receiver = InternalLocation(request.receiver);
+  Require(!SamePlace(s.transmitter, s.receiver), "the transmitter and the receiver are the same place");
+  s.date.day = static_cast<int16_t>(request.date.day);
+  s.date.month = static_cast<int16_t>(request.date.month);
+  s.date.year = static_cast<int16_t>(std::min(request.date.year, 32767));
+  s.date.fractionalMonth = static_cast<float>(s.date.month) + static_cast<float>(s.date.day) / 31.0f;
+  s.pathDirection = std::string(PathDirectionText(request.direction));
+  s.path = PathGeometryBetween(GeoPoint{s.transmitter.latitudeDeg, s.transmitter.longitudeDeg},
+                               GeoPoint{s.receiver.latitudeDeg, s.receiver.longitudeDeg}, s.pathDirection);
+  const SunReport sun = ComputeSunTimesAndGrayline(GeoPoint{s.transmitter.latitudeDeg, s.transmitter.longitudeDeg},
+                                                   GeoPoint{s.receiver.latitudeDeg, s.receiver.longitudeDeg},
+                                                   s.date.day, s.date.month, s.date.year);
+  s.date.monthName = std::string(sun.monthName);
+  s.date.dayOfYear = sun.dayOfYear;
+  s.transmitter.sun = sun.transmitter;
+  s.receiver.sun = sun.receiver;
+  s.graylineText = sun.graylineText;
+  s.graylinePresent = sun.graylinePresent;
+  s.solar.sunspotNumber = request.solar.sunspotNumber;
+  s.solar.flux = request.solar.fluxSfu;
+  s.path = PlanPathHops(s.path, s.pathDirection, s.solar.sunspotNumber, s.date.fractionalMonth);
+
+  PathFigures& f = state->figures;
+  f.transmitter = request.transmitter;
+  f.receiver = request.receiver;
+  f.date = request.date;
+  f.direction = request.direction;
+  f.solar = request.solar;
+  f.distanceKm = s.path.distanceKm;
+  f.centralAngleDeg = s.path.centralAngleDeg;
+  f.txBearingDeg = s.path.txBearingDeg;
+  f.rxBearingDeg = s.path.rxBearingDeg;
+  f.minFHops = s.path.minFHops;
+  f.minHopElevationDeg = s.path.minHopElevationDeg;
+  f.highestOrderElevationDeg = s.path.highestOrderElevationDeg;
+  f.transmitterSun = PublicSun(s.transmitter.sun);
+  f.receiverSun = PublicSun(s.receiver.sun);
+  for (const hopwise::MinuteWindow& window : GraylineWindows(s.transmitter.sun, s.receiver.sun)) {
+    f.graylineOpenings.push_back(MinuteWindow{window.startMinute, window.endMinute});
+  }
+  return PathAccess::Make(std::move(state));
+}
+
+bool OpeningOverlapsHour(const MinuteWindow& opening, int hourUtc) {
+  return WindowOverlapsHour(hopwise::MinuteWindow{opening.startMinute, opening.endMinute}, hourUtc);
+}
+
+HourlyMuf ComputeHourlyMuf(const Path& path) {
+  const HourlyMufTable table = ComputeHourlyMufTable(MufInputsOf(PathAccess::State(path).setUp));
+  HourlyMuf out;
+  for (std::size_t hour = 0; hour < 24; ++hour) {
+    out.mufMhz[hour] = table.mufMhz[hour];
+    out.lufMhz[hour] = table.lufMhz[hour];
+  }
+  return out;
+}
+
+HopMufs ComputeHopMufs(const Path& path, float timeUtc, std::optional<float> hopCount,
+                       std::optional<float> elevationDeg) {
+  const ProgramState& state = PathAccess::State(path).setUp;
+  Require(std::isfinite(timeUtc) && timeUtc >= 0.0f && timeUtc <= 24.0f, "the time must be 0..24 UTC");
+  const float hops = hopCount.value_or(state.path.minFHops);
+  Require(hops > 0.0f && hops <= kMostListedHops, "the hop count must be above 0 and at most 1000");
+  const float angle = elevationDeg.value_or(state.path.minHopElevationDeg);
+  Require(std::isfinite(angle), "the elevation angle must be a number");
+  const HopMufListing listing = hopwise::ComputeHopMufs(MufInputsOf(state), hops, angle, timeUtc);
+  HopMufs out;
+  out.timeUtc = timeUtc;
+  out.hopCount = hops;
+  out.elevationDeg = angle;
+  out.hopArcDeg = listing.hopArcDeg;
+  out.hopLengthKm = listing.hopLengthKm;
+  for (const HopMufRow& row : listing.rows) {
+    out.hops.push_back(HopMuf{row.hopNumber, row.distanceKm, row.f2MufMhz, row.f2HeightKm, row.eMufMhz});
+  }
+  return out;
+}
+
+Station DefaultStation(float frequencyMhz) {
+  const StationSetup setup = hopwise::DefaultStation(frequencyMhz);
+  const auto polarisation = [](const std::string& text) {
+    return text == "HORIZONTAL" ? Polarisation::kHorizontal : Polarisation::kVertical;
+  };
+  Station station;
+  station.frequencyMhz = setup.frequencyMhz;
+  station.transmitter = Antenna{polarisation(setup.txPolarisation), setup.txHeightM, setup.txGainDbd};
+  station.powerKw = setup.txPowerKw;
+  station.receiver = Antenna{polarisation(setup.rxPolarisation), setup.rxHeightM, setup.rxGainDbd};
+  return station;
+}
+
+PredictionRequest DefaultPredictionRequest(float frequencyMhz) {
+  PredictionRequest request;
+  request.station = DefaultStation(frequencyMhz);
+  return request;
+}
+
+Prediction Predict(const Path& path, const PredictionRequest& request) {
+  ProgramState state = PathAccess::State(path).setUp;
+  state.station = InternalStation(request.station);
+  state.run = InternalRun(request);
+  Prediction prediction;
+  if (state.run.zoneMethod && !(state.path.distanceKm >= kZoneMethodShortestKm)) {
+    prediction.outcome = PredictionOutcome::kZonePathTooShort;
+    return prediction;
+  }
+  const hopwise::PredictionOutcome run = RunPrediction(state);
+  prediction.highestAcceptedElevationDeg = run.highestAcceptedElevationDeg;
+  float stepTime = 0.0f;
+  for (const ResultRow& row : run.store.rows) {
+    if (row.firstOfStep) stepTime = row.result.timeUtc;
+    prediction.rows.push_back(PublicRow(row.result, stepTime, row.firstOfStep));
+  }
+  return prediction;
+}
+
+const std::array<AmateurBand, kBandCount>& AmateurBands() {
+  static const std::array<AmateurBand, kBandCount> bands = [] {
+    std::array<AmateurBand, kBandCount> list;
+    for (std::size_t band = 0; band < kBandCount; ++band) {
+      list[band] = AmateurBand{kAmateurBands[band].name, kAmateurBands[band].frequencyMhz};
+    }
+    return list;
+  }();
+  return bands;
+}
+
+BandChartRequest DefaultBandChartRequest() {
+  BandChartRequest request;
+  for (std::size_t band = 0; band < kBandCount; ++band) {
+    request.stations[band] = DefaultStation(AmateurBands()[band].frequencyMhz);
+  }
+  request.hoursUtc = HoursFromTo(0, 23);
+  return request;
+}
+
+std::vector<int> HoursFromTo(int startHour, int endHour) { return ChartHours(startHour, endHour); }
+
+BandChart ComputeBandChart(const Path& path, const BandChartRequest& request, int threadCount) {
+  hopwise::BandChartRequest internal;
+  for (std::size_t band = 0; band < kBandCount; ++band)
+    internal.stations[band] = InternalStation(request.stations[band]);
+  for (const int hour : request.hoursUtc) {
+    Require(hour >= 0 && hour <= 23, "the chart's hours are whole UTC hours 0..23");
+  }
+  Require(std::isfinite(request.maxAngleDeg), "the maximum angle must be a number");
+  internal.hoursUtc = request.hoursUtc;
+  internal.maxAngleDeg = request.maxAngleDeg;
+  const hopwise::BandChart chart = hopwise::ComputeBandChart(PathAccess::State(path).setUp, internal, threadCount);
+  BandChart out;
+  out.hoursUtc = chart.hoursUtc;
+  out.mufMhz = chart.mufMhz;
+  out.lufMhz = chart.lufMhz;
+  out.graylineHour = chart.graylineHour;
+  out.cells.reserve(chart.cells.size());
+  for (const BandCell& cell : chart.cells) out.cells.push_back(PublicRow(cell.best, cell.best.timeUtc, true));
+  return out;
+}
+
+ChartCaption ChartCaptionOf(const Path& path) {
+  const hopwise::ChartCaption caption = hopwise::ChartCaptionOf(PathAccess::State(path).setUp);
+  return ChartCaption{caption.pathLine, caption.dateLine};
+}
+
+std::vector<bool> GraylineHours(const Path& path, const std::vector<int>& hoursUtc) {
+  const ProgramState& state = PathAccess::State(path).setUp;
+  return hopwise::GraylineHours(state.transmitter.sun, state.receiver.sun, hoursUtc);
+}
+
+std::string SunReportText(const Path& path) {
+  ProgramState state = PathAccess::State(path).setUp;
+  return Capture([&](Console& console) { SunTimesAndGrayline(console, state); });
+}
+
+std::string HourlyMufReportText(const Path& path, const HourlyMuf& table) {
+  const ProgramState& state = PathAccess::State(path).setUp;
+  const HourlyMufTable internal = InternalTable(table);
+  return ReportText([&](OutputChannel& channel) {
+    const RunOptions noRun;
+    const ReportContext context = ReportContextOf(state, 0.0f);
+    const ReportContext header{context.transmitter,
+                               context.receiver,
+                               context.date,
+                               context.pathDirection,
+                               context.path,
+                               context.solar,
+                               context.station,
+                               noRun,
+                               context.graylineText,
+                               context.graylinePresent,
+                               0.0f};
+    WriteHourlyMufReport(channel, header, internal);
+  });
+}
+
+std::string HopMufsText(const HopMufs& hops) {
+  std::string text = "\n" + HopMufNoteLine(hops.elevationDeg) + "\n";
+  for (const HopMuf& hop : hops.hops) {
+    text += HopMufLine(HopMufRow{hop.hopNumber, hop.distanceKm, hop.f2MufMhz, hop.f2HeightKm, hop.eMufMhz}) + "\n";
+  }
+  return text;
+}
+
+std::string PredictionReportText(const Path& path, const PredictionRequest& request, const Prediction& prediction) {
+  ProgramState state = PathAccess::State(path).setUp;
+  state.station = InternalStation(request.station);
+  state.run = InternalRun(request);
+  ResultStore store;
+  const bool skew = state.run.skewOption;
+  for (const PredictionRow& row : prediction.rows) {
+    ModeResult result = InternalResult(row);
+    // The ray tracer's labels are shown after a blank; the zone method's start at the field.
+    if (request.method == Method::kRay) result.modeLabel = " " + result.modeLabel;
+    std::string text =
+        FormatResultRow(result, row.firstOfStep ? ResultTimeText(row.timeUtc) : ExtraRowTimeText(), skew);
+    store.rows.push_back(ResultRow{std::move(text), std::move(result), row.firstOfStep});
+  }
+  return ReportText([&](OutputChannel& channel) {
+    WriteResultsReport(channel, store, ReportContextOf(state, prediction.highestAcceptedElevationDeg));
+  });
+}
+
+}  // namespace hopwise::api

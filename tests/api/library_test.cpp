@@ -1,0 +1,281 @@
+// The library's answers are the program's: the same report texts as the one-shot commands print, the same
+// numbers as their CSV; bad inputs are refused with a readable error; results do not depend on threads.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "hopwise/hopwise.h"
+#include "support/run_process.h"
+
+namespace hopwise::api {
+namespace {
+
+namespace fs = std::filesystem;
+
+PathRequest VictoriaLondon(PathDirection direction = PathDirection::kShort) {
+  PathRequest request;
+  request.transmitter = Place{"Victoria", 48.4f, 123.3f};
+  request.receiver = Place{"London", 51.5f, 0.1f};
+  request.date = Date{1990, 6, 21};
+  request.direction = direction;
+  request.solar = SolarActivity::FromFlux(150.0f);
+  return request;
+}
+
+const std::vector<std::string> kPathOptions = {"--tx",   "48.4,123.3,Victoria", "--rx", "51.5,0.1,London",
+                                               "--date", "1990-06-21"};
+
+class LibraryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    work_ = fs::temp_directory_path() /
+            ("hopwise_api_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(work_);
+    fs::create_directories(work_);
+  }
+  void TearDown() override { fs::remove_all(work_); }
+
+  std::string Command(std::vector<std::string> args) {
+    args.insert(args.end(), kPathOptions.begin(), kPathOptions.end());
+    const auto result = testing::RunProcess(HOPWISE_BINARY, args, work_, "",
+                                            {{"HOPWISE_DATE", "2026-12-22"}, {"TMPDIR", work_.string()}});
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    return result.out;
+  }
+  fs::path work_;
+};
+
+TEST_F(LibraryTest, ReportTextsEqualTheOneShotCommands) {
+  const Path path = SetUpPath(VictoriaLondon());
+  EXPECT_EQ(SunReportText(path), Command({"sun"}));
+  EXPECT_EQ(HourlyMufReportText(path, ComputeHourlyMuf(path)), Command({"muf"}));
+  EXPECT_EQ(HopMufsText(ComputeHopMufs(path, 13.5f)), Command({"hops", "--time", "13.5"}));
+  EXPECT_EQ(HopMufsText(ComputeHopMufs(path, 6.0f, 3.0f, 12.0f)),
+            Command({"hops", "--time", "6", "--hops", "3", "--angle", "12"}));
+}
+
+TEST_F(LibraryTest, PredictionTextsEqualTheOneShotCommands) {
+  struct Case {
+    PathDirection direction;
+    Method method;
+    Modes modes;
+    float frequencyMhz, start, end, step;
+    std::vector<std::string> options;
+  };
+  const std::vector<Case> cases = {
+      {PathDirection::kShort, Method::kRay, Modes::kBest, 14.2f, 0, 23, 1, {"--freq", "14.2"}},
+      {PathDirection::kShort,
+       Method::kRay,
+       Modes::kAll,
+       7.1f,
+       20,
+       4,
+       2,
+       {"--freq", "7.1", "--all-modes", "--from", "20", "--to", "4", "--step", "2"}},
+      {PathDirection::kLong,
+       Method::kZone,
+       Modes::kBest,
+       21.2f,
+       0,
+       23,
+       3,
+       {"--freq", "21.2", "--long", "--method", "zone", "--step", "3"}},
+      {PathDirection::kLong,
+       Method::kZoneSkewed,
+       Modes::kBest,
+       10.12f,
+       6,
+       18,
+       1.5f,
+       {"--freq", "10.12", "--long", "--method", "zone-skew", "--from", "6", "--to", "18", "--step", "1.5"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options[1] + (c.options.size() > 2 ? " " + c.options[2] : ""));
+    const Path path = SetUpPath(VictoriaLondon(c.direction));
+    PredictionRequest request = DefaultPredictionRequest(c.frequencyMhz);
+    request.method = c.method;
+    request.modes = c.modes;
+    request.startHourUtc = c.start;
+    request.endHourUtc = c.end;
+    request.stepHours = c.step;
+    const Prediction prediction = Predict(path, request);
+    ASSERT_EQ(prediction.outcome, PredictionOutcome::kComputed);
+    ASSERT_FALSE(prediction.rows.empty());
+    std::vector<std::string> args = {"predict"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    EXPECT_EQ(PredictionReportText(path, request, prediction), Command(args));
+  }
+}
+
+TEST_F(LibraryTest, RowsHoldTheNumbersOfTheCsv) {
+  const Path path = SetUpPath(VictoriaLondon());
+  const Prediction prediction = Predict(path, DefaultPredictionRequest(14.2f));
+  const auto lines = testing::CsvRows(Command({"predict", "--freq", "14.2", "--format", "csv"}));
+  ASSERT_EQ(lines.size(), prediction.rows.size() + 1);
+  const auto field = [&](std::size_t line, const std::string& name) {
+    const auto& header = lines.front();
+    return lines[line].at(static_cast<std::size_t>(std::find(header.begin(), header.end(), name) - header.begin()));
+  };
+  for (std::size_t i = 0; i < prediction.rows.size(); ++i) {
+    const PredictionRow& row = prediction.rows[i];
+    EXPECT_EQ(std::stof(field(i + 1, "time_utc")), row.timeUtc);
+    EXPECT_EQ(field(i + 1, "mode"), row.showsValues ? row.mode : "");
+    if (row.showsValues) {
+      EXPECT_EQ(std::stof(field(i + 1, "days")), row.days);
+      EXPECT_EQ(std::stoi(field(i + 1, "days_percent")), row.daysPercent);
+      EXPECT_EQ(field(i + 1, "quality_stars"), row.qualityStars);
+    }
+  }
+}
+
+TEST(Library, PathFiguresAndGreyLine) {
+  const Path path = SetUpPath(VictoriaLondon());
+  const PathFigures& f = path.Figures();
+  EXPECT_EQ(f.transmitter.name, "Victoria");
+  EXPECT_NEAR(f.distanceKm, 7600.0f, 100.0f);
+  EXPECT_NEAR(f.txBearingDeg, 30.0f, 10.0f);
+  EXPECT_TRUE(f.transmitterSun.valid);
+  EXPECT_TRUE(f.receiverSun.valid);
+  // The opening the sun report names is the one the figures hold.
+  const std::string text = SunReportText(path);
+  EXPECT_EQ(text.find("POSSIBLE GRAYLINE OPENING") != std::string::npos, !f.graylineOpenings.empty());
+
+  EXPECT_EQ(ChartCaptionOf(path).pathLine,
+            "Victoria TO London, SHORT PATH, " + std::to_string(static_cast<int>(std::lround(f.distanceKm))) + " KM");
+  const std::vector<bool> grey = GraylineHours(path, HoursFromTo(0, 23));
+  for (int hour = 0; hour < 24; ++hour) {
+    bool overlapped = false;
+    for (const MinuteWindow& w : f.graylineOpenings) overlapped = overlapped || OpeningOverlapsHour(w, hour);
+    EXPECT_EQ(grey[static_cast<std::size_t>(hour)], overlapped) << hour;
+  }
+
+  const Path longPath = SetUpPath(VictoriaLondon(PathDirection::kLong));
+  EXPECT_FLOAT_EQ(longPath.Figures().distanceKm, 40074.0f - f.distanceKm);
+
+  // Midsummer near the pole: no sunset, no grey line there.
+  PathRequest polar = VictoriaLondon();
+  polar.receiver = Place{"Alert", 82.5f, 62.3f};
+  EXPECT_FALSE(SetUpPath(polar).Figures().receiverSun.valid);
+  EXPECT_TRUE(SetUpPath(polar).Figures().graylineOpenings.empty());
+}
+
+TEST(Library, ZoneMethodOnAShortPathIsAnOutcome) {
+  const Path path = SetUpPath(VictoriaLondon());
+  PredictionRequest request = DefaultPredictionRequest(14.2f);
+  request.method = Method::kZone;
+  const Prediction prediction = Predict(path, request);
+  EXPECT_EQ(prediction.outcome, PredictionOutcome::kZonePathTooShort);
+  EXPECT_TRUE(prediction.rows.empty());
+}
+
+TEST(Library, RefusesInputsItCannotUse) {
+  const auto setUpWith = [](auto change) {
+    PathRequest request = VictoriaLondon();
+    change(request);
+    return [request] { (void)SetUpPath(request); };
+  };
+  const std::vector<std::function<void()>> refused = {
+      setUpWith([](PathRequest& r) { r.receiver.latitudeDeg = 91.0f; }),
+      setUpWith([](PathRequest& r) { r.transmitter.longitudeDeg = std::numeric_limits<float>::quiet_NaN(); }),
+      setUpWith([](PathRequest& r) {
+        r.date = Date{1949, 12, 31};
+      }),
+      setUpWith([](PathRequest& r) {
+        r.date = Date{1990, 2, 29};
+      }),
+      setUpWith([](PathRequest& r) { r.receiver = r.transmitter; }),
+      setUpWith([](PathRequest& r) { r.solar = SolarActivity::FromSunspotNumber(2000.0f); }),
+      setUpWith([](PathRequest& r) { r.solar = SolarActivity::FromFlux(-1000.0f); }),
+  };
+  for (std::size_t i = 0; i < refused.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_THROW(refused[i](), InvalidInput);
+  }
+
+  const Path path = SetUpPath(VictoriaLondon());
+  const auto predictWith = [&](auto change) {
+    PredictionRequest request = DefaultPredictionRequest(14.2f);
+    change(request);
+    return [&path, request] { (void)Predict(path, request); };
+  };
+  const std::vector<std::function<void()>> badRuns = {
+      predictWith([](PredictionRequest& r) { r.station.frequencyMhz = 0.0f; }),
+      predictWith([](PredictionRequest& r) { r.station.powerKw = 0.0f; }),
+      predictWith([](PredictionRequest& r) { r.stepHours = 0.0f; }),
+      predictWith([](PredictionRequest& r) { r.startHourUtc = 23.5f; }),
+      predictWith([](PredictionRequest& r) { r.endHourUtc = std::numeric_limits<float>::infinity(); }),
+  };
+  for (std::size_t i = 0; i < badRuns.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_THROW(badRuns[i](), InvalidInput);
+  }
+  EXPECT_THROW((void)ComputeHopMufs(path, 25.0f), InvalidInput);
+  EXPECT_THROW((void)ComputeHopMufs(path, 12.0f, 0.0f), InvalidInput);
+  try {
+    (void)Predict(path, PredictionRequest{});
+    FAIL() << "a frequency of 0 MHz was accepted";
+  } catch (const Error& error) {
+    EXPECT_STREQ(error.what(), "the frequency must be above 0 MHz and at most 1000 MHz");
+  }
+}
+
+// A chart cell is the prediction of that hour, whatever the thread count; many threads may share one path.
+TEST(Library, BandCellsArePredictionsOnAnyThreads) {
+  const Path path = SetUpPath(VictoriaLondon());
+  BandChartRequest request = DefaultBandChartRequest();
+  request.hoursUtc = HoursFromTo(22, 3);
+  const BandChart one = ComputeBandChart(path, request, 1);
+  const BandChart many = ComputeBandChart(path, request, 8);
+  ASSERT_EQ(one.cells.size(), kBandCount * 6);
+  const HourlyMuf muf = ComputeHourlyMuf(path);
+  for (std::size_t band = 0; band < kBandCount; ++band) {
+    for (std::size_t c = 0; c < one.hoursUtc.size(); ++c) {
+      PredictionRequest hour = DefaultPredictionRequest(AmateurBands()[band].frequencyMhz);
+      hour.startHourUtc = hour.endHourUtc = static_cast<float>(one.hoursUtc[c]);
+      const Prediction alone = Predict(path, hour);
+      ASSERT_FALSE(alone.rows.empty());
+      EXPECT_EQ(one.Cell(band, c).mode, alone.rows.front().mode);
+      EXPECT_EQ(one.Cell(band, c).days, alone.rows.front().days);
+      EXPECT_EQ(one.Cell(band, c).signalDb, alone.rows.front().signalDb);
+      EXPECT_EQ(many.Cell(band, c).signalDb, alone.rows.front().signalDb);
+      EXPECT_EQ(one.mufMhz[c], muf.mufMhz[static_cast<std::size_t>(one.hoursUtc[c])]);
+    }
+  }
+
+  const PredictionRequest request20m = DefaultPredictionRequest(14.2f);
+  const Prediction reference = Predict(path, request20m);
+  std::vector<Prediction> results(8);
+  std::vector<std::thread> threads;
+  for (Prediction& result : results) threads.emplace_back([&] { result = Predict(path, request20m); });
+  for (std::thread& thread : threads) thread.join();
+  for (const Prediction& result : results) {
+    ASSERT_EQ(result.rows.size(), reference.rows.size());
+    for (std::size_t i = 0; i < result.rows.size(); ++i) EXPECT_EQ(result.rows[i].signalDb, reference.rows[i].signalDb);
+  }
+}
+
+TEST(Library, DefaultStationsAndBands) {
+  const Station high = DefaultStation(14.2f);
+  EXPECT_EQ(high.transmitter.polarisation, Polarisation::kHorizontal);
+  EXPECT_EQ(high.transmitter.heightM, 20.0f);
+  EXPECT_EQ(high.transmitter.gainDbd, 8.0f);
+  EXPECT_EQ(high.receiver.gainDbd, 6.0f);
+  EXPECT_EQ(high.powerKw, 1.0f);
+  const Station low = DefaultStation(7.3f);
+  EXPECT_EQ(low.transmitter.polarisation, Polarisation::kVertical);
+  EXPECT_EQ(low.receiver.heightM, 0.0f);
+  EXPECT_EQ(AmateurBands().front().name, "160M");
+  EXPECT_EQ(AmateurBands().back().frequencyMhz, 28.5f);
+  EXPECT_EQ(PathDirectionText(PathDirection::kLong), "LONG");
+  EXPECT_EQ(PolarisationText(Polarisation::kIsotropic), "ISOTROPIC");
+}
+
+}  // namespace
+}  // namespace hopwise::api
