@@ -1,8 +1,10 @@
 // hopwise: predicts HF sky-wave propagation between two places on Earth.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <iostream>
 #include <string>
@@ -10,6 +12,7 @@
 
 #include "cli/command_line.h"
 #include "app/program.h"
+#include "app/system_date.h"
 #include "console/standard_console.h"
 
 namespace {
@@ -19,6 +22,7 @@ constexpr const char* kVersion = "1.0.0";
 void PrintUsage(std::ostream& out) {
   out << "Usage: hopwise [--help | --version]\n"
          "       hopwise muf|hops|sun|predict|bands [options]   (one-shot answers; each has --help)\n"
+         "       hopwise serve [--port N] [--bind ADDRESS]       (the predictions as a local web page)\n"
          "\n"
          "Predicts HF sky-wave radio propagation between two places on Earth: hourly MUF/LUF tables,\n"
          "MUFs per hop, a hop-by-hop ray-tracing path prediction, a zone method for long paths, and\n"
@@ -38,22 +42,22 @@ void PrintUsage(std::ostream& out) {
          "  --version  show the version and exit\n";
 }
 
-hopwise::CalendarDate Today() {
-  hopwise::CalendarDate date;
-  if (const char* text = std::getenv("HOPWISE_DATE")) {
-    int year = 0, month = 0, day = 0;
-    if (std::sscanf(text, "%d-%d-%d", &year, &month, &day) == 3 && month >= 1 && month <= 12 && day >= 1 && day <= 31 &&
-        year >= 1950 && year <= 9999) {
-      return {day, month, year};
-    }
+hopwise::CalendarDate Today() { return hopwise::SystemToday(); }
+
+// `hopwise serve`: the web server is the program hopwise-serve beside this one (it carries the HTTP library,
+// which this program does not load); it takes over this process, so signals to it reach the server.
+int StartWebServer(char** argv) {
+  std::string self(4096, '\0');
+  const ssize_t length = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
+  std::string server = "hopwise-serve";
+  if (length > 0) {
+    self.resize(static_cast<std::size_t>(length));
+    server = self.substr(0, self.rfind('/') + 1) + server;
   }
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  date.day = local.tm_mday;
-  date.month = local.tm_mon + 1;
-  date.year = local.tm_year + 1900;
-  return date;
+  argv[0] = server.data();
+  ::execv(server.c_str(), argv);
+  std::cerr << "hopwise serve: cannot start " << server << ": " << std::strerror(errno) << "\n";
+  return 2;
 }
 
 // Standard output is a terminal and the user has not asked for plain output (NO_COLOR set to a non-empty value).
@@ -76,6 +80,7 @@ int main(int argc, char** argv) {
       std::cout << "hopwise " << kVersion << "\n";
       return 0;
     }
+    if (arg == "serve") return StartWebServer(argv);
     if (hopwise::IsSubcommand(arg)) {
       hopwise::AppEnvironment environment;
       environment.today = Today();
