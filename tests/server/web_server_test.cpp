@@ -1,0 +1,394 @@
+// The web server through a real HTTP client on a free loopback port: every answer equals the one-shot command's
+// for the same options, every bad parameter is refused with its name, and neither load, a client that goes away
+// nor a killed server loses anything or leaves anything behind.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "server/web_server.h"
+#include "support/run_process.h"
+
+namespace hopwise {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadFile;
+using testing::RunProcess;
+
+// A fresh folder per test, removed afterwards.
+class Folder {
+ public:
+  explicit Folder(const std::string& name) : path_(fs::temp_directory_path() / ("hopwise_serve_" + name)) {
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+  }
+  ~Folder() { fs::remove_all(path_); }
+  [[nodiscard]] const fs::path& path() const { return path_; }
+  [[nodiscard]] bool Empty() const { return fs::is_empty(path_); }
+
+ private:
+  fs::path path_;
+};
+
+AppEnvironment TestEnvironment() {
+  AppEnvironment environment;
+  environment.today = CalendarDate{22, 12, 2026};
+  environment.locationFile = "/nonexistent/HOPWISE.QTH";
+  return environment;
+}
+
+// A server on a free loopback port, serving on its own thread for the life of the fixture.
+class WebServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server_ = std::make_unique<web::WebServer>(TestEnvironment);
+    ASSERT_TRUE(server_->Bind("127.0.0.1", 0));
+    thread_ = std::thread([this] { server_->Run(); });
+    client_ = std::make_unique<httplib::Client>("127.0.0.1", server_->Port());
+    // The listening socket is open once Bind returns; wait only for the accepting loop.
+    for (int i = 0; i < 200 && !client_->Get("/"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  void TearDown() override {
+    server_->Stop();
+    thread_.join();
+  }
+
+  httplib::Result Get(const std::string& target) { return client_->Get(target.c_str()); }
+
+  std::unique_ptr<web::WebServer> server_;
+  std::thread thread_;
+  std::unique_ptr<httplib::Client> client_;
+};
+
+struct Case {
+  std::string target;                   // the request
+  std::vector<std::string> command;     // the same question on the command line
+};
+
+const std::string kQuery = "tx=48.4,123.3,Victoria&rx=51.5N,0.1W,London&date=1990-06-21";
+const std::vector<std::string> kOptions = {"--tx", "48.4,123.3,Victoria", "--rx", "51.5N,0.1W,London", "--date",
+                                           "1990-06-21"};
+
+std::vector<std::string> With(std::vector<std::string> command, const std::vector<std::string>& tail) {
+  command.insert(command.end(), kOptions.begin(), kOptions.end());
+  command.insert(command.end(), tail.begin(), tail.end());
+  return command;
+}
+
+TEST_F(WebServerTest, AnswersEqualTheOneShotCommandsJson) {
+  const std::vector<Case> cases = {
+      {"/api/sun?" + kQuery, With({"sun"}, {})},
+      {"/api/muf?" + kQuery + "&ssn=105", With({"muf"}, {"--ssn", "105"})},
+      {"/api/hops?" + kQuery + "&time=18&hops=3", With({"hops"}, {"--time", "18", "--hops", "3"})},
+      {"/api/predict?" + kQuery + "&freq=14.2&from=10&to=20&all-modes=true&long=1",
+       With({"predict"}, {"--freq", "14.2", "--from", "10", "--to", "20", "--all-modes", "--long"})},
+      {"/api/predict?" + kQuery + "&freq=14.2&long=false", With({"predict"}, {"--freq", "14.2"})},
+      {"/api/bands?" + kQuery + "&flux=120&power=0.1&from=6&to=9",
+       With({"bands"}, {"--flux", "120", "--power", "0.1", "--from", "6", "--to", "9"})},
+      {"/api/bands?rx=51.5N%2C0.1W%2CLondon%20Town&tx=48.4,123.3&date=1990-06-21",
+       {"bands", "--rx", "51.5N,0.1W,London Town", "--tx", "48.4,123.3", "--date", "1990-06-21"}},
+  };
+  Folder work("json");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    std::vector<std::string> command = c.command;
+    command.insert(command.end(), {"--format", "json"});
+    const testing::ProcessResult expected = RunProcess(HOPWISE_BINARY, command, work.path(), "", {});
+    ASSERT_EQ(expected.exitStatus, 0) << expected.err;
+    const httplib::Result answer = Get(c.target);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+    EXPECT_EQ(answer->get_header_value("Content-Type"), "application/json");
+    EXPECT_EQ(answer->body, expected.out);
+  }
+}
+
+TEST_F(WebServerTest, ChartsEqualTheOneShotCommandsSvg) {
+  const std::vector<Case> cases = {
+      {"/chart/bands.svg?" + kQuery + "&ssn=150&from=18&to=2", With({"bands"}, {"--ssn", "150", "--from", "18", "--to", "2"})},
+      {"/chart/muf.svg?" + kQuery + "&long=1", With({"muf"}, {"--long"})},
+  };
+  Folder work("svg");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    std::vector<std::string> command = c.command;
+    command.insert(command.end(), {"--svg", "chart.svg", "--format", "csv"});
+    const testing::ProcessResult expected = RunProcess(HOPWISE_BINARY, command, work.path(), "", {});
+    ASSERT_EQ(expected.exitStatus, 0) << expected.err;
+    const httplib::Result answer = Get(c.target);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+    EXPECT_EQ(answer->get_header_value("Content-Type"), "image/svg+xml");
+    EXPECT_EQ(answer->body, ReadFile(work.path() / "chart.svg"));
+  }
+}
+
+TEST_F(WebServerTest, BadParametersAreRefusedWithTheirName) {
+  const std::string longName(200, 'x');
+  std::string many = "/api/sun?" + kQuery;
+  for (int i = 0; i < 30; ++i) many += "&p" + std::to_string(i) + "=1";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"/api/bands?" + kQuery + "&ssn=abc", "ssn"},
+      {"/api/bands?" + kQuery + "&ssn=5000", "ssn"},
+      {"/api/bands?" + kQuery + "&ssn=100&flux=100", "ssn"},
+      {"/api/muf?tx=48.4,123.3&rx=51.5,0.1&date=2026-02-30", "date"},
+      {"/api/muf?tx=48.4,123.3&rx=95,0.1", "rx"},
+      {"/api/muf?tx=48.4,123.3", "rx"},
+      {"/api/muf?rx=48.4,123.3", "tx"},
+      {"/api/predict?" + kQuery, "freq"},
+      {"/api/predict?" + kQuery + "&freq=14&method=zone", "method"},
+      {"/api/hops?" + kQuery + "&time=30", "time"},
+      {"/api/bands?" + kQuery + "&from=7.5", "from"},
+      {"/api/bands?" + kQuery + "&tx-antenna=yagi", "tx-antenna"},
+      {"/api/bands?" + kQuery + "&freq=14", "freq"},       // an option of another command
+      {"/api/bands?" + kQuery + "&colour=1", "colour"},    // no option at all
+      {"/api/bands?" + kQuery + "&format=csv", "format"},  // the server decides the form
+      {"/api/bands?" + kQuery + "&output=/tmp/x", "output"},
+      {"/api/bands?" + kQuery + "&svg=/tmp/x.svg", "svg"},
+      {"/api/bands?" + kQuery + "&help=1", "help"},
+      {"/api/bands?" + kQuery + "&long=maybe", "long"},
+      {"/api/bands?" + kQuery + "&ssn=1&ssn=2", "ssn"},
+      {"/api/bands?" + kQuery + "&rx=1,2", "rx"},
+      {"/api/sun?" + kQuery + "&" + longName + "=1", std::string(32, 'x')},
+      {"/api/sun?tx=48.4,123.3&rx=51.5,0.1," + std::string(200, 'N'), "rx"},
+      {"/api/sun?" + kQuery + "&Date=2020-01-01", "Date"},
+  };
+  for (const auto& [target, parameter] : cases) {
+    SCOPED_TRACE(target.substr(0, 120));
+    const httplib::Result answer = Get(target);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 400);
+    EXPECT_EQ(answer->get_header_value("Content-Type"), "application/json");
+    const nlohmann::json body = nlohmann::json::parse(answer->body);
+    EXPECT_EQ(body["error"]["parameter"], parameter);
+    EXPECT_FALSE(body["error"]["reason"].get<std::string>().empty());
+  }
+  const httplib::Result tooMany = Get(many);
+  ASSERT_TRUE(tooMany);
+  EXPECT_EQ(tooMany->status, 400);
+  EXPECT_TRUE(nlohmann::json::parse(tooMany->body)["error"]["parameter"].is_null());
+}
+
+TEST_F(WebServerTest, OnlyThePagesOwnFilesAndAnswersAreServed) {
+  for (const std::string target : {"/nope", "/api/nope", "/api/", "/chart/nope.svg", "/chart/bands.png",
+                                   "/../../etc/passwd", "/%2e%2e/%2e%2e/etc/passwd", "/etc/passwd", "/index.html/",
+                                   "/CMakeLists.txt", "/api/bands.svg"}) {
+    SCOPED_TRACE(target);
+    const httplib::Result answer = Get(target);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 404);
+    EXPECT_TRUE(nlohmann::json::parse(answer->body)["error"].contains("reason"));
+  }
+  const httplib::Result page = Get("/");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  EXPECT_EQ(page->get_header_value("Content-Type"), "text/html; charset=utf-8");
+  EXPECT_NE(page->body.find("<html"), std::string::npos);
+  EXPECT_NE(page->get_header_value("Content-Security-Policy").find("script-src 'self'"), std::string::npos);
+
+  const httplib::Result post = client_->Post("/api/sun", "x", "text/plain");
+  ASSERT_TRUE(post);
+  EXPECT_EQ(post->status, 405);
+  // A name that resolves to this machine but is not its own (a page elsewhere rebinding its name) gets nothing.
+  const httplib::Result foreign = client_->Get("/api/sun", httplib::Headers{{"Host", "example.com"}});
+  ASSERT_TRUE(foreign);
+  EXPECT_EQ(foreign->status, 403);
+  const httplib::Result local = client_->Get(("/api/sun?" + kQuery).c_str(), httplib::Headers{{"Host", "localhost:8573"}});
+  ASSERT_TRUE(local);
+  EXPECT_EQ(local->status, 200);
+}
+
+// Several clients at once, a few hundred requests: every one answered in full, each equal to the answer alone.
+// Prints the median and 99th-percentile latency (a record, not a bound: speed is measured in the benchmarks).
+TEST_F(WebServerTest, ConcurrentLoadIsAnsweredInFull) {
+  const std::vector<std::string> targets = {"/api/bands?" + kQuery + "&ssn=120&from=0&to=23",
+                                            "/api/sun?" + kQuery};
+  std::vector<std::string> expected;
+  for (const std::string& target : targets) expected.push_back(Get(target)->body);
+  constexpr int kClients = 8;
+  constexpr int kRequestsEach = 30;
+  std::vector<std::vector<double>> latencies(kClients);
+  std::vector<int> failures(kClients, 0);
+  std::vector<std::thread> clients;
+  for (int c = 0; c < kClients; ++c) {
+    clients.emplace_back([&, c] {
+      httplib::Client client("127.0.0.1", server_->Port());
+      for (int i = 0; i < kRequestsEach; ++i) {
+        const std::size_t which = static_cast<std::size_t>(i + c) % targets.size();
+        const auto start = std::chrono::steady_clock::now();
+        const httplib::Result answer = client.Get(targets[which].c_str());
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        if (!answer || answer->status != 200 || answer->body != expected[which]) {
+          ++failures[static_cast<std::size_t>(c)];
+        } else if (which == 0) {
+          latencies[static_cast<std::size_t>(c)].push_back(took.count());
+        }
+      }
+    });
+  }
+  for (std::thread& client : clients) client.join();
+  std::vector<double> all;
+  for (const auto& each : latencies) all.insert(all.end(), each.begin(), each.end());
+  for (int c = 0; c < kClients; ++c) EXPECT_EQ(failures[static_cast<std::size_t>(c)], 0) << "client " << c;
+  ASSERT_FALSE(all.empty());
+  std::sort(all.begin(), all.end());
+  std::printf("/api/bands under load (%d clients): median %.1f ms, 99th percentile %.1f ms over %zu requests\n",
+              kClients, all[all.size() / 2], all[std::min(all.size() - 1, all.size() * 99 / 100)], all.size());
+}
+
+// Opens a connection, sends a request and closes it before the answer comes.
+void AbandonRequest(int port, const std::string& target) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+  ::close(fd);
+}
+
+TEST_F(WebServerTest, ABrowserThatGoesAwayMidRequestCostsNothing) {
+  const std::string target = "/api/bands?" + kQuery + "&ssn=80";
+  const std::string expected = Get(target)->body;
+  for (int i = 0; i < 20; ++i) AbandonRequest(server_->Port(), target);
+  // Half a request, never finished: the read timeout ends it without holding a worker for good.
+  for (int i = 0; i < 3; ++i) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(server_->Port()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    (void)::send(fd, "GET /api/sun?tx=1", 17, MSG_NOSIGNAL);
+    ::close(fd);
+  }
+  const httplib::Result again = Get(target);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->status, 200);
+  EXPECT_EQ(again->body, expected);
+}
+
+// The real program as `hopwise serve --port 0` in an empty folder, its standard output read line by line.
+struct ServeProcess {
+  pid_t pid = -1;
+  int port = 0;
+  std::string firstLine;
+  int outFd = -1;
+};
+
+ServeProcess StartServe(const fs::path& folder) {
+  int pipeFds[2];
+  EXPECT_EQ(::pipe(pipeFds), 0);
+  ServeProcess serve;
+  serve.pid = ::fork();
+  if (serve.pid == 0) {
+    ::dup2(pipeFds[1], STDOUT_FILENO);
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+    if (::chdir(folder.c_str()) != 0) ::_exit(127);
+    ::setenv("TMPDIR", folder.c_str(), 1);
+    ::setenv("HOME", folder.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    ::execl(HOPWISE_BINARY, HOPWISE_BINARY, "serve", "--port", "0", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(pipeFds[1]);
+  serve.outFd = pipeFds[0];
+  char c = 0;
+  while (::read(serve.outFd, &c, 1) == 1 && c != '\n') serve.firstLine += c;
+  const std::size_t colon = serve.firstLine.rfind(':');
+  if (colon != std::string::npos) serve.port = std::atoi(serve.firstLine.c_str() + colon + 1);
+  return serve;
+}
+
+std::string RestOf(int fd) {
+  std::string text;
+  char buffer[256];
+  ssize_t got = 0;
+  while ((got = ::read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(got));
+  ::close(fd);
+  return text;
+}
+
+TEST(ServeCommand, StopsCleanlyOnSigintAndSigterm) {
+  for (const int signal : {SIGINT, SIGTERM}) {
+    Folder folder("signal" + std::to_string(signal));
+    ServeProcess serve = StartServe(folder.path());
+    ASSERT_GT(serve.port, 0) << serve.firstLine;
+    EXPECT_NE(serve.firstLine.find("http://127.0.0.1:"), std::string::npos);
+    httplib::Client client("127.0.0.1", serve.port);
+    const httplib::Result answer = client.Get(("/api/bands?" + kQuery).c_str());
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+    ::kill(serve.pid, signal);
+    int status = 0;
+    ASSERT_EQ(::waitpid(serve.pid, &status, 0), serve.pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(RestOf(serve.outFd), "hopwise: stopped\n");
+    EXPECT_TRUE(folder.Empty());
+  }
+}
+
+TEST(ServeCommand, AKilledServerLeavesNothingBehind) {
+  Folder folder("killed");
+  ServeProcess serve = StartServe(folder.path());
+  ASSERT_GT(serve.port, 0) << serve.firstLine;
+  // Killed while answering.
+  std::thread pending([&] {
+    httplib::Client client("127.0.0.1", serve.port);
+    (void)client.Get(("/api/bands?" + kQuery).c_str());
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ::kill(serve.pid, SIGKILL);
+  pending.join();
+  int status = 0;
+  ASSERT_EQ(::waitpid(serve.pid, &status, 0), serve.pid);
+  (void)RestOf(serve.outFd);
+  EXPECT_TRUE(folder.Empty());
+  // The port is free again at once.
+  web::WebServer again(TestEnvironment);
+  EXPECT_TRUE(again.Bind("127.0.0.1", serve.port));
+}
+
+TEST(ServeCommand, BadOptionsAreRefusedWithOneLine) {
+  Folder folder("options");
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"serve", "--port", "70000"}, "--port"},
+      {{"serve", "--port", "http"}, "--port"},
+      {{"serve", "--bind", "example.com"}, "--bind"},
+      {{"serve", "--bind", "127.0.0.1", "--bind", "::1"}, "--bind"},
+      {{"serve", "--verbose"}, "--verbose"},
+      {{"serve", "--port"}, "--port"},
+  };
+  for (const auto& [args, option] : cases) {
+    const testing::ProcessResult result = RunProcess(HOPWISE_BINARY, args, folder.path(), "", {});
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_NE(result.err.find(option), std::string::npos) << result.err;
+    EXPECT_TRUE(result.out.empty());
+  }
+  const testing::ProcessResult help = RunProcess(HOPWISE_BINARY, {"serve", "--help"}, folder.path(), "", {});
+  EXPECT_EQ(help.exitStatus, 0);
+  EXPECT_NE(help.out.find("--bind ADDRESS"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace hopwise
