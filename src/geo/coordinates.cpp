@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "geo/float_math.h"
+
 namespace hopwise {
 
 namespace {
@@ -16,7 +18,7 @@ float ClampedArcCos(float x) {
   if (x <= -1.0f) {
     return kPiRad;
   }
-  return kHalfPiRad - std::atan(x / std::sqrt(1.0f - x * x));
+  return kHalfPiRad - math::Atan(x / std::sqrt(1.0f - x * x));
 }
 
 }  // namespace hopwise

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geo/float_math.h"
+
 namespace hopwise {
 
 namespace {
@@ -42,7 +44,8 @@ GreatCircleResult GreatCirclePath(GeoPoint from, GeoPoint to, std::string_view d
   const float lonDiffRad = from.longitudeDeg * kDegToRad - to.longitudeDeg * kDegToRad;
   const float lonDiffDeg = from.longitudeDeg - to.longitudeDeg;
 
-  const float c = std::sin(lat1Rad) * std::sin(lat2Rad) + std::cos(lat1Rad) * std::cos(lat2Rad) * std::cos(lonDiffRad);
+  const float c =
+      math::Sin(lat1Rad) * math::Sin(lat2Rad) + math::Cos(lat1Rad) * math::Cos(lat2Rad) * math::Cos(lonDiffRad);
   const float angleDeg = ClampedArcCos(c) * kRadToDeg;
 
   GreatCircleResult result;
@@ -61,9 +64,9 @@ GreatCircleResult GreatCirclePath(GeoPoint from, GeoPoint to, std::string_view d
     bearingDeg = 0.0f;
   } else {
     const float angleRad = angleDeg * kDegToRad;
-    const float denominator = std::cos(lat1Rad) * std::sin(angleRad);
+    const float denominator = math::Cos(lat1Rad) * math::Sin(angleRad);
     if (denominator != 0.0f) {
-      const float x = (std::sin(lat2Rad) - std::sin(lat1Rad) * std::cos(angleRad)) / denominator;
+      const float x = (math::Sin(lat2Rad) - math::Sin(lat1Rad) * math::Cos(angleRad)) / denominator;
       bearingDeg = ClampedArcCos(x) * kRadToDeg;
     }
     // Point 2 west of point 1 or on its meridian (west longitudes positive).
@@ -111,7 +114,7 @@ GeoPoint PointAlongPath(float arcDeg, float bearingDeg, GeoPoint start) {
 
   // Rounding can carry s a little past +-1, where arcsin has no value.
   const float s = std::clamp(
-      std::sin(lat0Rad) * std::cos(arcRad) + std::cos(lat0Rad) * std::sin(arcRad) * std::cos(bearing * kDegToRad),
+      math::Sin(lat0Rad) * math::Cos(arcRad) + math::Cos(lat0Rad) * math::Sin(arcRad) * math::Cos(bearing * kDegToRad),
       -1.0f, 1.0f);
   GeoPoint point;
   point.longitudeDeg = start.longitudeDeg;
@@ -120,7 +123,7 @@ GeoPoint PointAlongPath(float arcDeg, float bearingDeg, GeoPoint start) {
     point.latitudeDeg = s > 0.0f ? kPoleLatitudeDeg : -kPoleLatitudeDeg;
     return point;
   }
-  point.latitudeDeg = std::asin(s) * kRadToDeg;
+  point.latitudeDeg = math::Asin(s) * kRadToDeg;
   const float latRad = point.latitudeDeg * kDegToRad;
 
   float lonDiffDeg = 0.0f;
@@ -131,9 +134,9 @@ GeoPoint PointAlongPath(float arcDeg, float bearingDeg, GeoPoint start) {
     // Leaving the south pole: bearing 0 runs up the start meridian, 180 up the opposite one.
     lonDiffDeg = bearing <= kHalfTurnDeg ? bearing : kFullTurnDeg - bearing;
   } else {
-    const float denominator = std::cos(latRad) * std::cos(lat0Rad);
+    const float denominator = math::Cos(latRad) * math::Cos(lat0Rad);
     if (denominator != 0.0f) {
-      const float x = (std::cos(arcRad) - std::sin(lat0Rad) * std::sin(latRad)) / denominator;
+      const float x = (math::Cos(arcRad) - math::Sin(lat0Rad) * math::Sin(latRad)) / denominator;
       lonDiffDeg = ClampedArcCos(x) * kRadToDeg;
     }
   }
@@ -154,13 +157,13 @@ GeoPoint PointAlongPath(float arcDeg, float bearingDeg, GeoPoint start) {
 
 float HopElevationAngle(float halfArcDeg, float radiusRatio) {
   const float halfArcRad = halfArcDeg * kDegToRad;
-  const float rise = std::cos(halfArcRad) - radiusRatio;
-  const float run = std::sin(halfArcRad);
+  const float rise = math::Cos(halfArcRad) - radiusRatio;
+  const float run = math::Sin(halfArcRad);
   if (run == 0.0f) {
     // A hop of no length goes straight up (or down when the layer lies below the start).
     return rise < 0.0f ? -90.0f : 90.0f;
   }
-  return std::atan(rise / run) * kRadToDeg;
+  return math::Atan(rise / run) * kRadToDeg;
 }
 
 }  // namespace hopwise

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "geo/coordinates.h"
+#include "geo/float_math.h"
 
 namespace hopwise {
 
@@ -32,7 +33,7 @@ constexpr double kFullTurnDeg = 360.0;
 }  // namespace
 
 float SolarDeclination(float fractionalMonth) {
-  return kDeclinationAmplitudeDeg * std::cos(fractionalMonth * kRadPerMonth - kDeclinationPhaseRad);
+  return kDeclinationAmplitudeDeg * math::Cos(fractionalMonth * kRadPerMonth - kDeclinationPhaseRad);
 }
 
 float LocalTime(float hourUtc, float longitudeDeg) {
@@ -57,7 +58,8 @@ float SolarZenithAngleKeepingHour(float hourUtc, float latitudeDeg, float longit
   const float latRad = latitudeDeg * kDegToRad;
   const float declRad = declinationDeg * kDegToRad;
   const float hourAngleRad = HourAngleDeg(hourUtc, longitudeDeg) * kDegToRad;
-  const float c = std::sin(latRad) * std::sin(declRad) + std::cos(latRad) * std::cos(declRad) * std::cos(hourAngleRad);
+  const float c =
+      math::Sin(latRad) * math::Sin(declRad) + math::Cos(latRad) * math::Cos(declRad) * math::Cos(hourAngleRad);
   return ClampedArcCos(c) * kRadToDeg;
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "geo/coordinates.h"
+#include "geo/float_math.h"
 
 namespace hopwise {
 
@@ -54,8 +55,8 @@ float WinterFactor(int month, float latitudeDeg) {
 float EAbsorption(int month, float ratio, float latitudeDeg, float frequencyMhz, float foEMhz, float elevationDeg) {
   const float b = ratio < kNearMufRatio ? 1.2f / (1.6f - ratio) - 0.41f : 1.0f;
   const float w = WinterFactor(month, latitudeDeg);
-  const float c = std::cos(elevationDeg * kDegToRad);
-  const float s = std::pow(1.0f - kLayerRadiusRatioSquared * (c * c), -0.5f);
+  const float c = math::Cos(elevationDeg * kDegToRad);
+  const float s = math::Pow(1.0f - kLayerRadiusRatioSquared * (c * c), -0.5f);
   const float fTerm = frequencyMhz + kGyroFrequencyMhz / 2.0f;
   const float denominator = fTerm * fTerm;
   if (!(denominator > 0.0f)) {
@@ -73,15 +74,15 @@ float ERefractionLoss(float frequencyMhz, float txEndAngleDeg, float rxEndAngleD
   if (std::fabs(x1) > kRefractionLimitDeg || std::fabs(x2) > kRefractionLimitDeg || std::isnan(x1) || std::isnan(x2)) {
     return kRefractionLimitLossDb;
   }
-  const float c1 = std::pow(std::cos(x1 * kDegToRad), -3.0f);
-  const float c2 = std::pow(std::cos(x2 * kDegToRad), -3.0f);
-  return kRefractionLossCoefficientDb * std::log(c1 * c2);
+  const float c1 = math::Pow(math::Cos(x1 * kDegToRad), -3.0f);
+  const float c2 = math::Pow(math::Cos(x2 * kDegToRad), -3.0f);
+  return kRefractionLossCoefficientDb * math::Log(c1 * c2);
 }
 
 float ReduceDaysForLoss(float days, float totalLossDb, float txEndAngleDeg, float rxEndAngleDeg) {
   float reduced = days;
   if (totalLossDb > kDaysLossThresholdDb) {
-    reduced = reduced * std::pow(0.5f, totalLossDb / kDaysHalvingLossDb);
+    reduced = reduced * math::Pow(0.5f, totalLossDb / kDaysHalvingLossDb);
   }
   if (txEndAngleDeg + rxEndAngleDeg > 0.0f) {
     reduced = reduced / 2.0f;

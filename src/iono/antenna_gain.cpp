@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "geo/coordinates.h"
+#include "geo/float_math.h"
 
 namespace hopwise {
 
@@ -22,7 +23,7 @@ float FactorToGainDb(float g) {
   if (!(g > 0.0f)) {
     return kGainFloorDb;
   }
-  const float gainDb = std::log(g) * kDbPerNeper;
+  const float gainDb = math::Log(g) * kDbPerNeper;
   return gainDb < kGainFloorDb ? kGainFloorDb : gainDb;
 }
 
@@ -35,15 +36,15 @@ float AntennaGain(std::string_view polarisation, float elevationDeg, float heigh
       return kGainFloorDb;
     }
     const float wavelengthM = 1.0e8f / (1.0e6f * frequencyMhz) * 3.0f;
-    const float u = std::sin(elevationRad) * (heightM / wavelengthM) * 2.0f * kTwoPi;
-    const float c = std::cos((kPi - u) / 2.0f);
+    const float u = math::Sin(elevationRad) * (heightM / wavelengthM) * 2.0f * kTwoPi;
+    const float c = math::Cos((kPi - u) / 2.0f);
     return FactorToGainDb(4.0f * c * c);
   }
   if (polarisation == "VERTICAL") {
-    const float c = std::cos(elevationRad);
+    const float c = math::Cos(elevationRad);
     float g = 4.0f * c * c;
     if (elevationDeg < kVerticalLowAngleLimitDeg) {
-      const float s = std::sin(elevationDeg * kVerticalLowAngleRadPerDeg);
+      const float s = math::Sin(elevationDeg * kVerticalLowAngleRadPerDeg);
       g = g * (s * s);
     }
     return FactorToGainDb(g);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "geo/float_math.h"
 #include "geo/great_circle.h"
 #include "geo/sun_position.h"
 
@@ -40,10 +41,10 @@ constexpr float kSkewLastStartDeg = 35.0f;
 float ECriticalFrequency(float zenithDeg, float sunspotNumber) {
   const float a = kFoEBaseMhz + kFoEPerSunspotMhz * sunspotNumber;
   if (zenithDeg > kFoEStepZenithDeg) {
-    return a * std::pow(zenithDeg - kFoENightZenithOffsetDeg, kFoENightExponent);
+    return a * math::Pow(zenithDeg - kFoENightZenithOffsetDeg, kFoENightExponent);
   }
-  const float c = std::cos(zenithDeg * kDegToRad);
-  return c > 0.0f ? a * std::pow(c, kFoEDayExponent) : 0.0f;
+  const float c = math::Cos(zenithDeg * kDegToRad);
+  return c > 0.0f ? a * math::Pow(c, kFoEDayExponent) : 0.0f;
 }
 
 ELayerResult ELayerAtPoint(float& hourUtc, GeoPoint point, float declinationDeg, float sunspotNumber,
@@ -51,8 +52,8 @@ ELayerResult ELayerAtPoint(float& hourUtc, GeoPoint point, float declinationDeg,
   ELayerResult r;
   r.zenithDeg = SolarZenithAngleRaisingHour(hourUtc, point.latitudeDeg, point.longitudeDeg, declinationDeg);
   r.foEMhz = ECriticalFrequency(r.zenithDeg, sunspotNumber);
-  const float c = std::cos(elevationDeg * kDegToRad);
-  const float secant = std::pow(1.0f - kLayerRadiusRatioSquared * (c * c), -0.5f);
+  const float c = math::Cos(elevationDeg * kDegToRad);
+  const float secant = math::Pow(1.0f - kLayerRadiusRatioSquared * (c * c), -0.5f);
   r.eMufMhz = r.foEMhz * secant;
   r.ratio = r.eMufMhz > 0.0f ? frequencyMhz / r.eMufMhz : kNoELayerRatio;
   return r;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "geo/coordinates.h"
+#include "geo/float_math.h"
 
 namespace hopwise {
 
@@ -26,10 +27,10 @@ constexpr float kT2ShiftBaseH = 14.5f;
 constexpr float kDayH = 24.0f;
 
 // cos(argument)^power, the argument in degrees.
-float CosPower(float argumentDeg, float power) { return std::pow(std::cos(argumentDeg * kDegToRad), power); }
+float CosPower(float argumentDeg, float power) { return math::Pow(math::Cos(argumentDeg * kDegToRad), power); }
 
 // cos(argument)^power, the argument in radians.
-float CosPowerRad(float argumentRad, float power) { return std::pow(std::cos(argumentRad), power); }
+float CosPowerRad(float argumentRad, float power) { return math::Pow(math::Cos(argumentRad), power); }
 
 // The polar-zone formula, from 77.5 degrees off the equator curve.
 float PolarF2(float lt, float lat, float r, float s, float w) {
@@ -39,9 +40,9 @@ float PolarF2(float lt, float lat, float r, float s, float w) {
                    r * s / ((95.0f - absLat) * 100.0f);
   const float a3 =
       (0.04f - 0.02f * s + 0.01f * w) * (1.0f + r / (315.0f + 1185.0f * s - 100.0f * w)) * (90.0f - absLat) *
-      std::sin(kRadPerHour15Deg * (lt - 7.5f + 0.5f * s - 0.5f * w - r * (1.0f - w) / (100.0f + 50.0f * s)));
+      math::Sin(kRadPerHour15Deg * (lt - 7.5f + 0.5f * s - 0.5f * w - r * (1.0f - w) / (100.0f + 50.0f * s)));
   const float a4 = (0.005f * s + 0.02f * w * (1.0f + r / 150.0f)) * (90.0f - absLat) *
-                   std::sin(kRadPerHour30Deg * (lt - 8.0f - 2.0f * w + r / 150.0f));
+                   math::Sin(kRadPerHour30Deg * (lt - 8.0f - 2.0f * w + r / 150.0f));
   return a1 + a2 + a3 + a4;
 }
 
@@ -52,7 +53,7 @@ void AddTerm(float& sum, float phaseDeg, float amplitude, LatitudeFactor latitud
   if (std::fabs(phaseDeg) > kTermPhaseLimitDeg) {
     return;
   }
-  sum = sum + amplitude * std::cos(phaseDeg * kDegToRad) * latitudeFactor();
+  sum = sum + amplitude * math::Cos(phaseDeg * kDegToRad) * latitudeFactor();
 }
 
 // The eleven main terms, summed in order.
@@ -69,9 +70,9 @@ float MainTerms(float t1, float t2, float m, float r, float s, float w) {
     const float amplitude = (6.7f - 0.8f * s - 1.2f * w) * (1.0f + r / (205.0f * s + 145.0f));
     // The base is positive for every equator distance below the polar zone; a negative one
     // (an equator distance below 0, outside the model) counts as 0 rather than a NaN root.
-    const float c = std::cos((m - 5.0f * s + 5.0f * w) * kDegToRad);
-    const float latitudeFactor = c > 0.0f ? std::pow(c, 0.5f) : 0.0f;
-    g = g + amplitude * std::cos(p * kDegToRad) * latitudeFactor;
+    const float c = math::Cos((m - 5.0f * s + 5.0f * w) * kDegToRad);
+    const float latitudeFactor = c > 0.0f ? math::Pow(c, 0.5f) : 0.0f;
+    g = g + amplitude * math::Cos(p * kDegToRad) * latitudeFactor;
   }
 
   // Term 2.
@@ -122,7 +123,7 @@ float MainTerms(float t1, float t2, float m, float r, float s, float w) {
           (t2 - 26.5f - 2.5f * s + 3.5f * w + r * (1.0f - s - 2.0f * w) / (175.0f - 75.0f * w)) *
               (8.0f - 3.8f * s - 2.0f * w + r * (1.0f - 2.0f * s) / (165.0f * s + 35.0f + 115.0f * w)),
           (1.1f + 0.1f * s + 0.3f * w) * (1.0f + r * (1.0f - 2.0f * s) / (635.0f * s - 10.0f * w + 115.0f)),
-          [&] { return std::pow(std::sin(m * kDegToRad + kPlus13DegRad), 64.0f); });
+          [&] { return math::Pow(math::Sin(m * kDegToRad + kPlus13DegRad), 64.0f); });
 
   // Term 9.
   AddTerm(g,
@@ -186,7 +187,7 @@ float F2CriticalFrequency(float localTimeH, float fractionalMonth, float latitud
   const float w = wx;
 
   // Sun-distance factor of the calendar month (not the season month).
-  const float k = 1.0f - kSunDistanceAmplitude * std::cos(fractionalMonth * kRadPerMonth - kMonthPhaseRad);
+  const float k = 1.0f - kSunDistanceAmplitude * math::Cos(fractionalMonth * kRadPerMonth - kMonthPhaseRad);
 
   if (m >= kPolarZoneDeg) {
     return k * PolarF2(lt, latitudeDeg, r, s, w);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "geo/float_math.h"
 #include "geo/sun_position.h"
 #include "iono/f2_critical_frequency.h"
 
@@ -74,17 +75,17 @@ F2Result F2AtControlPoint(const F2Inputs& in) {
     seasonMonth = in.fractionalMonth + kSeasonShiftMonths;
   }
   r.equatorDistanceDeg = m;
-  const float s = std::cos(seasonMonth * kRadPerMonth - kMonthPhaseRad);
+  const float s = math::Cos(seasonMonth * kRadPerMonth - kMonthPhaseRad);
   r.sx = (s + std::fabs(s)) / 2.0f;
   r.wx = (std::fabs(s) - s) / 2.0f;
 
   r.f2HeightKm = F2Height(in.f2HeightBaseKm, m, r.localTimeH, r.sx, r.wx);
 
-  const float q = kEarthRadiusKm * std::cos(in.elevationDeg * kDegToRad) / (kEarthRadiusKm + r.f2HeightKm);
+  const float q = kEarthRadiusKm * math::Cos(in.elevationDeg * kDegToRad) / (kEarthRadiusKm + r.f2HeightKm);
   const float secantBase = 1.0f - q * q;
   // A height at or below the ground leaves no angle of incidence: no usable F2 reflection.
   const bool secantDefined = secantBase > 0.0f;
-  r.secant = secantDefined ? std::pow(secantBase, -0.5f) : 0.0f;
+  r.secant = secantDefined ? math::Pow(secantBase, -0.5f) : 0.0f;
 
   r.zenithDeg = SolarZenithAngleKeepingHour(in.hourUtc, lat, lon, in.declinationDeg);
   r.foF2Mhz = F2CriticalFrequency(r.localTimeH, in.fractionalMonth, lat, in.sunspotNumber, m, r.sx, r.wx);

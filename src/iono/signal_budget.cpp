@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "geo/float_math.h"
+
 namespace hopwise {
 
 namespace {
@@ -31,7 +33,7 @@ constexpr float kMaxElevationDeg = 90.0f;
 constexpr float kSignalConstantDb = 35.8f;
 constexpr float kSignalDbPerNeper = 8.686f;  // 20 / ln 10, for a voltage ratio
 
-float Log10(float x) { return std::log(x) / kLn10; }
+float Log10(float x) { return math::Log(x) / kLn10; }
 
 }  // namespace
 
@@ -48,8 +50,8 @@ PathBudgetTerms PathBudget(int fHops, int eHops, int rHops, int candidateHops, f
   }
 
   t.rayPathKm = t.effectiveHops * (2.0f * reflectionHeightKm + kRayPathDiameterKm) *
-                std::sin(distanceKm / (kRayPathArcDiameterKm * t.effectiveHops)) /
-                std::cos(elevationDeg / kBudgetDegPerRad);
+                math::Sin(distanceKm / (kRayPathArcDiameterKm * t.effectiveHops)) /
+                math::Cos(elevationDeg / kBudgetDegPerRad);
   if (!(t.rayPathKm > 0.0f) || !std::isfinite(t.rayPathKm)) {
     // A path so long per hop that the sine turns negative, or a reflection height below the
     // ground: there is no ray to spread the power over.
@@ -59,7 +61,7 @@ PathBudgetTerms PathBudget(int fHops, int eHops, int rHops, int candidateHops, f
   t.spreadingLossDb = 20.0f * Log10(t.rayPathKm);
 
   const float a = elevationDeg > kLowAngleFloorDeg ? elevationDeg : kLowAngleFloorDeg;
-  t.lowAngleTermDb = kLowAngleTermDb / std::pow(a, kLowAngleExponent);
+  t.lowAngleTermDb = kLowAngleTermDb / math::Pow(a, kLowAngleExponent);
 
   if (distanceKm < kFocusNearLimitKm) {
     t.focusDistanceKm = distanceKm;
@@ -68,7 +70,7 @@ PathBudgetTerms PathBudget(int fHops, int eHops, int rHops, int candidateHops, f
   } else {
     t.focusDistanceKm = kFocusCircumferenceKm - distanceKm;
   }
-  const float focusRatio = t.focusDistanceKm / (kFocusRadiusKm * std::sin(t.focusDistanceKm / kFocusArcRadiusKm));
+  const float focusRatio = t.focusDistanceKm / (kFocusRadiusKm * math::Sin(t.focusDistanceKm / kFocusArcRadiusKm));
   // At a focus distance of 0 the quotient is 0/0; its limit is 1, a gain of 0 dB.
   t.focusingGainDb = (focusRatio > 0.0f && std::isfinite(focusRatio)) ? 10.0f * Log10(focusRatio) : 0.0f;
 
@@ -84,7 +86,7 @@ float SignalOverHalfMicrovolt(float totalBudgetDb, float frequencyMhz) {
   if (!(frequencyMhz > 0.0f)) {
     return kNoModeDb;
   }
-  return kSignalConstantDb - kSignalDbPerNeper * std::log(frequencyMhz) + totalBudgetDb;
+  return kSignalConstantDb - kSignalDbPerNeper * math::Log(frequencyMhz) + totalBudgetDb;
 }
 
 int DaysPercent(float days) { return static_cast<int>(std::floor(days * 10.0f / 3.0f + 0.5f)); }

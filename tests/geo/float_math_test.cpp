@@ -1,0 +1,135 @@
+#include "geo/float_math.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace hopwise {
+namespace {
+
+// The float nearest to `exact`, or no answer when `exact` lies so close to the halfway point between two floats that
+// a double-precision evaluation may round either way (the double-rounding case the functions accept).
+bool CorrectlyRounded(long double exact, float* rounded) {
+  const float nearest = static_cast<float>(exact);
+  const float other = exact > static_cast<long double>(nearest) ? std::nextafter(nearest, HUGE_VALF)
+                                                                : std::nextafter(nearest, -HUGE_VALF);
+  const long double halfway = (static_cast<long double>(nearest) + static_cast<long double>(other)) / 2.0L;
+  // Within a few double ulps of halfway: the double result carries up to about one ulp of its own.
+  if (std::fabs(exact - halfway) <= std::fabs(exact) * std::ldexp(1.0L, -50)) return false;
+  *rounded = nearest;
+  return true;
+}
+
+struct Unary {
+  std::string name;
+  std::function<float(float)> function;
+  std::function<long double(long double)> reference;
+  float low;
+  float high;
+};
+
+struct Sweep {
+  int checked = 0;
+  int doubleRounding = 0;
+};
+
+class FloatMathTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (LDBL_MANT_DIG <= DBL_MANT_DIG) GTEST_SKIP() << "long double is no wider than double here";
+  }
+  std::mt19937 random_{20261224u};
+
+  // Every input of `inputs`: the function equals the correctly rounded float of the long-double reference.
+  template <typename Function, typename Reference>
+  Sweep Check(const std::string& name, const std::vector<std::vector<float>>& inputs, Function function,
+              Reference reference) {
+    Sweep sweep;
+    for (const std::vector<float>& x : inputs) {
+      const long double exact = reference(x);
+      if (!std::isfinite(exact)) continue;
+      float expected = 0.0f;
+      if (!CorrectlyRounded(exact, &expected)) {
+        ++sweep.doubleRounding;
+        continue;
+      }
+      ++sweep.checked;
+      const float got = function(x);
+      if (got != expected) {
+        ADD_FAILURE() << name << "(" << x[0] << (x.size() > 1 ? ", " + std::to_string(x[1]) : "") << ") = " << got
+                      << ", correctly rounded " << expected;
+        return sweep;
+      }
+    }
+    return sweep;
+  }
+
+  std::vector<std::vector<float>> Uniform(float low, float high, int count) {
+    std::uniform_real_distribution<float> draw(low, high);
+    std::vector<std::vector<float>> inputs;
+    for (int i = 0; i < count; ++i) inputs.push_back({draw(random_)});
+    return inputs;
+  }
+};
+
+TEST_F(FloatMathTest, OneArgumentFunctionsAreCorrectlyRoundedOverTheModelsRanges) {
+  const std::vector<Unary> functions = {
+      {"Sin", math::Sin, [](long double x) { return std::sin(x); }, -7.0f, 7.0f},
+      {"Cos", math::Cos, [](long double x) { return std::cos(x); }, -7.0f, 7.0f},
+      {"Tan", math::Tan, [](long double x) { return std::tan(x); }, -1.5f, 1.5f},
+      {"Asin", math::Asin, [](long double x) { return std::asin(x); }, -1.0f, 1.0f},
+      {"Acos", math::Acos, [](long double x) { return std::acos(x); }, -1.0f, 1.0f},
+      {"Atan", math::Atan, [](long double x) { return std::atan(x); }, -1000.0f, 1000.0f},
+      {"Exp", math::Exp, [](long double x) { return std::exp(x); }, -80.0f, 80.0f},
+      {"Log", math::Log, [](long double x) { return std::log(x); }, 1e-6f, 1e6f},
+      {"Log10", math::Log10, [](long double x) { return std::log10(x); }, 1e-6f, 1e6f},
+  };
+  for (const Unary& f : functions) {
+    // Uniform over the range, and the same count clustered near its small end (angles near 0, arguments near 1).
+    std::vector<std::vector<float>> inputs = Uniform(f.low, f.high, 30000);
+    for (const auto& x : Uniform(0.0f, 1.0f, 30000)) inputs.push_back({std::fmax(f.low, std::fmin(f.high, x[0]))});
+    const Sweep sweep =
+        Check(f.name, inputs, [&](const std::vector<float>& x) { return f.function(x[0]); },
+              [&](const std::vector<float>& x) { return f.reference(static_cast<long double>(x[0])); });
+    EXPECT_GT(sweep.checked, 57000) << f.name;
+    EXPECT_LE(sweep.doubleRounding, 2) << f.name << ": halfway cases should be vanishingly rare";
+  }
+}
+
+TEST_F(FloatMathTest, PowAndAtan2AreCorrectlyRounded) {
+  std::uniform_real_distribution<float> base(0.0f, 100.0f);
+  std::uniform_real_distribution<float> exponent(-5.0f, 5.0f);
+  std::uniform_real_distribution<float> coordinate(-10.0f, 10.0f);
+  // The exponents the models use, and arbitrary ones.
+  const float fixedExponents[] = {-3.0f, -0.5f, 0.5f, 1.5f, 64.0f};
+  std::vector<std::vector<float>> powInputs;
+  std::vector<std::vector<float>> atan2Inputs;
+  for (int i = 0; i < 30000; ++i) {
+    const float b = base(random_);
+    powInputs.push_back({b, exponent(random_)});
+    powInputs.push_back({b / 100.0f, fixedExponents[i % 5]});
+    atan2Inputs.push_back({coordinate(random_), coordinate(random_)});
+  }
+  const Sweep pow = Check(
+      "Pow", powInputs, [](const std::vector<float>& x) { return math::Pow(x[0], x[1]); },
+      [](const std::vector<float>& x) {
+        return std::pow(static_cast<long double>(x[0]), static_cast<long double>(x[1]));
+      });
+  const Sweep atan2 = Check(
+      "Atan2", atan2Inputs, [](const std::vector<float>& x) { return math::Atan2(x[0], x[1]); },
+      [](const std::vector<float>& x) {
+        return std::atan2(static_cast<long double>(x[0]), static_cast<long double>(x[1]));
+      });
+  EXPECT_GT(pow.checked, 57000);
+  EXPECT_LE(pow.doubleRounding, 2);
+  EXPECT_GT(atan2.checked, 28500);
+  EXPECT_LE(atan2.doubleRounding, 2);
+}
+
+}  // namespace
+}  // namespace hopwise
