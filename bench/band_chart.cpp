@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "cli/command_line_output.h"
 #include "app/dialogues.h"
+#include "cli/command_line_output.h"
 #include "process_timer.h"
 
 extern char** environ;

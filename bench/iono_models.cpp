@@ -1,10 +1,19 @@
-// Cost of one evaluation of the layer models at a control point, the unit of work that the
-// hop tracer, the zone method and the MUF tables repeat for every point and time step.
+// Cost of the units of work a prediction repeats: one evaluation of the layer models at a control point, one
+// point along the path (alone and on a path whose start trigonometry is kept), and one best-mode prediction of one
+// hour (Victoria to London, 21 December 1990, sunspot number 105, 14.2 MHz), the cell of the band chart.
 
 #include <benchmark/benchmark.h>
 
+#include <sstream>
+
+#include "app/prediction_dialogues.h"
+#include "console/scripted_backend.h"
+#include "geo/great_circle.h"
+#include "geo/hop_plan.h"
+#include "geo/sun_position.h"
 #include "iono/e_layer.h"
 #include "iono/f2_layer.h"
+#include "raytrace/ray_prediction.h"
 
 namespace {
 
@@ -37,5 +46,59 @@ void BM_ELayerAtPoint(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ELayerAtPoint);
+
+constexpr hopwise::GeoPoint kVictoria{48.4f, 123.3f};
+constexpr hopwise::GeoPoint kLondon{51.5f, 0.1f};
+
+void BM_PointAlongPath(benchmark::State& state) {
+  float arc = 0.5f;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(hopwise::PointAlongPath(arc, 31.5f, kVictoria));
+    arc = arc < 70.0f ? arc + 0.5f : 0.5f;
+  }
+}
+BENCHMARK(BM_PointAlongPath);
+
+void BM_GreatCircleWalkPoint(benchmark::State& state) {
+  const hopwise::GreatCircleWalk walk(kVictoria, 31.5f);
+  float arc = 0.5f;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(walk.PointAt(arc));
+    arc = arc < 70.0f ? arc + 0.5f : 0.5f;
+  }
+}
+BENCHMARK(BM_GreatCircleWalkPoint);
+
+// One hour, best mode only, as a cell of the band chart computes it.
+void BM_BestModeOneHour(benchmark::State& state) {
+  hopwise::RayPredictionInputs in;
+  in.solar.sunspotNumber = 105.0f;
+  in.month = 12;
+  in.fractionalMonth = 12.0f + 21.0f / 31.0f;
+  in.path = hopwise::PlanPathHops(hopwise::PathGeometryBetween(kVictoria, kLondon, "SHORT"), "SHORT",
+                                  in.solar.sunspotNumber, in.fractionalMonth);
+  in.transmitter = kVictoria;
+  in.groundMap = hopwise::BuiltInGroundMap();
+  in.station = hopwise::DefaultStation(14.2f);
+  in.run.stepHours = 1.0f;
+  in.run.bestModeOnly = true;
+  in.run.pauseWhenFull = false;
+  std::istringstream noAnswers;
+  std::ostringstream discarded;
+  hopwise::ScriptedBackend backend(noAnswers, discarded);
+  hopwise::Console console(backend);
+  hopwise::RayEngineState engine;
+  int hour = 0;
+  for (auto _ : state) {
+    in.run.startHourUtc = static_cast<float>(hour);
+    in.run.endHourUtc = static_cast<float>(hour);
+    hopwise::ResetForRun(engine);
+    hopwise::ResultStore store;
+    benchmark::DoNotOptimize(hopwise::RunRayPrediction(console, in, engine, store));
+    hour = (hour + 1) % 24;
+    discarded.str({});
+  }
+}
+BENCHMARK(BM_BestModeOneHour);
 
 }  // namespace

@@ -97,25 +97,27 @@ PathGeometry PathGeometryBetween(GeoPoint transmitter, GeoPoint receiver, std::s
   return path;
 }
 
-GeoPoint PointAlongPath(float arcDeg, float bearingDeg, GeoPoint start) {
-  float arc = arcDeg;
-  float bearing = bearingDeg;
-  if (arc > kHalfTurnDeg) {
-    arc = kFullTurnDeg - arc;
-    bearing = ReverseBearing(bearing);
-  }
-  if (arc == 0.0f) {
-    // No distance: the start itself. The longitude formula's rounding near arccos(1)
-    // would otherwise move it by a few hundredths of a degree.
-    return start;
-  }
-  const float arcRad = arc * kDegToRad;
+namespace {
+
+// The trigonometry of a path's start that PointAlongPath needs: of the start latitude and of the bearing walked.
+struct StartTrig {
+  float sinLat0 = 0.0f;
+  float cosLat0 = 0.0f;
+  float cosBearing = 0.0f;
+};
+
+StartTrig StartTrigOf(GeoPoint start, float bearingDeg) {
   const float lat0Rad = start.latitudeDeg * kDegToRad;
+  return StartTrig{math::Sin(lat0Rad), math::Cos(lat0Rad), math::Cos(bearingDeg * kDegToRad)};
+}
+
+// PointAlongPath for an arc of 0 to 180 degrees (0 excluded) on `bearing`, with the start's trigonometry given.
+GeoPoint PointOnHalfCircle(float arc, float bearing, GeoPoint start, const StartTrig& trig) {
+  const float arcRad = arc * kDegToRad;
+  const float cosArc = math::Cos(arcRad);
 
   // Rounding can carry s a little past +-1, where arcsin has no value.
-  const float s = std::clamp(
-      math::Sin(lat0Rad) * math::Cos(arcRad) + math::Cos(lat0Rad) * math::Sin(arcRad) * math::Cos(bearing * kDegToRad),
-      -1.0f, 1.0f);
+  const float s = std::clamp(trig.sinLat0 * cosArc + trig.cosLat0 * math::Sin(arcRad) * trig.cosBearing, -1.0f, 1.0f);
   GeoPoint point;
   point.longitudeDeg = start.longitudeDeg;
   if (s >= 1.0f || s <= -1.0f) {
@@ -134,9 +136,9 @@ GeoPoint PointAlongPath(float arcDeg, float bearingDeg, GeoPoint start) {
     // Leaving the south pole: bearing 0 runs up the start meridian, 180 up the opposite one.
     lonDiffDeg = bearing <= kHalfTurnDeg ? bearing : kFullTurnDeg - bearing;
   } else {
-    const float denominator = math::Cos(latRad) * math::Cos(lat0Rad);
+    const float denominator = math::Cos(latRad) * trig.cosLat0;
     if (denominator != 0.0f) {
-      const float x = (math::Cos(arcRad) - math::Sin(lat0Rad) * math::Sin(latRad)) / denominator;
+      const float x = (cosArc - trig.sinLat0 * math::Sin(latRad)) / denominator;
       lonDiffDeg = ClampedArcCos(x) * kRadToDeg;
     }
   }
@@ -153,6 +155,42 @@ GeoPoint PointAlongPath(float arcDeg, float bearingDeg, GeoPoint start) {
   }
   point.longitudeDeg = lon;
   return point;
+}
+
+}  // namespace
+
+GeoPoint PointAlongPath(float arcDeg, float bearingDeg, GeoPoint start) {
+  float arc = arcDeg;
+  float bearing = bearingDeg;
+  if (arc > kHalfTurnDeg) {
+    arc = kFullTurnDeg - arc;
+    bearing = ReverseBearing(bearing);
+  }
+  if (arc == 0.0f) {
+    // No distance: the start itself. The longitude formula's rounding near arccos(1)
+    // would otherwise move it by a few hundredths of a degree.
+    return start;
+  }
+  return PointOnHalfCircle(arc, bearing, start, StartTrigOf(start, bearing));
+}
+
+GreatCircleWalk::GreatCircleWalk(GeoPoint start, float bearingDeg)
+    : start_(start), bearingDeg_(bearingDeg), reverseBearingDeg_(ReverseBearing(bearingDeg)) {
+  const StartTrig forward = StartTrigOf(start, bearingDeg_);
+  sinLat0_ = forward.sinLat0;
+  cosLat0_ = forward.cosLat0;
+  cosBearing_ = forward.cosBearing;
+  cosReverseBearing_ = StartTrigOf(start, reverseBearingDeg_).cosBearing;
+}
+
+GeoPoint GreatCircleWalk::PointAt(float arcDeg) const {
+  if (arcDeg > kHalfTurnDeg) {
+    const float arc = kFullTurnDeg - arcDeg;
+    if (arc == 0.0f) return start_;
+    return PointOnHalfCircle(arc, reverseBearingDeg_, start_, StartTrig{sinLat0_, cosLat0_, cosReverseBearing_});
+  }
+  if (arcDeg == 0.0f) return start_;
+  return PointOnHalfCircle(arcDeg, bearingDeg_, start_, StartTrig{sinLat0_, cosLat0_, cosBearing_});
 }
 
 float HopElevationAngle(float halfArcDeg, float radiusRatio) {

@@ -50,6 +50,24 @@ struct GreatCircleResult {
 // 0 from the south pole keep the start meridian).
 [[nodiscard]] GeoPoint PointAlongPath(float arcDeg, float bearingDeg, GeoPoint start);
 
+// The points of one great circle from `start` on the initial bearing `bearingDeg`: PointAt(arc) is
+// PointAlongPath(arc, bearingDeg, start), bit for bit, with the trigonometry of the start latitude and of the
+// bearing (and its reverse) worked out once for the many points of a path.
+class GreatCircleWalk {
+ public:
+  GreatCircleWalk(GeoPoint start, float bearingDeg);
+  [[nodiscard]] GeoPoint PointAt(float arcDeg) const;
+
+ private:
+  GeoPoint start_;
+  float bearingDeg_;
+  float reverseBearingDeg_;
+  float sinLat0_ = 0.0f;
+  float cosLat0_ = 0.0f;
+  float cosBearing_ = 0.0f;
+  float cosReverseBearing_ = 0.0f;
+};
+
 // Elevation angle (deg) of a hop whose half arc along the ground is `halfArcDeg` degrees,
 // where `radiusRatio` is the radius where the ray starts over the radius of the reflecting
 // layer: atan((cos(halfArc) - ratio) / sin(halfArc)). A zero half arc gives 90 (or -90

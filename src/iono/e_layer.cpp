@@ -69,6 +69,7 @@ float ECriticalAngle(float frequencyMhz, float foEMhz, float previousAngleDeg) {
 EPenetration FindEPenetration(float bearingDeg, float& hourUtc, float frequencyMhz, float sunspotNumber,
                               float declinationDeg, GeoPoint end) {
   EPenetration result;
+  const GreatCircleWalk path(end, bearingDeg);
   float distanceKm = kSearchStartKm;
   for (;;) {
     result.penetrationKm = distanceKm;
@@ -78,7 +79,7 @@ EPenetration FindEPenetration(float bearingDeg, float& hourUtc, float frequencyM
       result.elevationDeg = kNoPenetrationDeg;
       return result;
     }
-    result.point = PointAlongPath(arcDeg, bearingDeg, end);
+    result.point = path.PointAt(arcDeg);
     const ELayerResult layer =
         ELayerAtPoint(hourUtc, result.point, declinationDeg, sunspotNumber, elevationDeg, frequencyMhz);
     result.foEMhz = layer.foEMhz;

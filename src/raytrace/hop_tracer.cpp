@@ -119,9 +119,7 @@ class Walk {
   }
 
   // Places the control point at the current position along the path.
-  void PlacePoint() {
-    t_.controlPoint.point = PointAlongPath(t_.position * search_.hopAngleDeg, in_.path.txBearingDeg, in_.transmitter);
-  }
+  void PlacePoint() { t_.controlPoint.point = path_.PointAt(t_.position * search_.hopAngleDeg); }
 
   void EvaluateELayer() {
     PlacePoint();
@@ -326,6 +324,7 @@ class Walk {
   DiagramState& diagram_;
   TraceState& t_;
   LayerModels& layers_;
+  const GreatCircleWalk path_{in_.transmitter, in_.path.txBearingDeg};
   TraceOutcome outcome_ = TraceOutcome::kModeFailed;
 };
 

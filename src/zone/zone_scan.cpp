@@ -73,9 +73,9 @@ std::vector<Zone> ScanZones(const ZoneScanInputs& in) {
   const ScanRange range = ZoneScanRange(in.rHopKm, in.txPenetrationKm, in.rxPenetrationKm, in.distanceKm);
   std::vector<ScanSample> samples;
   float hourUtc = in.hourUtc;
+  const GreatCircleWalk path(in.transmitter, in.txBearingDeg);
   for (std::int32_t q = range.firstHundredsKm; q <= range.lastHundredsKm; q += kScanStepHundredsKm) {
-    const GeoPoint point =
-        PointAlongPath(static_cast<float>(q) * kScanArcDegPerHundredKm, in.txBearingDeg, in.transmitter);
+    const GeoPoint point = path.PointAt(static_cast<float>(q) * kScanArcDegPerHundredKm);
     const ELayerResult layer =
         ELayerAtPoint(hourUtc, point, in.declinationDeg, in.sunspotNumber, in.elevationDeg, in.frequencyMhz);
     samples.push_back(ScanSample{q, ZoneTypeForRatio(layer.ratio)});

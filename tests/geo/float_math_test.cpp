@@ -93,9 +93,9 @@ TEST_F(FloatMathTest, OneArgumentFunctionsAreCorrectlyRoundedOverTheModelsRanges
     // Uniform over the range, and the same count clustered near its small end (angles near 0, arguments near 1).
     std::vector<std::vector<float>> inputs = Uniform(f.low, f.high, 30000);
     for (const auto& x : Uniform(0.0f, 1.0f, 30000)) inputs.push_back({std::fmax(f.low, std::fmin(f.high, x[0]))});
-    const Sweep sweep =
-        Check(f.name, inputs, [&](const std::vector<float>& x) { return f.function(x[0]); },
-              [&](const std::vector<float>& x) { return f.reference(static_cast<long double>(x[0])); });
+    const Sweep sweep = Check(
+        f.name, inputs, [&](const std::vector<float>& x) { return f.function(x[0]); },
+        [&](const std::vector<float>& x) { return f.reference(static_cast<long double>(x[0])); });
     EXPECT_GT(sweep.checked, 57000) << f.name;
     EXPECT_LE(sweep.doubleRounding, 2) << f.name << ": halfway cases should be vanishingly rare";
   }

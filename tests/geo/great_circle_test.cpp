@@ -228,5 +228,24 @@ TEST(HopElevationAngle, GeometryOfAHop) {
   EXPECT_EQ(HopElevationAngle(1e-44f, kRatio), 90.0f);
 }
 
+TEST(GreatCircleWalk, GivesPointAlongPathBitForBit) {
+  const GeoPoint starts[] = {kLondon, kNewYork, {90.0f, 20.0f}, {-90.0f, -20.0f}, {0.0f, 180.0f}, {-33.9f, -151.2f}};
+  const float bearings[] = {0.0f, 45.5f, 90.0f, 179.99f, 180.0f, 181.0f, 270.0f, 359.9f};
+  const float arcs[] = {0.0f, 0.001f, 1.5f, 45.0f, 90.0f, 179.9f, 180.0f, 180.1f, 270.0f, 359.999f, 360.0f};
+  for (const GeoPoint start : starts) {
+    for (const float bearing : bearings) {
+      const GreatCircleWalk walk(start, bearing);
+      for (const float arc : arcs) {
+        SCOPED_TRACE(testing::Message() << start.latitudeDeg << "," << start.longitudeDeg << " bearing " << bearing
+                                        << " arc " << arc);
+        const GeoPoint expected = PointAlongPath(arc, bearing, start);
+        const GeoPoint got = walk.PointAt(arc);
+        EXPECT_EQ(got.latitudeDeg, expected.latitudeDeg);
+        EXPECT_EQ(got.longitudeDeg, expected.longitudeDeg);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace hopwise
