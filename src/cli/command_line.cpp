@@ -217,8 +217,9 @@ int RunSubcommand(int argc, char** argv, const AppEnvironment& environment, std:
         request.transmitter.name = stored.name;
         request.transmitter.latitudeDeg = stored.latitudeDeg;
         request.transmitter.longitudeDeg = stored.longitudeDeg;
-      } catch (const ProgramFailure&) {
-        throw UsageError("option --tx is missing and HOPWISE.QTH holds no transmitter location");
+      } catch (const ProgramFailure& failure) {
+        // The failure says what is wrong with the file: missing, unreadable, not a file, or no location in it.
+        throw UsageError(std::string("option --tx is missing and ") + failure.what());
       }
     }
     if (!options.Has("rx")) throw UsageError("option --rx is required (--rx LAT,LON[,NAME])");

@@ -20,6 +20,18 @@ struct GeoPoint {
   float longitudeDeg = 0.0f;  // west positive
 };
 
+// The ranges of a position: latitude -90..90, longitude -180..180 (both ends of the longitude range name the same
+// meridian). Anything else, NaN included, is no place on the Earth and is refused wherever a position comes in.
+constexpr float kLargestLatitudeDeg = 90.0f;
+constexpr float kLargestLongitudeDeg = 180.0f;
+
+[[nodiscard]] constexpr bool IsLatitude(float latitudeDeg) {
+  return latitudeDeg >= -kLargestLatitudeDeg && latitudeDeg <= kLargestLatitudeDeg;
+}
+[[nodiscard]] constexpr bool IsLongitude(float longitudeDeg) {
+  return longitudeDeg >= -kLargestLongitudeDeg && longitudeDeg <= kLargestLongitudeDeg;
+}
+
 // Arc cosine in radians (0..3.141592) that accepts any argument: 1 or more gives 0,
 // -1 or less gives 3.141592, otherwise 1.570796 - atan(x / sqrt(1 - x*x)).
 // A NaN argument gives NaN.

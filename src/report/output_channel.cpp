@@ -77,8 +77,7 @@ void OutputChannel::Open(ChannelKind kind, const ChannelSettings& settings) {
       console_.Locate(kPrintingNoticeRow, kPrintingNoticeColumn);
       console_.Write("PRINTING - PLEASE WAIT.");
       // Paper in a printer goes on from where the last report ended.
-      stream_.open(settings.printerPath, std::ios::binary | std::ios::app);
-      if (!stream_.is_open()) {
+      if (stream_.Open(settings.printerPath, OutputFile::Mode::kAppend) != 0) {
         throw ProgramFailure(FailureCode::kDeviceFault, StepNumber::kOpenPrinter,
                              "cannot open the printer " + settings.printerPath.string());
       }
@@ -95,10 +94,7 @@ void OutputChannel::Open(ChannelKind kind, const ChannelSettings& settings) {
         filePath_ = reply;
       }
       console_.EndLine();
-      errno = 0;
-      stream_.open(filePath_, std::ios::binary | std::ios::trunc);
-      if (!stream_.is_open()) {
-        const int error = errno;
+      if (const int error = stream_.Open(filePath_, OutputFile::Mode::kReplace); error != 0) {
         throw ProgramFailure(FileCreateFailure(filePath_, error), StepNumber::kOpenFile,
                              "cannot create the file " + filePath_.string());
       }
@@ -113,10 +109,8 @@ void OutputChannel::OpenReportFile(const std::filesystem::path& path) {
   kind_ = ChannelKind::kFile;
   column_ = 1;
   filePath_ = path;
-  errno = 0;
-  stream_.open(filePath_, std::ios::binary | std::ios::trunc);
-  if (!stream_.is_open()) {
-    throw ProgramFailure(FileCreateFailure(filePath_, errno), StepNumber::kOpenFile,
+  if (const int error = stream_.Open(filePath_, OutputFile::Mode::kReplace); error != 0) {
+    throw ProgramFailure(FileCreateFailure(filePath_, error), StepNumber::kOpenFile,
                          "cannot create the file " + filePath_.string());
   }
   isOpen_ = true;

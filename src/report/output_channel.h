@@ -8,11 +8,11 @@
 // complete on disk when the channel closes. A printer or file that cannot be opened or written is a
 // ProgramFailure for the program's failure handler.
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 
 #include "console/console.h"
+#include "report/output_file.h"
 
 namespace hopwise {
 
@@ -62,7 +62,7 @@ class OutputChannel {
   ChannelKind kind_ = ChannelKind::kNone;
   bool isOpen_ = false;
   std::filesystem::path filePath_;
-  std::ofstream stream_;
+  OutputFile stream_;
   int column_ = 1;
 };
 

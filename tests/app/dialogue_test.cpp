@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "app/dialogues.h"
 #include "app/location_file.h"
@@ -73,7 +74,7 @@ TEST_F(DialogueTest, LocationLineRoundTripsNamesAndExponentValues) {
   const StoredLocation cases[] = {
       {"Victoria", 48.2f, 123.3f},
       {"Cape Town, South", -33.92f, -18.42f},
-      {"Tiny", 1.0e-9f, -2.5e12f},
+      {"Tiny", 1.0e-9f, -2.5e-12f},
   };
   EXPECT_EQ(LocationFileLine(cases[0]), "\"Victoria\" 48.2  123.3 \r\n");
   for (const StoredLocation& c : cases) {
@@ -84,7 +85,8 @@ TEST_F(DialogueTest, LocationLineRoundTripsNamesAndExponentValues) {
     EXPECT_EQ(back.latitudeDeg, c.latitudeDeg);
     EXPECT_EQ(back.longitudeDeg, c.longitudeDeg);
   }
-  EXPECT_FALSE(std::filesystem::exists(environment_.locationFile.string() + ".tmp"));
+  // No temporary file is left behind.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), std::filesystem::directory_iterator()), 1);
 }
 
 TEST_F(DialogueTest, DefaultTransmitterNamesAndQuotesAreHandled) {

@@ -187,6 +187,8 @@ TEST_F(OutputChannelTest, ChannelsThatCannotBeOpenedAreProgramFailures) {
        StepNumber::kOpenFile},
       {"file name that is a folder", ChannelKind::kFile, dir_ / "folder", FailureCode::kPathFileAccess,
        StepNumber::kOpenFile},
+      {"file name holding a NUL", ChannelKind::kFile, dir_ / std::string("rep\0ort.txt", 11), FailureCode::kBadFileName,
+       StepNumber::kOpenFile},
       {"printer in a missing folder", ChannelKind::kPrinter, dir_ / "missing" / "lp", FailureCode::kDeviceFault,
        StepNumber::kOpenPrinter},
       {"printer that is a folder", ChannelKind::kPrinter, dir_ / "folder", FailureCode::kDeviceFault,
@@ -209,6 +211,8 @@ TEST_F(OutputChannelTest, ChannelsThatCannotBeOpenedAreProgramFailures) {
     EXPECT_EQ(failure->Step(), static_cast<int>(c.step));
     EXPECT_FALSE(channel.IsOpen());
   }
+  // Nothing was created under the part of a name before its NUL.
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "rep"));
 }
 
 TEST_F(OutputChannelTest, PrinterThatRefusesTheLineIsADeviceFault) {
