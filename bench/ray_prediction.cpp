@@ -8,6 +8,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "app/path_diagram.h"
 #include "console/scripted_backend.h"
 #include "geo/hop_plan.h"
 #include "raytrace/ray_prediction.h"
@@ -50,12 +51,15 @@ void BM_RayPrediction(benchmark::State& state) {
   hopwise::ScriptedBackend backend(noAnswers, discarded);
   hopwise::Console console(backend);
   hopwise::RayEngineState engine;
+  hopwise::DiagramState diagram;
   std::size_t rows = 0;
   for (auto _ : state) {
-    hopwise::ResetForRun(engine);
+    hopwise::ClearDayWrapped(engine);
+    hopwise::StartDiagramAtTop(diagram);
     console.Clear();
+    hopwise::PathDiagramView view(console, diagram, in.run.pauseWhenFull);
     hopwise::ResultStore store;
-    benchmark::DoNotOptimize(hopwise::RunRayPrediction(console, in, engine, store));
+    benchmark::DoNotOptimize(hopwise::RunRayPrediction(view, in, engine, store));
     rows = store.rows.size();
   }
   state.counters["rows"] = static_cast<double>(rows);

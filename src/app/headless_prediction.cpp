@@ -23,8 +23,8 @@ PredictionOutcome RunPrediction(ProgramState& state) {
     (void)RunZonePrediction(console, ZoneInputsOf(state, header), outcome.store);
   } else {
     RayEngineState engine;
-    ResetForRun(engine);
-    outcome.highestAcceptedElevationDeg = RunRayPrediction(console, RayInputsOf(state), engine, outcome.store);
+    NullRayObserver nobody;
+    outcome.highestAcceptedElevationDeg = RunRayPrediction(nobody, RayInputsOf(state), engine, outcome.store);
   }
   return outcome;
 }

@@ -20,7 +20,8 @@ void RunPathPrediction(Console& console, ProgramState& state, const ChannelSetti
     state.run.pauseWhenFull = RunZonePrediction(console, ZoneInputsOf(state, header), state.results).pauseWhenFull;
   } else {
     console.Clear();
-    state.highestAcceptedElevationDeg = RunRayPrediction(console, RayInputsOf(state), state.rayEngine, state.results);
+    PathDiagramView diagram(console, state.rayDiagram, state.run.pauseWhenFull);
+    state.highestAcceptedElevationDeg = RunRayPrediction(diagram, RayInputsOf(state), state.rayEngine, state.results);
   }
   ShowResults(console, state.results, ReportContextOf(state, state.highestAcceptedElevationDeg), channels);
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "geo/great_circle.h"
+#include "app/path_diagram.h"
 #include "iono/ground_map.h"
 #include "raytrace/ray_prediction.h"
 #include "report/output_channel.h"
@@ -41,6 +42,7 @@ struct ProgramState {
   HourlyMufTable mufTable;
   ResultStore results;                       // the rows of the last path prediction
   RayEngineState rayEngine;                  // the ray-tracing engine's run-long record (the tracer's record is reused)
+  DiagramState rayDiagram;                   // where the path diagram of the ray tracer is on the screen
   float highestAcceptedElevationDeg = 0.0f;  // the working maximum left by the last ray-tracing step
   std::string graylineText;
   bool graylinePresent = false;

@@ -65,7 +65,7 @@ void TakeRayOptions(Console& console, ProgramState& state) {
   run.maxAngleDeg = AskNumber(console, "WHAT IS THE MAXIMUM ANGLE YOU WANT TO ACCEPT? ", kStayPrompt);
 
   console.Clear();
-  StartDiagramAtTop(state.rayEngine);
+  StartDiagramAtTop(state.rayDiagram);
   console.Clear();
   ClearResultStore(state.results);
 

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "console/format.h"
 #include "geo/great_circle.h"
 #include "iono/absorption.h"
 #include "iono/antenna_gain.h"
@@ -32,9 +31,8 @@ enum class Step { kHopStart, kELayerPass, kFLeg, kEHop, kGroundCheck, kFLayerFai
 // One walk of the state machine over the shared records; `outcome` is set when it stops.
 class Walk {
  public:
-  Walk(Console& console, const RayPredictionInputs& in, ModeSearch& search, DiagramState& diagram, TraceState& trace,
-       LayerModels& layers)
-      : console_(console), in_(in), search_(search), diagram_(diagram), t_(trace), layers_(layers) {}
+  Walk(RayObserver& observer, const RayPredictionInputs& in, ModeSearch& search, TraceState& trace, LayerModels& layers)
+      : observer_(observer), in_(in), search_(search), t_(trace), layers_(layers) {}
 
   TraceOutcome Run(Step step) {
     while (step != Step::kDone) {
@@ -72,7 +70,7 @@ class Walk {
 
   // CandidateStart: the block, the reset, and the estimate with 3 dB per hop that decides whether to go on.
   Step CandidateStart() {
-    BeginDiagram(console_, diagram_, in_.run.pauseWhenFull, search_.timeUtc, WholeDegrees(search_.elevationDeg));
+    observer_.CandidateStarted(search_.timeUtc, search_.elevationDeg);
     t_.position = 0.0f;
     t_.fHops = 0;
     t_.eHops = 0;
@@ -82,14 +80,14 @@ class Walk {
     t_.groundLossDb = 0.0f;
     t_.txEndAngleDeg = 0.0f;
     t_.rxEndAngleDeg = 0.0f;
-    t_.modeLabel = " ";
+    t_.modeLabel.assign(1, ' ');  // labels start with a blank
     const float budgetDb = Budget();
     t_.signalBudgetDb = in_.station.txGainDbd - t_.absorptionDb -
                         kEstimateLossPerHopDb * static_cast<float>(search_.hopCount) + budgetDb;
     t_.signalDb = SignalOverHalfMicrovolt(t_.signalBudgetDb, Frequency());
     // An estimate that is not a number counts as too low.
     if (!(t_.signalDb >= kLowestEstimateDb)) {
-      ShowMessageLine(console_, diagram_, "SIGNAL STRENGTH TOO LOW TO CONTINUE THIS MODE");
+      observer_.MessageLine("SIGNAL STRENGTH TOO LOW TO CONTINUE THIS MODE");
       return Step::kFailed;
     }
     return Step::kHopStart;
@@ -101,11 +99,6 @@ class Walk {
   [[nodiscard]] float Elevation() const { return search_.elevationDeg; }
   [[nodiscard]] int HopCount() const { return search_.hopCount; }
   [[nodiscard]] float HopCountValue() const { return static_cast<float>(search_.hopCount); }
-
-  static int WholeDegrees(float angleDeg) {
-    const float rounded = RoundHalfEven(angleDeg);
-    return std::isfinite(rounded) ? static_cast<int>(rounded) : 0;
-  }
 
   [[nodiscard]] float Budget() const {
     return PathBudget(t_.fHops, t_.eHops, t_.rHops, HopCount(), in_.path.f2HeightBaseKm, DistanceKm(), Elevation(),
@@ -145,7 +138,7 @@ class Walk {
                                             t_.controlPoint.point.longitudeDeg, Elevation());
   }
 
-  void Draw(DiagramRow row, std::string_view glyph) { DrawGlyph(console_, diagram_, row, glyph); }
+  void Draw(DiagramRow row, std::string_view glyph) { observer_.Glyph(row, glyph); }
 
   Step Finish(TraceOutcome outcome) {
     outcome_ = outcome;
@@ -154,7 +147,7 @@ class Walk {
 
   Step HopStart() {
     if (!(t_.days > 0.0f)) {
-      ShowMessageLine(console_, diagram_, "MUF TOO LOW TO CONTINUE THIS PATH.");
+      observer_.MessageLine("MUF TOO LOW TO CONTINUE THIS PATH.");
       return Step::kFailed;
     }
     t_.position += kQuarterHop;
@@ -165,7 +158,7 @@ class Walk {
     if (ratio > kEPenetratedUpRatio) {
       // Only the single-E-hop candidate has a hop longer than the path; its E layer must reflect.
       if (search_.hopLengthKm > DistanceKm()) {
-        ShowLayerMessage(console_, diagram_, DiagramRow::kELayer, "FAILURE OF E LAYER REFLECTION, MODE FAILS");
+        observer_.LayerMessage(DiagramRow::kELayer, "FAILURE OF E LAYER REFLECTION, MODE FAILS");
         return Step::kFailed;
       }
       t_.absorptionAngleDeg = Elevation();
@@ -173,14 +166,14 @@ class Walk {
     }
     if (ratio > kEReflectsRatio) {
       if (t_.position != kQuarterHop) {
-        ShowLayerMessage(console_, diagram_, DiagramRow::kELayer, "E LAYER REFRACTION, MODE FAILS");
+        observer_.LayerMessage(DiagramRow::kELayer, "E LAYER REFRACTION, MODE FAILS");
         return Finish(TraceOutcome::kNextHopCount);
       }
       const float alpha = CriticalAngle();
       if (alpha < kCriticalAngleBoundDeg) {
         t_.txEndAngleDeg = alpha;
         t_.absorptionAngleDeg = alpha;
-        ShowNote(console_, diagram_, "E LAYER REFRACTION 1ST HOP");
+        observer_.Note("E LAYER REFRACTION 1ST HOP");
       } else {
         // A steep marginal layer on the first hop is crossed at the candidate's own angle, not at whatever angle
         // an earlier crossing left behind.
@@ -232,7 +225,7 @@ class Walk {
         Draw(DiagramRow::kFLayer, "/");
         t_.rHops += 1;
         if (CountedHops() + 1.0f > HopCountValue()) {
-          ShowLayerMessage(console_, diagram_, DiagramRow::kELayer, "HOP LIMIT EXCEEDED, MODE FAILS");
+          observer_.LayerMessage(DiagramRow::kELayer, "HOP LIMIT EXCEEDED, MODE FAILS");
           return Step::kFLayerFailure;
         }
         t_.modeLabel = AppendHopToModeLabel(t_.modeLabel, 'R');
@@ -243,12 +236,12 @@ class Walk {
       } else {
         // Refracted on the way down: accepted only on the downward crossing of the last hop of an all-F path.
         if (t_.position != HopCountValue() - kQuarterHop) {
-          ShowLayerMessage(console_, diagram_, DiagramRow::kELayer, "E LAYER REFRACTION, MODE FAILS");
+          observer_.LayerMessage(DiagramRow::kELayer, "E LAYER REFRACTION, MODE FAILS");
           return Step::kFLayerFailure;
         }
         t_.rxEndAngleDeg = alpha;
         t_.absorptionAngleDeg = alpha;
-        ShowNote(console_, diagram_, "E LAYER REFRACTION LAST HOP");
+        observer_.Note("E LAYER REFRACTION LAST HOP");
       }
       Draw(DiagramRow::kELayer, "\\");
       Draw(DiagramRow::kGround, "\\");
@@ -265,8 +258,7 @@ class Walk {
   Step EHop() {
     t_.eHops += 1;
     if (t_.eHops > kMostEHops) {
-      ShowLayerMessage(console_, diagram_, DiagramRow::kELayer,
-                       "E HOP LIMIT OF " + FreeFormat(t_.eHops - 1) + " EXCEEDED");
+      observer_.EHopLimitExceeded(t_.eHops - 1);
       return Finish(TraceOutcome::kNextHopCount);
     }
     t_.modeLabel = AppendHopToModeLabel(t_.modeLabel, 'E');
@@ -283,7 +275,7 @@ class Walk {
     const float x = t_.position * search_.hopLengthKm;
     const bool overshot = CountedHops() > HopCountValue() || x > DistanceKm() + kReceiverToleranceKm;
     if (overshot) {
-      ShowLayerMessage(console_, diagram_, DiagramRow::kELayer, "OVERSHOT RCVR QTH, MODE FAILS");
+      observer_.LayerMessage(DiagramRow::kELayer, "OVERSHOT RCVR QTH, MODE FAILS");
       return Finish(TraceOutcome::kNextHalfHop);
     }
     return x > DistanceKm() - kReceiverToleranceKm ? Step::kComplete : Step::kHopStart;
@@ -291,7 +283,7 @@ class Walk {
 
   Step FLayerFailure() {
     if (t_.days == 0.0f) {
-      ShowLayerMessage(console_, diagram_, DiagramRow::kFLayer, "FAILURE OF F LAYER REFLECTION, MODE FAILS");
+      observer_.LayerMessage(DiagramRow::kFLayer, "FAILURE OF F LAYER REFLECTION, MODE FAILS");
       const bool firstOrLastHop = t_.position < 1.0f || t_.position > HopCountValue() - 1.0f;
       if (in_.run.bestModeOnly && firstOrLastHop) search_.maxElevationDeg = Elevation();
     }
@@ -299,7 +291,7 @@ class Walk {
   }
 
   Step Complete() {
-    ShowModeComplete(console_, diagram_, t_.modeLabel);
+    observer_.ModeComplete(t_.modeLabel);
     const StationSetup& station = in_.station;
     const float txAngleDeg = t_.txEndAngleDeg > 0.0f ? t_.txEndAngleDeg : Elevation();
     const float txTotalDb =
@@ -318,10 +310,9 @@ class Walk {
     return Finish(TraceOutcome::kModeFailed);
   }
 
-  Console& console_;
+  RayObserver& observer_;
   const RayPredictionInputs& in_;
   ModeSearch& search_;
-  DiagramState& diagram_;
   TraceState& t_;
   LayerModels& layers_;
   const GreatCircleWalk path_{in_.transmitter, in_.path.txBearingDeg};
@@ -330,16 +321,16 @@ class Walk {
 
 }  // namespace
 
-TraceOutcome TraceCandidate(Console& console, const RayPredictionInputs& in, ModeSearch& search, DiagramState& diagram,
-                            TraceState& trace, LayerModels& layers) {
-  Walk walk(console, in, search, diagram, trace, layers);
+TraceOutcome TraceCandidate(RayObserver& observer, const RayPredictionInputs& in, ModeSearch& search, TraceState& trace,
+                            LayerModels& layers) {
+  Walk walk(observer, in, search, trace, layers);
   return walk.Run(walk.CandidateStart());
 }
 
-TraceOutcome ResumeAtGroundCheck(Console& console, const RayPredictionInputs& in, ModeSearch& search,
-                                 DiagramState& diagram, TraceState& trace, LayerModels& layers) {
+TraceOutcome ResumeAtGroundCheck(RayObserver& observer, const RayPredictionInputs& in, ModeSearch& search,
+                                 TraceState& trace, LayerModels& layers) {
   trace.days = 0.0f;
-  Walk walk(console, in, search, diagram, trace, layers);
+  Walk walk(observer, in, search, trace, layers);
   return walk.Run(Step::kGroundCheck);
 }
 

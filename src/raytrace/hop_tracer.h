@@ -1,13 +1,12 @@
 #pragma once
 // The hop tracer: follows one candidate mode from the transmitter towards the receiver in quarter-hop steps,
 // deciding at every E-layer crossing and F2 reflection whether the ray is reflected, passes or is refracted,
-// and draws it on the path diagram with a message at every failure.
+// and tells its observer how the ray goes, with a message at every failure.
 #include <string>
 
-#include "console/console.h"
 #include "iono/control_point.h"
 #include "raytrace/layer_models.h"
-#include "raytrace/path_diagram.h"
+#include "raytrace/ray_observer.h"
 #include "raytrace/ray_records.h"
 
 namespace hopwise {
@@ -42,16 +41,16 @@ struct TraceState {
 };
 
 // Traces the search's current candidate (hop count, half-hop length L, hop arc, elevation) from its start:
-// draws its diagram block, estimates its signal (below -10 dB it fails at once), then walks it hop by hop.
+// announces it to the observer, estimates its signal (below -10 dB it fails at once), then walks it hop by hop.
 // A completed mode leaves its label, counts, days (0..30), losses and signal budget in dB in the trace state,
 // with the antenna gains at the end angles (6 dB for an isotropic receiver). A best-mode run whose F2 layer fails
 // outright on the first or last hop lowers the search's working maximum to the candidate's elevation.
-[[nodiscard]] TraceOutcome TraceCandidate(Console& console, const RayPredictionInputs& in, ModeSearch& search,
-                                          DiagramState& diagram, TraceState& trace, LayerModels& layers);
+[[nodiscard]] TraceOutcome TraceCandidate(RayObserver& observer, const RayPredictionInputs& in, ModeSearch& search,
+                                          TraceState& trace, LayerModels& layers);
 
 // Goes on with the last trace at its ground check with the days set to 0: it completes again if its last ground
 // point reached the receiver, reports an overshoot, or fails with "MUF TOO LOW TO CONTINUE THIS PATH.".
-[[nodiscard]] TraceOutcome ResumeAtGroundCheck(Console& console, const RayPredictionInputs& in, ModeSearch& search,
-                                               DiagramState& diagram, TraceState& trace, LayerModels& layers);
+[[nodiscard]] TraceOutcome ResumeAtGroundCheck(RayObserver& observer, const RayPredictionInputs& in, ModeSearch& search,
+                                               TraceState& trace, LayerModels& layers);
 
 }  // namespace hopwise

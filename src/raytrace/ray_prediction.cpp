@@ -43,9 +43,9 @@ int FirstHopCount(float minFHops) {
 
 class StepSearch {
  public:
-  StepSearch(Console& console, const RayPredictionInputs& in, RayEngineState& engine, ModeSearch& search,
+  StepSearch(RayObserver& observer, const RayPredictionInputs& in, RayEngineState& engine, ModeSearch& search,
              ResultStore& store, LayerModels& layers)
-      : console_(console), in_(in), engine_(engine), s_(search), store_(store), layers_(layers) {}
+      : observer_(observer), in_(in), engine_(engine), s_(search), store_(store), layers_(layers) {}
 
   // One time step: the step's maximum and time, then candidate after candidate until a decision ends the step.
   void Run() {
@@ -105,9 +105,7 @@ class StepSearch {
     return Next::kDecide;
   }
 
-  Next TraceThisCandidate() {
-    return After(TraceCandidate(console_, in_, s_, engine_.diagram, engine_.trace, layers_));
-  }
+  Next TraceThisCandidate() { return After(TraceCandidate(observer_, in_, s_, engine_.trace, layers_)); }
 
   // A new hop count starts at 2n half hops. Past the search bound the step ends, with a failed row when nothing
   // was recorded yet.
@@ -147,7 +145,7 @@ class StepSearch {
     if (s_.halfHopCount > 1) return Next::kCandidate;
     if (DistanceKm() >= kShortPathLimitKm) return NextHopCount();
     if (s_.singleEHopTried) {
-      const TraceOutcome outcome = ResumeAtGroundCheck(console_, in_, s_, engine_.diagram, engine_.trace, layers_);
+      const TraceOutcome outcome = ResumeAtGroundCheck(observer_, in_, s_, engine_.trace, layers_);
       // Overshooting again would lead straight back here: the candidate ends as a failed mode instead.
       if (outcome == TraceOutcome::kNextHalfHop) {
         Traced().days = 0.0f;
@@ -184,7 +182,7 @@ class StepSearch {
     return Next::kStepOver;
   }
 
-  Console& console_;
+  RayObserver& observer_;
   const RayPredictionInputs& in_;
   RayEngineState& engine_;
   ModeSearch& s_;
@@ -196,13 +194,6 @@ class StepSearch {
 
 void ClearDayWrapped(RayEngineState& engine) { engine.dayWrapped = false; }
 
-void StartDiagramAtTop(RayEngineState& engine) { engine.diagram.groundRow = 1; }
-
-void ResetForRun(RayEngineState& engine) {
-  ClearDayWrapped(engine);
-  StartDiagramAtTop(engine);
-}
-
 float StepMaxElevation(float maxAngleDeg, float highestOrderElevationDeg, float frequencyMhz) {
   if (maxAngleDeg > 0.0f) return maxAngleDeg;
   const float g = highestOrderElevationDeg;
@@ -211,12 +202,13 @@ float StepMaxElevation(float maxAngleDeg, float highestOrderElevationDeg, float 
   return g;
 }
 
-float RunRayPrediction(Console& console, const RayPredictionInputs& in, RayEngineState& engine, ResultStore& store) {
+float RunRayPrediction(RayObserver& observer, const RayPredictionInputs& in, RayEngineState& engine,
+                       ResultStore& store) {
   LayerModels layers;
-  return RunRayPrediction(console, in, engine, store, layers);
+  return RunRayPrediction(observer, in, engine, store, layers);
 }
 
-float RunRayPrediction(Console& console, const RayPredictionInputs& in, RayEngineState& engine, ResultStore& store,
+float RunRayPrediction(RayObserver& observer, const RayPredictionInputs& in, RayEngineState& engine, ResultStore& store,
                        LayerModels& layers) {
   const RunOptions& run = in.run;
   float highestElevationDeg =
@@ -226,7 +218,7 @@ float RunRayPrediction(Console& console, const RayPredictionInputs& in, RayEngin
   search.timeUtc = run.startHourUtc;
   for (int steps = 0; steps < kMostTimeSteps; ++steps) {
     const float enteredAtUtc = search.timeUtc;
-    StepSearch(console, in, engine, search, store, layers).Run();
+    StepSearch(observer, in, engine, search, store, layers).Run();
     highestElevationDeg = search.maxElevationDeg;
     if (engine.dayWrapped) search.timeUtc += kHoursPerDay;
     search.timeUtc += run.stepHours;

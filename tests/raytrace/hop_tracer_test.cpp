@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/path_diagram.h"
 #include "geo/great_circle.h"
 #include "iono/absorption.h"
 #include "ray_fixtures.h"
@@ -12,6 +13,19 @@
 
 namespace hopwise {
 namespace {
+
+// The tracer watched through the console's path diagram.
+TraceOutcome TraceOn(testing::ScriptedSession& session, const RayPredictionInputs& in, ModeSearch& search,
+                     DiagramState& diagram, TraceState& trace, LayerModels& layers) {
+  PathDiagramView view(session.console(), diagram, in.run.pauseWhenFull);
+  return TraceCandidate(view, in, search, trace, layers);
+}
+
+TraceOutcome ResumeOn(testing::ScriptedSession& session, const RayPredictionInputs& in, ModeSearch& search,
+                      DiagramState& diagram, TraceState& trace, LayerModels& layers) {
+  PathDiagramView view(session.console(), diagram, in.run.pauseWhenFull);
+  return ResumeAtGroundCheck(view, in, search, trace, layers);
+}
 
 using testing::ELayerWith;
 using testing::EquatorPath;
@@ -381,7 +395,7 @@ TEST(HopTracerTest, EachPathOfTheStateMachine) {
     DiagramState diagram;
     TraceState trace;
     ScriptedLayers layers(c.e, c.f2Days);
-    const TraceOutcome outcome = TraceCandidate(session.console(), in, search, diagram, trace, layers);
+    const TraceOutcome outcome = TraceOn(session, in, search, diagram, trace, layers);
     EXPECT_EQ(outcome, c.outcome);
     EXPECT_EQ(trace.modeLabel, c.label);
     EXPECT_EQ(trace.fHops, c.fHops);
@@ -425,7 +439,7 @@ TEST(HopTracerTest, RefractionAnglesBecomeTheEndAngles) {
     DiagramState diagram;
     TraceState trace;
     ScriptedLayers layers(c.e, {20.0f});
-    EXPECT_EQ(TraceCandidate(session.console(), in, search, diagram, trace, layers), TraceOutcome::kModeComplete);
+    EXPECT_EQ(TraceOn(session, in, search, diagram, trace, layers), TraceOutcome::kModeComplete);
     EXPECT_FLOAT_EQ(trace.txEndAngleDeg, c.tx);
     EXPECT_FLOAT_EQ(trace.rxEndAngleDeg, c.rx);
   }
@@ -438,7 +452,7 @@ TEST(HopTracerTest, SingleEHopIsReflectedAtThePathMidpoint) {
   DiagramState diagram;
   TraceState trace;
   ScriptedLayers layers({kReflect}, {20.0f});
-  EXPECT_EQ(TraceCandidate(session.console(), in, search, diagram, trace, layers), TraceOutcome::kModeComplete);
+  EXPECT_EQ(TraceOn(session, in, search, diagram, trace, layers), TraceOutcome::kModeComplete);
   ASSERT_EQ(layers.ePoints.size(), 1u);
   EXPECT_NEAR(layers.ePoints[0].latitudeDeg, 0.0f, 1e-3f);
   EXPECT_NEAR(layers.ePoints[0].longitudeDeg, -in.path.centralAngleDeg / 2.0f, 1e-3f);  // east of the transmitter
@@ -457,7 +471,7 @@ TEST(HopTracerTest, IsotropicReceptionCountsSixDecibelsWhateverTheGain) {
     DiagramState diagram;
     TraceState trace;
     ScriptedLayers layers({kPass}, {20.0f});
-    EXPECT_EQ(TraceCandidate(session.console(), in, search, diagram, trace, layers), TraceOutcome::kModeComplete);
+    EXPECT_EQ(TraceOn(session, in, search, diagram, trace, layers), TraceOutcome::kModeComplete);
     return trace.signalBudgetDb;
   };
   EXPECT_EQ(budgetWith("ISOTROPIC", 0.0f), budgetWith("ISOTROPIC", 40.0f));
@@ -477,12 +491,12 @@ TEST(HopTracerTest, AbsorptionAngleOfASteepMarginalFirstHop) {
 
   ScriptedLayers tooLow({kPass}, {20.0f});
   in.station.txGainDbd = -200.0f;
-  EXPECT_EQ(TraceCandidate(session.console(), in, search, diagram, trace, tooLow), TraceOutcome::kModeFailed);
+  EXPECT_EQ(TraceOn(session, in, search, diagram, trace, tooLow), TraceOutcome::kModeFailed);
   EXPECT_EQ(trace.absorptionAngleDeg, 3.0f);
 
   in.station.txGainDbd = 0.0f;
   ScriptedLayers steep({kMarginalSteep}, {0.5f});
-  EXPECT_EQ(TraceCandidate(session.console(), in, search, diagram, trace, steep), TraceOutcome::kNextHalfHop);
+  EXPECT_EQ(TraceOn(session, in, search, diagram, trace, steep), TraceOutcome::kNextHalfHop);
   EXPECT_EQ(trace.absorptionAngleDeg, search.elevationDeg);
   EXPECT_EQ(trace.txEndAngleDeg, 0.0f);
   EXPECT_EQ(trace.absorptionDb,
@@ -513,7 +527,7 @@ TEST(HopTracerTest, OutrightFLayerFailureOnAnEndHopLowersTheBestModeMaximum) {
     DiagramState diagram;
     TraceState trace;
     ScriptedLayers layers({kPass}, c.f2Days);
-    EXPECT_EQ(TraceCandidate(session.console(), in, search, diagram, trace, layers), TraceOutcome::kNextHalfHop);
+    EXPECT_EQ(TraceOn(session, in, search, diagram, trace, layers), TraceOutcome::kNextHalfHop);
     EXPECT_EQ(search.maxElevationDeg, c.lowered ? search.elevationDeg : 80.0f);
   }
 }
@@ -545,7 +559,7 @@ TEST(HopTracerTest, ResumedGroundCheckGoesOnWithNoDays) {
     trace.days = 20.0f;
     trace.modeLabel = " 2F";
     ScriptedLayers layers({kPass}, {20.0f});
-    EXPECT_EQ(ResumeAtGroundCheck(session.console(), in, search, diagram, trace, layers), c.outcome);
+    EXPECT_EQ(ResumeOn(session, in, search, diagram, trace, layers), c.outcome);
     EXPECT_EQ(trace.days, 0.0f);
     EXPECT_TRUE(layers.ePoints.empty());
     EXPECT_EQ(session.Line(diagram.groundRow + 1), c.underGround);

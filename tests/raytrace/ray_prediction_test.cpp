@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/path_diagram.h"
 #include "console/format.h"
 #include "geo/hop_plan.h"
 #include "ray_fixtures.h"
@@ -37,10 +38,11 @@ struct RunResult {
 RunResult RunWith(const RayPredictionInputs& in, LayerModels* layers = nullptr) {
   ScriptedSession session("");
   RayEngineState engine;
-  ResetForRun(engine);
+  DiagramState diagram;
+  PathDiagramView view(session.console(), diagram, in.run.pauseWhenFull);
   RunResult run;
-  run.highestElevationDeg = layers != nullptr ? RunRayPrediction(session.console(), in, engine, run.store, *layers)
-                                              : RunRayPrediction(session.console(), in, engine, run.store);
+  run.highestElevationDeg = layers != nullptr ? RunRayPrediction(view, in, engine, run.store, *layers)
+                                              : RunRayPrediction(view, in, engine, run.store);
   run.keyWaits = session.backend().KeyWaits();
   run.transcript = session.Transcript();
   return run;

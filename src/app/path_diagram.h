@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "raytrace/ray_observer.h"
 
 namespace hopwise {
 
@@ -15,8 +16,8 @@ struct DiagramState {
   int column = 1;
 };
 
-// The rows of a block the tracer draws on.
-enum class DiagramRow { kGround, kELayer, kFLayer };
+// Before a run, on a cleared screen: the first block goes to the top of the screen.
+inline void StartDiagramAtTop(DiagramState& diagram) { diagram.groundRow = 1; }
 
 // The block's ground line reaches the screen's last row when groundRow is above this before a block begins.
 inline constexpr int kLastGroundRowBeforeClear = 18;
@@ -43,5 +44,26 @@ void ShowMessageLine(Console& console, const DiagramState& diagram, std::string_
 
 // "MODE COMPLETE  " and the mode label at column 30 of the line under the ground line, with no line end.
 void ShowModeComplete(Console& console, const DiagramState& diagram, std::string_view modeLabel);
+
+// The ray tracer watched on the console: each candidate drawn as a block of the diagram, pausing before a full
+// screen is cleared when `pauseWhenFull`.
+class PathDiagramView final : public RayObserver {
+ public:
+  PathDiagramView(Console& console, DiagramState& diagram, bool pauseWhenFull)
+      : console_(console), diagram_(diagram), pauseWhenFull_(pauseWhenFull) {}
+
+  void CandidateStarted(float timeUtc, float elevationDeg) override;
+  void Glyph(DiagramRow row, std::string_view glyph) override { DrawGlyph(console_, diagram_, row, glyph); }
+  void LayerMessage(DiagramRow row, std::string_view text) override { ShowLayerMessage(console_, diagram_, row, text); }
+  void EHopLimitExceeded(int mostEHops) override;
+  void Note(std::string_view text) override { ShowNote(console_, diagram_, text); }
+  void MessageLine(std::string_view text) override { ShowMessageLine(console_, diagram_, text); }
+  void ModeComplete(std::string_view modeLabel) override { ShowModeComplete(console_, diagram_, modeLabel); }
+
+ private:
+  Console& console_;
+  DiagramState& diagram_;
+  bool pauseWhenFull_;
+};
 
 }  // namespace hopwise

@@ -1,10 +1,10 @@
-#include "raytrace/path_diagram.h"
+#include "app/path_diagram.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "ray_fixtures.h"
+#include "raytrace/ray_fixtures.h"
 #include "support/scripted_session.h"
 
 namespace hopwise {

@@ -1,5 +1,6 @@
-#include "raytrace/path_diagram.h"
+#include "app/path_diagram.h"
 
+#include <cmath>
 #include <string>
 
 #include "console/format.h"
@@ -94,6 +95,15 @@ void ShowModeComplete(Console& console, const DiagramState& diagram, std::string
   console.Locate(diagram.groundRow + 1, kMessageColumn);
   console.Write("MODE COMPLETE  ");
   console.Write(modeLabel);
+}
+
+void PathDiagramView::CandidateStarted(float timeUtc, float elevationDeg) {
+  const float rounded = RoundHalfEven(elevationDeg);
+  BeginDiagram(console_, diagram_, pauseWhenFull_, timeUtc, std::isfinite(rounded) ? static_cast<int>(rounded) : 0);
+}
+
+void PathDiagramView::EHopLimitExceeded(int mostEHops) {
+  ShowLayerMessage(console_, diagram_, DiagramRow::kELayer, "E HOP LIMIT OF " + FreeFormat(mostEHops) + " EXCEEDED");
 }
 
 }  // namespace hopwise
