@@ -28,6 +28,8 @@
 
 namespace hopwise::api {
 
+static_assert(kZoneMethodShortestKm == hopwise::kZoneMethodShortestKm);
+
 const PathFigures& Path::Figures() const { return state_->figures; }
 
 namespace detail {
@@ -367,11 +369,11 @@ Prediction Predict(const Path& path, const PredictionRequest& request) {
   state.station = InternalStation(request.station);
   state.run = InternalRun(request);
   Prediction prediction;
-  if (state.run.zoneMethod && !(state.path.distanceKm >= kZoneMethodShortestKm)) {
+  const hopwise::PredictionOutcome run = RunPrediction(state);
+  if (run.zoneResult == ZoneRunResult::kPathTooShort) {
     prediction.outcome = PredictionOutcome::kZonePathTooShort;
     return prediction;
   }
-  const hopwise::PredictionOutcome run = RunPrediction(state);
   prediction.highestAcceptedElevationDeg = run.highestAcceptedElevationDeg;
   float stepTime = 0.0f;
   for (const ResultRow& row : run.store.rows) {

@@ -15,7 +15,7 @@ RayPredictionInputs RayInputsOf(const ProgramState& state) {
   return in;
 }
 
-ZoneRunInputs ZoneInputsOf(const ProgramState& state, const ReportContext& header) {
+ZoneRunInputs ZoneInputsOf(const ProgramState& state) {
   return ZoneRunInputs{state.path,
                        GeoPoint{state.transmitter.latitudeDeg, state.transmitter.longitudeDeg},
                        GeoPoint{state.receiver.latitudeDeg, state.receiver.longitudeDeg},
@@ -23,8 +23,7 @@ ZoneRunInputs ZoneInputsOf(const ProgramState& state, const ReportContext& heade
                        state.run,
                        state.solar,
                        state.date.month,
-                       state.date.fractionalMonth,
-                       header};
+                       state.date.fractionalMonth};
 }
 
 ReportContext ReportContextOf(const ProgramState& state, float highestAcceptedElevationDeg) {

@@ -8,8 +8,7 @@
 namespace hopwise {
 
 [[nodiscard]] RayPredictionInputs RayInputsOf(const ProgramState& state);
-// The zone inputs refer to the state's records and to `header`, which must outlive them.
-[[nodiscard]] ZoneRunInputs ZoneInputsOf(const ProgramState& state, const ReportContext& header);
+[[nodiscard]] ZoneRunInputs ZoneInputsOf(const ProgramState& state);
 // What a report header of this state shows; `highestAcceptedElevationDeg` as left by the last ray-tracing step.
 [[nodiscard]] ReportContext ReportContextOf(const ProgramState& state, float highestAcceptedElevationDeg);
 

@@ -1,10 +1,6 @@
 #include "app/headless_prediction.h"
 
-#include <sstream>
-
 #include "app/engine_inputs.h"
-#include "console/console.h"
-#include "console/scripted_backend.h"
 #include "raytrace/ray_prediction.h"
 #include "zone/zone_prediction.h"
 
@@ -12,15 +8,10 @@ namespace hopwise {
 
 PredictionOutcome RunPrediction(ProgramState& state) {
   PredictionOutcome outcome;
-  // No screen: the diagram and the reasoning go to a transcript nobody reads; the zone method's pause question
-  // is answered no.
-  std::istringstream answers("N\n");
-  std::ostringstream discarded;
-  ScriptedBackend backend(answers, discarded);
-  Console console(backend);
+  // No screen: nobody watches the engines.
   if (state.run.zoneMethod) {
-    const ReportContext header = ReportContextOf(state, 0.0f);
-    (void)RunZonePrediction(console, ZoneInputsOf(state, header), outcome.store);
+    NullZoneObserver nobody;
+    outcome.zoneResult = RunZonePrediction(nobody, ZoneInputsOf(state), outcome.store);
   } else {
     RayEngineState engine;
     NullRayObserver nobody;

@@ -4,6 +4,7 @@
 #include "app/program_state.h"
 #include "report/muf_tables.h"
 #include "report/results.h"
+#include "zone/zone_prediction.h"
 
 namespace hopwise {
 
@@ -11,6 +12,7 @@ namespace hopwise {
 struct PredictionOutcome {
   ResultStore store;
   float highestAcceptedElevationDeg = 0.0f;
+  ZoneRunResult zoneResult = ZoneRunResult::kComputed;  // the zone method: whether the path was long enough
 };
 // Runs the state's method (ray tracing or zone) over its window.
 [[nodiscard]] PredictionOutcome RunPrediction(ProgramState& state);

@@ -2,9 +2,9 @@
 #include "app/engine_inputs.h"
 #include "app/prediction_dialogues.h"
 #include "app/program.h"
+#include "app/zone_narration.h"
 #include "report/output_channel.h"
 #include "report/results.h"
-#include "zone/zone_prediction.h"
 
 namespace hopwise {
 
@@ -17,7 +17,7 @@ void RunPathPrediction(Console& console, ProgramState& state, const ChannelSetti
   if (state.run.zoneMethod) {
     // The zone method over the window; it restarts the program when the path is too short for it.
     const ReportContext header = ReportContextOf(state, state.highestAcceptedElevationDeg);
-    state.run.pauseWhenFull = RunZonePrediction(console, ZoneInputsOf(state, header), state.results).pauseWhenFull;
+    state.run.pauseWhenFull = RunZoneOnConsole(console, ZoneInputsOf(state), header, state.results).pauseWhenFull;
   } else {
     console.Clear();
     PathDiagramView diagram(console, state.rayDiagram, state.run.pauseWhenFull);

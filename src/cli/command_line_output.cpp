@@ -195,7 +195,6 @@ std::string SubcommandHelp(const std::string& subcommand) {
 
 namespace {
 
-constexpr float kZoneMethodShortestKm = 8000.0f;
 
 float OptionNumber(const std::map<std::string, std::string>& values, const std::string& name) {
   const auto value = ParseNumber(values.at(name));

@@ -6,9 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/failure.h"
 #include "console/format.h"
-#include "console/input.h"
 #include "geo/hop_plan.h"
 #include "iono/absorption.h"
 #include "iono/antenna_gain.h"
@@ -17,15 +15,12 @@
 #include "iono/signal_budget.h"
 #include "raytrace/mode_selection.h"
 #include "raytrace/ray_records.h"
-#include "report/output_channel.h"
-#include "report/report_header.h"
 #include "zone/end_angles.h"
 #include "zone/zone_scan.h"
 
 namespace hopwise {
 namespace {
 
-constexpr float kLeastPathKm = 8000.0f;
 constexpr float kKmPerDegreeOfHop = 111.111f;  // places the control points of the minimum-hop path
 constexpr float kLowFrequencyMhz = 2.0f;
 constexpr float kLowFrequencyEndAngleLimitDeg = 50.0f;  // highest acceptable end angle below 2 MHz
@@ -38,12 +33,6 @@ constexpr float kStartMinMufMhz = 100.0f;
 constexpr float kPercent = 100.0f;
 // The hop plan never plans more hops than this; a count beyond it is held there.
 constexpr int kMostMinFHops = 1000;
-// The reasoning pauses (when asked to) at the start of an attempt once the cursor is past this screen row.
-constexpr int kLastRowBeforePause = 17;
-constexpr int kPausePromptRow = 24;
-constexpr int kPausePromptColumn = 30;
-
-constexpr const char* kPauseQuestion = "DO YOU WISH THE SCREEN PATH DISPLAY TO STOP WHEN THE SCREEN IS FULL? (Y/N) ";
 
 // The working record of a run. The skews, the path angle and the signal stay from step to step until they are
 // found again; everything else is set afresh at each attempt.
@@ -69,8 +58,6 @@ struct ZoneRun {
   float signalDb = 0.0f;
 };
 
-enum class PathEnd { kReceiver, kTransmitter };
-
 enum class AttemptEnd { kResult, kRetryWithoutSkew };
 
 bool SkewActive(const ZoneRun& run) { return run.skewOption && !run.skewDisabled; }
@@ -95,26 +82,9 @@ bool TimeInWindow(float timeUtc, const RunOptions& options) {
   return options.stepHours < 0.0f ? timeUtc >= options.endHourUtc : timeUtc <= options.endHourUtc;
 }
 
-void RefuseShortPath(Console& console) {
-  console.Write("ZONE METHOD CAN NOT BE USED FOR PATH DISTANCES < 8000 KM");
-  console.EndLine();
-  console.Write("PRESS ANY KEY TO CONTINUE");
-  console.EndLine();
-  console.WaitKey();
-  throw RestartRequested{};
-}
-
-// B: the pause of a full screen, the time heading and the reset of the attempt's values.
-void StartAttempt(Console& console, ZoneRun& run, bool pauseWhenFull) {
-  if (console.Row() > kLastRowBeforePause && pauseWhenFull) {
-    console.Locate(kPausePromptRow, kPausePromptColumn);
-    console.Write("PRESS ANY KEY TO CONTINUE");
-    console.WaitKey();
-    console.Clear();
-  }
-  console.EndLine();
-  console.Write("TIME IS" + FreeFormat(run.timeUtc));
-  console.EndLine();
+// B: the attempt's announcement and the reset of its values.
+void StartAttempt(ZoneObserver& observer, ZoneRun& run) {
+  observer.AttemptStarted(run.timeUtc);
   run.modeLabel.clear();
   run.absorptionDb = 0.0f;
   run.groundLossDb = 0.0f;
@@ -128,7 +98,7 @@ void StartAttempt(Console& console, ZoneRun& run, bool pauseWhenFull) {
 
 // C: the F2 layer at the mid-points of the minimum-hop path; false (after "MUF TOO LOW, ") when one of them
 // leaves no day.
-bool TestF2ControlPoints(Console& console, const ZoneRunInputs& in, ZoneRun& run) {
+bool TestF2ControlPoints(ZoneObserver& observer, const ZoneRunInputs& in, ZoneRun& run) {
   const int hops = MinimumHops(in.path.minFHops);
   const float hopArcDeg = in.path.distanceKm / (static_cast<float>(hops) * kKmPerDegreeOfHop);
   for (int i = 0; i < hops; ++i) {
@@ -149,7 +119,7 @@ bool TestF2ControlPoints(Console& console, const ZoneRunInputs& in, ZoneRun& run
     run.days = std::min(run.days, point.days);
   }
   if (run.days == 0.0f) {
-    console.Write("MUF TOO LOW, ");
+    observer.MufTooLow();
     return false;
   }
   return true;
@@ -157,36 +127,30 @@ bool TestF2ControlPoints(Console& console, const ZoneRunInputs& in, ZoneRun& run
 
 // D: where the E layer is penetrated near one end, its skew with the skew option, and the absorption there.
 // An end that is not penetrated below the limit angle leaves no day.
-void ExamineEnd(Console& console, const ZoneRunInputs& in, ZoneRun& run, PathEnd end) {
+void ExamineEnd(ZoneObserver& observer, const ZoneRunInputs& in, ZoneRun& run, PathEnd end) {
   const bool atReceiver = end == PathEnd::kReceiver;
   const GeoPoint position = atReceiver ? in.receiver : in.transmitter;
   const float bearingDeg = atReceiver ? in.path.rxBearingDeg : in.path.txBearingDeg;
-  const std::string name = atReceiver ? "RCVR" : "XMTR";
   const float frequencyMhz = in.station.frequencyMhz;
   const float sunspotNumber = in.solar.sunspotNumber;
 
-  console.Write("BEARING=" + FormatPicture("###", bearingDeg) + " ");
+  observer.EndExamined(end, bearingDeg);
   float hourUtc = run.timeUtc;  // the E model raises a negative hour in this copy, not the step's time
   const EPenetration found =
       FindEPenetration(bearingDeg, hourUtc, frequencyMhz, sunspotNumber, in.path.declinationDeg, position);
   const float limitDeg = frequencyMhz < kLowFrequencyMhz ? kLowFrequencyEndAngleLimitDeg : kEndAngleLimitDeg;
   if (!(found.elevationDeg <= limitDeg)) {
     run.days = 0.0f;
-    console.Write("FAILURE TO PENETRATE E LAYER BELOW" + FreeFormat(limitDeg) + "DEGREES AT " + name + " END");
-    console.EndLine();
+    observer.EndNotPenetrated(end, limitDeg);
     return;
   }
-  console.Write(" SOLAR ANGLE=" + FormatPicture("###", found.zenithDeg) + "  E LAYER PENETRATED" +
-                FreeFormat(found.penetrationKm) + "KM FROM " + name + " AT " + FormatPicture("##", found.elevationDeg) +
-                " DEG.");
-  console.EndLine();
+  observer.EndPenetrated(end, found.zenithDeg, found.penetrationKm, found.elevationDeg);
 
   float foEMhz = found.foEMhz;
   if (SkewActive(run)) {
     const SkewResult skew =
         SkewAngle(hourUtc, frequencyMhz, sunspotNumber, in.path.declinationDeg, position, found.zenithDeg);
-    console.Write("             SKEW=" + FormatPicture("##", skew.skewDeg) + " DEGREES.");
-    console.EndLine();
+    observer.EndSkewed(end, skew.skewDeg);
     (atReceiver ? run.rxSkewDeg : run.txSkewDeg) = skew.skewDeg;
     // The absorption is charged with the foE over the end point that the skew search saw last.
     if (skew.layerEvaluated) foEMhz = skew.foEMhz;
@@ -220,7 +184,7 @@ void CombineAngles(const ZoneRunInputs& in, ZoneRun& run) {
 
 // F and G: the zones of the path at the path angle, listed with their hops; a marginal zone too long leaves no
 // day.
-void ScanAndListZones(Console& console, const ZoneRunInputs& in, ZoneRun& run) {
+void ScanAndListZones(ZoneObserver& observer, const ZoneRunInputs& in, ZoneRun& run) {
   const std::int32_t rHopKm = RHopLength(in.solar.sunspotNumber, run.chosenAngleDeg);
   ZoneScanInputs scan;
   scan.hourUtc = run.timeUtc;
@@ -237,10 +201,7 @@ void ScanAndListZones(Console& console, const ZoneRunInputs& in, ZoneRun& run) {
   const std::vector<Zone> zones = ScanZones(scan);
 
   const ZoneListing listing = ListZones(zones, rHopKm, FHopSpanKm(rHopKm), run.txPenetrationKm, run.rxPenetrationKm);
-  for (const std::string& line : listing.lines) {
-    console.Write(line);
-    console.EndLine();
-  }
+  for (const ListedZone& zone : listing.zones) observer.ZoneListed(zone);
   run.modeLabel += listing.modeLabel;
   run.fHops += listing.fHops;
   run.rHops += listing.rHops;
@@ -250,20 +211,20 @@ void ScanAndListZones(Console& console, const ZoneRunInputs& in, ZoneRun& run) {
 
 // B to H: one attempt of a step. Failures of the F2 control points and of the ends end the step; a failure in
 // the zones with the skew active asks for the attempt again without skew.
-AttemptEnd RunAttempt(Console& console, const ZoneRunInputs& in, ZoneRun& run, bool pauseWhenFull) {
-  StartAttempt(console, run, pauseWhenFull);
-  if (!TestF2ControlPoints(console, in, run)) return AttemptEnd::kResult;
-  ExamineEnd(console, in, run, PathEnd::kReceiver);
-  ExamineEnd(console, in, run, PathEnd::kTransmitter);
+AttemptEnd RunAttempt(ZoneObserver& observer, const ZoneRunInputs& in, ZoneRun& run) {
+  StartAttempt(observer, run);
+  if (!TestF2ControlPoints(observer, in, run)) return AttemptEnd::kResult;
+  ExamineEnd(observer, in, run, PathEnd::kReceiver);
+  ExamineEnd(observer, in, run, PathEnd::kTransmitter);
   if (run.days == 0.0f) return AttemptEnd::kResult;
   CombineAngles(in, run);
-  ScanAndListZones(console, in, run);
+  ScanAndListZones(observer, in, run);
   if (SkewActive(run) && run.days == 0.0f) return AttemptEnd::kRetryWithoutSkew;
   return AttemptEnd::kResult;
 }
 
 // I: the days reduced for the losses, the signal of the mode, its result line and the step's row.
-void FinishStep(Console& console, const ZoneRunInputs& in, ZoneRun& run, ResultStore& store) {
+void FinishStep(ZoneObserver& observer, const ZoneRunInputs& in, ZoneRun& run, ResultStore& store) {
   const StationSetup& station = in.station;
   if (run.days > 0.0f) run.days = ReduceDaysForLoss(run.days, run.absorptionDb, run.txEndAngleDeg, run.rxEndAngleDeg);
   if (!std::isfinite(run.days)) run.days = 0.0f;
@@ -285,13 +246,9 @@ void FinishStep(Console& console, const ZoneRunInputs& in, ZoneRun& run, ResultS
     run.signalDb = SignalOverHalfMicrovolt(totalDb, station.frequencyMhz);
     // Gains or losses beyond single precision leave no signal that could be shown: the mode is unusable.
     if (!std::isfinite(run.signalDb)) run.signalDb = kNoModeDb;
-    console.Write("    MUF =" + FormatPicture("###.#", run.minMufMhz) + "    MODE = " + run.modeLabel +
-                  "    % DAYS =" + FreeFormat(RoundHalfEven(run.days * kPercent / kFullMonthDays)) +
-                  "    SIGNAL STRENGTH =" + FormatPicture("###", run.signalDb));
-    console.EndLine();
+    observer.ModeFound(run.minMufMhz, run.modeLabel, run.days, run.signalDb);
   } else {
-    console.Write("NO POSSIBLE MODE FOUND AT THIS TIME");
-    console.EndLine();
+    observer.NoModeFound();
   }
 
   ModeResult result;
@@ -311,22 +268,12 @@ void FinishStep(Console& console, const ZoneRunInputs& in, ZoneRun& run, ResultS
 
 }  // namespace
 
-ZoneRunOutcome RunZonePrediction(Console& console, const ZoneRunInputs& in, ResultStore& store) {
-  console.Clear();
-  if (!(in.path.distanceKm >= kLeastPathKm)) RefuseShortPath(console);
+bool ZoneMethodApplies(float distanceKm) { return distanceKm >= kZoneMethodShortestKm; }
 
-  ZoneRunOutcome outcome;
-  if (in.run.skewOption) {
-    outcome.pauseWhenFull = true;
-  } else {
-    outcome.pauseWhenFull = UpperCase(AskText(console, kPauseQuestion, kPlainPrompt)) == "Y";
-  }
-
-  OutputChannel screen(console);
-  PrintReportHeader(screen, ReportHeaderVariant::kZoneRunHeader, in.header);
-
+ZoneRunResult RunZonePrediction(ZoneObserver& observer, const ZoneRunInputs& in, ResultStore& store) {
+  if (!ZoneMethodApplies(in.path.distanceKm)) return ZoneRunResult::kPathTooShort;
   const RunOptions& options = in.run;
-  if (!StepMovesTime(options)) return outcome;
+  if (!StepMovesTime(options)) return ZoneRunResult::kComputed;
   const bool anyStep = options.stepHours < 0.0f ? options.endHourUtc <= options.startHourUtc
                                                 : options.endHourUtc >= options.startHourUtc;
   ZoneRun run;
@@ -335,18 +282,17 @@ ZoneRunOutcome RunZonePrediction(Console& console, const ZoneRunInputs& in, Resu
   bool inWindow = anyStep;
   while (inWindow) {
     run.skewDisabled = false;
-    while (RunAttempt(console, in, run, outcome.pauseWhenFull) == AttemptEnd::kRetryWithoutSkew) {
+    while (RunAttempt(observer, in, run) == AttemptEnd::kRetryWithoutSkew) {
       run.skewDisabled = true;
-      console.Write("PATH FAILED WITH SKEW OPTION, RETRYING AT THIS TIME WITH NO SKEW.");
-      console.EndLine();
+      observer.RetryingWithoutSkew();
     }
-    FinishStep(console, in, run, store);
+    FinishStep(observer, in, run, store);
     const float nextUtc = run.timeUtc + options.stepHours;
     if (nextUtc == run.timeUtc) break;  // the times have grown too large for the step to move them
     run.timeUtc = nextUtc;
     inWindow = TimeInWindow(run.timeUtc, options);
   }
-  return outcome;
+  return ZoneRunResult::kComputed;
 }
 
 }  // namespace hopwise

@@ -30,10 +30,6 @@ std::int32_t WholeNumber(float value) {
   return static_cast<std::int32_t>(rounded);
 }
 
-std::string ZoneHeadText(const Zone& zone) {
-  return "ZONETYPE =" + FreeFormat(static_cast<int>(zone.type)) + "   ZONEDIST =" + FreeFormat(zone.lengthKm) + "KM";
-}
-
 }  // namespace
 
 ZoneType ZoneTypeForRatio(float ratio) {
@@ -91,7 +87,7 @@ ZoneListing ListZones(std::span<const Zone> zones, std::int32_t rHopKm, std::int
   const float rHop = static_cast<float>(rHopKm);
   for (std::size_t i = 0; i < zones.size(); ++i) {
     const Zone& zone = zones[i];
-    std::string line = ZoneHeadText(zone);
+    ListedZone listed{zone, 0};
     const float lengthKm = static_cast<float>(zone.lengthKm);
     switch (zone.type) {
       case ZoneType::kPenetrated: {
@@ -99,7 +95,7 @@ ZoneListing ListZones(std::span<const Zone> zones, std::int32_t rHopKm, std::int
         out.groundLossDb += kGroundLossPerFHopDb * static_cast<float>(hops);
         out.fHops += hops;
         out.modeLabel += std::to_string(hops) + "F";
-        line += "   " + FreeFormat(hops) + "F HOPS";
+        listed.hops = hops;
         break;
       }
       case ZoneType::kMarginal: {
@@ -113,11 +109,11 @@ ZoneListing ListZones(std::span<const Zone> zones, std::int32_t rHopKm, std::int
         const int hops = zone.lengthKm / rHopDivisor + 1;
         out.modeLabel += std::to_string(hops) + "R";
         out.rHops += hops;
-        line += "   " + FreeFormat(hops) + "R HOPS";
+        listed.hops = hops;
         break;
       }
     }
-    out.lines.push_back(std::move(line));
+    out.zones.push_back(listed);
     if (out.failed) break;
   }
   return out;

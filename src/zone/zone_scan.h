@@ -74,10 +74,16 @@ struct ZoneScanInputs {
 // as the path needs.
 [[nodiscard]] std::vector<Zone> ScanZones(const ZoneScanInputs& in);
 
-// The zone listing: its printed lines and what it counted.
+// A zone as the listing counted it: its F hops when penetrated, R hops when reflected, 0 when marginal.
+struct ListedZone {
+  Zone zone;
+  int hops = 0;
+};
+
+// The zone listing: the zones listed and what it counted.
 struct ZoneListing {
-  std::vector<std::string> lines;  // one per zone listed, without line end
-  std::string modeLabel;           // run-length groups without a leading blank, such as 3F2R1F
+  std::vector<ListedZone> zones;  // in path order, up to the one that failed the mode
+  std::string modeLabel;          // run-length groups without a leading blank, such as 3F2R1F
   int fHops = 0;
   int rHops = 0;
   float groundLossDb = 0.0f;  // 1 dB per F hop

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/zone_narration.h"
 #include "zone/end_angles.h"
 #include "zone/zone_scan.h"
 
@@ -116,8 +117,9 @@ TEST(ZoneListing, FHopsOfA6000KmZone) {
     EXPECT_EQ(listing.groundLossDb, static_cast<float>(c.hops));
     EXPECT_EQ(listing.modeLabel, std::to_string(c.hops) + "F");
     EXPECT_FALSE(listing.failed);
-    ASSERT_EQ(listing.lines.size(), 1u);
-    EXPECT_EQ(listing.lines[0], "ZONETYPE = 1    ZONEDIST = 6000 KM    " + std::to_string(c.hops) + " F HOPS");
+    ASSERT_EQ(listing.zones.size(), 1u);
+    EXPECT_EQ(ZoneListingLine(listing.zones[0]),
+              "ZONETYPE = 1    ZONEDIST = 6000 KM    " + std::to_string(c.hops) + " F HOPS");
   }
 }
 
@@ -139,7 +141,9 @@ TEST(ZoneListing, LabelWithoutLeadingBlankAndMarginalZones) {
       "ZONETYPE = 3    ZONEDIST = 1500 KM    2 R HOPS",
       "ZONETYPE = 1    ZONEDIST = 900 KM    1 F HOPS",
   };
-  EXPECT_EQ(listing.lines, lines);
+  std::vector<std::string> listed;
+  for (const ListedZone& zone : listing.zones) listed.push_back(ZoneListingLine(zone));
+  EXPECT_EQ(listed, lines);
 }
 
 TEST(ZoneListing, MarginalZoneLongerThanAnRHopFails) {
@@ -172,7 +176,7 @@ TEST(ZoneListing, MarginalZoneLongerThanAnRHopFails) {
     SCOPED_TRACE(c.name);
     const ZoneListing listing = ListZones(c.zones, 1400, 2800, 600.0f, 300.0f);
     EXPECT_EQ(listing.failed, c.failed);
-    EXPECT_EQ(listing.lines.size(), c.linesListed);
+    EXPECT_EQ(listing.zones.size(), c.linesListed);
   }
 }
 

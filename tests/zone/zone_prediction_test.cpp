@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/zone_narration.h"
 #include "console/failure.h"
 #include "geo/hop_plan.h"
 #include "geo/sun_times.h"
@@ -62,12 +64,11 @@ class ZoneRunTest : public ::testing::Test {
     ScriptedSession session(answers);
     const ReportContext header{transmitter_, receiver_, date_,     direction_, path_, solar_,
                                station_,     run_,      grayline_, false,      0.0f};
-    const ZoneRunInputs in{
-        path_, Position(transmitter_), Position(receiver_), station_, run_, solar_, date_.month, date_.fractionalMonth,
-        header};
+    const ZoneRunInputs in{path_,       Position(transmitter_), Position(receiver_), station_, run_, solar_,
+                           date_.month, date_.fractionalMonth};
     ResultStore store;
     Outcome out;
-    out.run = RunZonePrediction(session.console(), in, store);
+    out.run = RunZoneOnConsole(session.console(), in, header, store);
     out.rows = store.rows;
     out.keyWaits = session.backend().KeyWaits();
     out.answersRead = session.backend().LinesRead();
@@ -273,11 +274,17 @@ TEST_F(ZoneRunTest, PathsBelow8000KmRestartTheProgram) {
   ScriptedSession session("N\n");
   const ReportContext header{transmitter_, receiver_, date_,     direction_, path_, solar_,
                              station_,     run_,      grayline_, false,      0.0f};
-  const ZoneRunInputs in{
-      path_, Position(transmitter_), Position(receiver_), station_, run_, solar_, date_.month, date_.fractionalMonth,
-      header};
+  ZoneRunInputs in{path_,       Position(transmitter_), Position(receiver_), station_, run_, solar_,
+                   date_.month, date_.fractionalMonth};
   ResultStore store;
-  EXPECT_THROW(RunZonePrediction(session.console(), in, store), RestartRequested);
+  // The engine returns the refusal; the dialogue shows it and restarts.
+  NullZoneObserver nobody;
+  EXPECT_EQ(RunZonePrediction(nobody, in, store), ZoneRunResult::kPathTooShort);
+  in.path.distanceKm = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_EQ(RunZonePrediction(nobody, in, store), ZoneRunResult::kPathTooShort);
+  EXPECT_TRUE(store.rows.empty());
+  in.path.distanceKm = 7999.0f;
+  EXPECT_THROW(RunZoneOnConsole(session.console(), in, header, store), RestartRequested);
   EXPECT_EQ(session.Line(1), "ZONE METHOD CAN NOT BE USED FOR PATH DISTANCES < 8000 KM");
   EXPECT_EQ(session.Line(2), "PRESS ANY KEY TO CONTINUE");
   EXPECT_EQ(session.backend().KeyWaits(), 1);
