@@ -83,20 +83,17 @@ void BM_BestModeOneHour(benchmark::State& state) {
   in.run.stepHours = 1.0f;
   in.run.bestModeOnly = true;
   in.run.pauseWhenFull = false;
-  std::istringstream noAnswers;
-  std::ostringstream discarded;
-  hopwise::ScriptedBackend backend(noAnswers, discarded);
-  hopwise::Console console(backend);
+  // As a band-chart cell runs it: nobody watches.
+  hopwise::NullRayObserver nobody;
   hopwise::RayEngineState engine;
   int hour = 0;
   for (auto _ : state) {
     in.run.startHourUtc = static_cast<float>(hour);
     in.run.endHourUtc = static_cast<float>(hour);
-    hopwise::ResetForRun(engine);
+    hopwise::ClearDayWrapped(engine);
     hopwise::ResultStore store;
-    benchmark::DoNotOptimize(hopwise::RunRayPrediction(console, in, engine, store));
+    benchmark::DoNotOptimize(hopwise::RunRayPrediction(nobody, in, engine, store));
     hour = (hour + 1) % 24;
-    discarded.str({});
   }
 }
 BENCHMARK(BM_BestModeOneHour);
