@@ -1,0 +1,521 @@
+// The HOPWISE page: reads the inputs, asks the server for the answers and shows them. Every panel keeps one
+// request in flight; a newer one aborts it, and an answer that arrives for an older value is dropped.
+'use strict';
+
+const $ = (id) => document.getElementById(id);
+const SVG_NS = 'http://www.w3.org/2000/svg';
+const POWERS_KW = [0.01, 0.02, 0.05, 0.1, 0.2, 0.5, 1, 2, 5, 10];
+const INPUT_OF_PARAMETER = {tx: 'tx', rx: 'rx', date: 'date', ssn: 'solar', flux: 'solar', long: 'long',
+                            band: 'band', hour: 'hour', power: 'power'};
+
+// One request at a time per panel: a new one aborts the one in flight; only the newest answer is returned.
+function latestOnly() {
+  let controller = null;
+  let sequence = 0;
+  return async function (url, kind) {
+    if (controller) controller.abort();
+    controller = new AbortController();
+    const mine = ++sequence;
+    try {
+      const response = await fetch(url, {signal: controller.signal});
+      const body = kind === 'json' || !response.ok ? await response.json().catch(() => null) : await response.text();
+      if (mine !== sequence) return null;
+      return {ok: response.ok, status: response.status, body};
+    } catch (error) {
+      if (error.name === 'AbortError' || mine !== sequence) return null;
+      return {ok: false, status: 0, body: {error: {parameter: null, reason: 'the server does not answer'}}};
+    }
+  };
+}
+
+const requests = {bands: latestOnly(), chart: latestOnly(), map: latestOnly()};
+const pending = new Set();
+let bandsAnswer = null;  // the last /api/bands answer shown
+let mapAvailable = true;
+
+function powerKw() { return POWERS_KW[Number($('power').value)] ?? 1; }
+function powerText(kw) { return kw < 1 ? `${Math.round(kw * 1000)} W` : `${kw} kW`; }
+function hour() { return Number($('hour').value); }
+
+// The query of the path: what every answer shares.
+function pathParameters() {
+  const p = new URLSearchParams();
+  const tx = $('tx').value.trim();
+  if (tx) p.set('tx', tx);
+  const rx = $('rx').value.trim();
+  if (rx) p.set('rx', rx);
+  if ($('date').value) p.set('date', $('date').value);
+  const solar = $('solar').value.trim();
+  if (solar) p.set($('solar-kind').value, solar);
+  if ($('long').checked) p.set('long', 'true');
+  return p;
+}
+
+function stationParameters(p) {
+  p.set('power', String(powerKw()));
+  return p;
+}
+
+function setStatus(text, isError) {
+  $('status').textContent = text;
+  $('status').classList.toggle('error', Boolean(isError));
+}
+
+function clearInvalid() {
+  for (const id of ['tx', 'rx', 'date', 'solar', 'band', 'hour', 'power']) $(id).removeAttribute('aria-invalid');
+}
+
+function showRefusal(answer) {
+  const error = answer && answer.body && answer.body.error ? answer.body.error : {parameter: null, reason: 'no answer'};
+  const input = error.parameter ? INPUT_OF_PARAMETER[error.parameter] : null;
+  if (input) $(input).setAttribute('aria-invalid', 'true');
+  setStatus((error.parameter ? `${error.parameter}: ` : '') + error.reason, true);
+}
+
+function busy(panel, on) {
+  if (on) pending.add(panel); else pending.delete(panel);
+  $(panel).classList.toggle('busy', on);
+}
+
+// An SVG answer as a live element of the page: only drawing elements; no scripts, events or outside links.
+function importSvg(text) {
+  const doc = new DOMParser().parseFromString(text, 'image/svg+xml');
+  const svg = doc.documentElement;
+  if (!svg || svg.nodeName !== 'svg') return null;
+  for (const bad of svg.querySelectorAll('script, foreignObject, iframe, a, image, use')) bad.remove();
+  for (const element of svg.querySelectorAll('*')) {
+    for (const attribute of [...element.attributes]) {
+      if (/^on/i.test(attribute.name) || /href$/i.test(attribute.name)) element.removeAttribute(attribute.name);
+    }
+  }
+  svg.removeAttribute('width');
+  svg.removeAttribute('height');
+  return document.importNode(svg, true);
+}
+
+// ----- The path summary and the band chart -----------------------------------------------------------------
+
+function degrees(value) { return `${Math.round(value)}°`; }
+
+function endText(end) {
+  const lat = end.latitudeDeg, lon = end.longitudeDeg;  // west positive
+  const where = `${Math.abs(lat).toFixed(2)}${lat >= 0 ? 'N' : 'S'} ${Math.abs(lon).toFixed(2)}${lon >= 0 ? 'W' : 'E'}`;
+  return end.locator ? `${end.name} (${end.locator}, ${where})` : `${end.name} (${where})`;
+}
+
+function openingsText(openings) {
+  if (openings === null || openings === undefined) return 'none';
+  if (typeof openings === 'string') return openings.trim() || 'none';
+  if (Array.isArray(openings)) {
+    if (openings.length === 0) return 'none';
+    return openings.map((o) => (o.startUtc && o.endUtc ? `${o.startUtc}–${o.endUtc} UTC` : JSON.stringify(o))).join(', ');
+  }
+  return 'none';
+}
+
+function cellText(band, cell) {
+  if (!cell || cell.mode === null || cell.mode === undefined) return `${band} at ${cell ? cell.hourUtc : '?'} UTC: no mode`;
+  const parts = [`${cell.mode}`, `${cell.elevationDeg}° elevation`, `${cell.daysPercent} % of days`,
+                 `${cell.signalDb} dB`];
+  if (cell.sMeter || cell.sReading) parts.push(String(cell.sMeter || cell.sReading));
+  if (cell.qualityStars) parts.push(`quality ${cell.qualityStars}`);
+  return `${band} at ${cell.hourUtc} UTC: ${parts.join(', ')}`;
+}
+
+function renderSummary() {
+  const target = $('summary');
+  if (!bandsAnswer) return;
+  const a = bandsAnswer;
+  const h = hour();
+  const open = [];
+  for (const band of a.bands || []) {
+    const cell = (band.cells || []).find((c) => c.hourUtc === h);
+    if (cell && cell.mode !== null && cell.mode !== undefined) open.push(`${band.band} ${cell.daysPercent} %`);
+  }
+  const hourRow = (a.hours || []).find((r) => r.hourUtc === h);
+  const sun = a.sun || {};
+  target.replaceChildren();
+  const dl = document.createElement('dl');
+  dl.className = 'summary';
+  const add = (term, value) => {
+    const dt = document.createElement('dt');
+    dt.textContent = term;
+    const dd = document.createElement('dd');
+    dd.textContent = value;
+    dl.append(dt, dd);
+  };
+  add('From', endText(a.inputs.transmitter));
+  add('To', endText(a.inputs.receiver));
+  add('Distance', `${Math.round(a.path.distanceKm)} km, ${a.inputs.path === 'LONG' ? 'long' : 'short'} path, ` +
+      `${a.path.minFHops} F hop${a.path.minFHops === 1 ? '' : 's'} at least`);
+  add('Bearings', `${degrees(a.path.txBearingDeg)} from the transmitter, ${degrees(a.path.rxBearingDeg)} from the receiver`);
+  add('Date', `${a.inputs.date}, sunspot number ${Math.round(a.inputs.sunspotNumber)}, flux ${Math.round(a.inputs.fluxSfu)}`);
+  add('Grey-line openings', openingsText(sun.graylineOpenings));
+  if (hourRow) {
+    add(`At ${h} UTC`, `MUF ${hourRow.mufMhz.toFixed(1)} MHz, LUF ${hourRow.lufMhz.toFixed(1)} MHz` +
+        (hourRow.grayline ? ', grey line' : ''));
+  }
+  add(`Open at ${h} UTC`, open.length ? open.join(', ') : 'no band');
+  target.append(dl);
+  const table = document.createElement('table');
+  table.className = 'sun';
+  const line = (cells, header) => {
+    const tr = table.insertRow();
+    for (const text of cells) {
+      const cell = document.createElement(header ? 'th' : 'td');
+      cell.textContent = text;
+      tr.append(cell);
+    }
+  };
+  const times = (s) => [s && s.sunriseUtc ? s.sunriseUtc : '—', s && s.sunsetUtc ? s.sunsetUtc : '—',
+                        s && Number.isFinite(s.graylineHalfWidthMin) ? `±${s.graylineHalfWidthMin} min` : '—'];
+  table.createCaption().textContent = 'Sun times, UTC';
+  line(['', 'Sunrise', 'Sunset', 'Grey line'], true);
+  line([a.inputs.transmitter.name, ...times(sun.transmitter)], false);
+  line([a.inputs.receiver.name, ...times(sun.receiver)], false);
+  target.append(table);
+}
+
+function markHour() {
+  const svg = $('bands-chart').querySelector('svg');
+  if (!svg) return;
+  for (const old of svg.querySelectorAll('.hour-mark')) old.remove();
+  const cells = [...svg.querySelectorAll('rect.cell')].filter((r) => r.id.endsWith(`-${hour()}`));
+  if (cells.length === 0) return;
+  let top = Infinity, bottom = -Infinity, left = Infinity, right = -Infinity;
+  for (const cell of cells) {
+    const x = Number(cell.getAttribute('x')), y = Number(cell.getAttribute('y'));
+    const w = Number(cell.getAttribute('width')), hgt = Number(cell.getAttribute('height'));
+    left = Math.min(left, x); right = Math.max(right, x + w); top = Math.min(top, y); bottom = Math.max(bottom, y + hgt);
+  }
+  const mark = document.createElementNS(SVG_NS, 'rect');
+  mark.setAttribute('class', 'hour-mark');
+  mark.setAttribute('id', 'hour-mark');
+  mark.setAttribute('data-hour', String(hour()));
+  mark.setAttribute('x', String(left - 2));
+  mark.setAttribute('y', String(top - 2));
+  mark.setAttribute('width', String(right - left + 4));
+  mark.setAttribute('height', String(bottom - top + 4));
+  cells[0].parentNode.append(mark);
+}
+
+// Every cell focusable, its numbers on hover or focus (from the JSON answer, else the chart's own tooltip).
+function decorateBandCells(svg) {
+  for (const cell of svg.querySelectorAll('rect.cell')) {
+    cell.setAttribute('tabindex', '0');
+    const match = /^cell-(.+)-(\d+)$/.exec(cell.id);
+    let text = cell.querySelector('title') ? cell.querySelector('title').textContent : '';
+    if (match && bandsAnswer) {
+      const band = (bandsAnswer.bands || []).find((b) => b.band === match[1]);
+      const data = band ? band.cells.find((c) => c.hourUtc === Number(match[2])) : null;
+      if (data) text = cellText(match[1], data);
+    }
+    cell.setAttribute('aria-label', text);
+    cell.setAttribute('role', 'img');
+    const show = () => { $('bands-readout').textContent = text; };
+    cell.addEventListener('mouseenter', show);
+    cell.addEventListener('focus', show);
+  }
+}
+
+async function updateBands() {
+  const p = stationParameters(pathParameters());
+  if (!p.has('rx')) return;
+  busy('bands-panel', true);
+  busy('summary-panel', true);
+  const [data, chart] = await Promise.all([requests.bands(`/api/bands?${p}`, 'json'),
+                                          requests.chart(`/chart/bands.svg?${p}`, 'text')]);
+  if (data === null || chart === null) return;  // a newer request has taken over
+  busy('bands-panel', false);
+  busy('summary-panel', false);
+  if (!data.ok) { showRefusal(data); return; }
+  if (!chart.ok) { showRefusal(chart); return; }
+  bandsAnswer = data.body;
+  const svg = importSvg(chart.body);
+  if (svg) {
+    svg.setAttribute('role', 'group');
+    svg.setAttribute('aria-label', 'Band chart: % of days by band and UTC hour, with the MUF and LUF curves');
+    decorateBandCells(svg);
+    $('bands-chart').replaceChildren(svg);
+    markHour();
+  }
+  $('bands-svg-link').href = `/chart/bands.svg?${p}`;
+  $('bands-svg-link').hidden = false;
+  renderSummary();
+  placeMarks();
+  settle();
+}
+
+// ----- The coverage map -------------------------------------------------------------------------------------
+
+// The plotted world of a map SVG: the element the map marks as its frame (equirectangular, 180 W at the left,
+// 90 N at the top), else the whole picture.
+function mapFrame(svg) {
+  const frame = svg.querySelector('#map-frame, [data-frame="equirectangular"]');
+  if (frame) {
+    const x = Number(frame.getAttribute('x')), y = Number(frame.getAttribute('y'));
+    const w = Number(frame.getAttribute('width')), h = Number(frame.getAttribute('height'));
+    if (w > 0 && h > 0) return {x, y, w, h};
+  }
+  const box = svg.viewBox.baseVal;
+  return {x: box.x, y: box.y, w: box.width, h: box.height};
+}
+
+// A plain world grid to pick the receiver on, when the server draws no map.
+function worldGrid() {
+  const svg = document.createElementNS(SVG_NS, 'svg');
+  svg.setAttribute('viewBox', '0 0 360 180');
+  const sea = document.createElementNS(SVG_NS, 'rect');
+  sea.setAttribute('id', 'map-frame');
+  sea.setAttribute('x', '0'); sea.setAttribute('y', '0'); sea.setAttribute('width', '360'); sea.setAttribute('height', '180');
+  sea.setAttribute('fill', '#eef3f8');
+  svg.append(sea);
+  for (let lon = 0; lon <= 360; lon += 30) {
+    const line = document.createElementNS(SVG_NS, 'line');
+    line.setAttribute('class', 'graticule');
+    line.setAttribute('x1', String(lon)); line.setAttribute('x2', String(lon));
+    line.setAttribute('y1', '0'); line.setAttribute('y2', '180');
+    svg.append(line);
+  }
+  for (let lat = 0; lat <= 180; lat += 30) {
+    const line = document.createElementNS(SVG_NS, 'line');
+    line.setAttribute('class', 'graticule');
+    line.setAttribute('y1', String(lat)); line.setAttribute('y2', String(lat));
+    line.setAttribute('x1', '0'); line.setAttribute('x2', '360');
+    svg.append(line);
+  }
+  return svg;
+}
+
+// Latitude (north positive) and longitude (EAST positive) of a point of the page over the map.
+function pointOnMap(svg, clientX, clientY) {
+  const frame = mapFrame(svg);
+  const point = svg.createSVGPoint();
+  point.x = clientX; point.y = clientY;
+  const local = point.matrixTransform(svg.getScreenCTM().inverse());
+  const lonEast = -180 + (local.x - frame.x) / frame.w * 360;
+  const lat = 90 - (local.y - frame.y) / frame.h * 180;
+  if (lonEast < -180 || lonEast > 180 || lat < -90 || lat > 90) return null;
+  return {lat, lonEast};
+}
+
+function coordinatesText(lat, lonEast) {
+  return `${Math.abs(lat).toFixed(2)}${lat >= 0 ? 'N' : 'S'},${Math.abs(lonEast).toFixed(2)}${lonEast >= 0 ? 'E' : 'W'}`;
+}
+
+function mark(svg, className, latDeg, lonWestDeg) {
+  const frame = mapFrame(svg);
+  const lonEast = -lonWestDeg;
+  let x = frame.x + (((lonEast + 180) % 360 + 360) % 360) / 360 * frame.w;
+  const y = frame.y + (90 - latDeg) / 180 * frame.h;
+  const dot = document.createElementNS(SVG_NS, 'circle');
+  dot.setAttribute('class', className);
+  dot.setAttribute('cx', String(x)); dot.setAttribute('cy', String(y));
+  dot.setAttribute('r', String(Math.max(frame.w / 160, 2)));
+  svg.append(dot);
+}
+
+function placeMarks() {
+  const svg = $('map-chart').querySelector('svg');
+  if (!svg || !bandsAnswer) return;
+  for (const old of svg.querySelectorAll('.rx-mark, .tx-mark')) old.remove();
+  const t = bandsAnswer.inputs.transmitter, r = bandsAnswer.inputs.receiver;
+  if (!mapAvailable) mark(svg, 'tx-mark', t.latitudeDeg, t.longitudeDeg);
+  mark(svg, 'rx-mark', r.latitudeDeg, r.longitudeDeg);
+  const rxMark = svg.querySelector('.rx-mark');
+  if (rxMark) rxMark.setAttribute('id', 'rx-mark');
+}
+
+function showWorldGrid() {
+  const svg = worldGrid();
+  $('map-chart').replaceChildren(svg);
+  placeMarks();
+}
+
+async function updateMap() {
+  if (!mapAvailable) { if (!$('map-chart').querySelector('svg')) showWorldGrid(); return; }
+  const p = stationParameters(pathParameters());
+  p.delete('rx');
+  p.set('band', $('band').value);
+  p.set('hour', String(hour()));
+  busy('map-panel', true);
+  const chart = await requests.map(`/chart/map.svg?${p}`, 'text');
+  if (chart === null) return;
+  busy('map-panel', false);
+  if (chart.status === 404) {
+    mapAvailable = false;
+    showWorldGrid();
+    $('map-readout').textContent = 'Click the world to set the receiver.';
+    settle();
+    return;
+  }
+  if (!chart.ok) { showRefusal(chart); settle(); return; }
+  const svg = importSvg(chart.body);
+  if (svg) {
+    svg.setAttribute('role', 'img');
+    svg.setAttribute('aria-label', `Coverage map of ${$('band').value} at ${hour()} UTC`);
+    svg.setAttribute('data-hour', String(hour()));
+    $('map-chart').replaceChildren(svg);
+    placeMarks();
+  }
+  $('map-svg-link').href = `/chart/map.svg?${p}`;
+  $('map-svg-link').hidden = false;
+  settle();
+}
+
+// The numbers under the pointer: the cell's own tooltip when the map has one.
+function mapReadout(event) {
+  const svg = $('map-chart').querySelector('svg');
+  if (!svg) return;
+  const at = pointOnMap(svg, event.clientX, event.clientY);
+  if (!at) return;
+  let text = coordinatesText(at.lat, at.lonEast);
+  const under = document.elementFromPoint(event.clientX, event.clientY);
+  const title = under && under.querySelector ? under.querySelector(':scope > title') : null;
+  if (title) text += `: ${title.textContent}`;
+  $('map-readout').textContent = text;
+}
+
+function pickReceiver(lat, lonEast) {
+  $('rx').value = coordinatesText(lat, lonEast);
+  changed('path');
+}
+
+// Keyboard: a cursor on the map that the arrows move by 5 degrees and Enter takes as the receiver.
+const cursor = {lat: 0, lonEast: 0};
+function moveCursor(dLat, dLon) {
+  cursor.lat = Math.max(-89.9, Math.min(89.9, cursor.lat + dLat));
+  cursor.lonEast = ((cursor.lonEast + dLon + 540) % 360) - 180;
+  const svg = $('map-chart').querySelector('svg');
+  if (!svg) return;
+  for (const old of svg.querySelectorAll('.map-cursor')) old.remove();
+  const frame = mapFrame(svg);
+  const ring = document.createElementNS(SVG_NS, 'circle');
+  ring.setAttribute('class', 'map-cursor');
+  ring.setAttribute('cx', String(frame.x + (cursor.lonEast + 180) / 360 * frame.w));
+  ring.setAttribute('cy', String(frame.y + (90 - cursor.lat) / 180 * frame.h));
+  ring.setAttribute('r', String(frame.w / 90));
+  svg.append(ring);
+  $('map-readout').textContent = `${coordinatesText(cursor.lat, cursor.lonEast)} (Enter sets the receiver)`;
+}
+
+// ----- Inputs ------------------------------------------------------------------------------------------------
+
+let settleTimer = 0;
+function settle() {
+  if (pending.size === 0) {
+    clearTimeout(settleTimer);
+    document.body.dataset.state = 'ready';
+    if (!$('status').classList.contains('error')) setStatus('');
+  }
+}
+
+function saveState() {
+  const p = pathParameters();
+  p.set('band', $('band').value);
+  p.set('hour', String(hour()));
+  p.set('power', String(powerKw()));
+  history.replaceState(null, '', `#${p}`);
+}
+
+function restoreState() {
+  const p = new URLSearchParams(location.hash.slice(1));
+  if (p.has('tx')) $('tx').value = p.get('tx');
+  if (p.has('rx')) $('rx').value = p.get('rx');
+  if (p.has('date')) $('date').value = p.get('date');
+  if (p.has('flux')) { $('solar-kind').value = 'flux'; $('solar').value = p.get('flux'); }
+  if (p.has('ssn')) { $('solar-kind').value = 'ssn'; $('solar').value = p.get('ssn'); }
+  if (p.get('long') === 'true') $('long').checked = true;
+  if (p.has('band')) $('band').value = p.get('band');
+  if (p.has('hour')) $('hour').value = p.get('hour');
+  if (p.has('power')) {
+    const i = POWERS_KW.indexOf(Number(p.get('power')));
+    if (i >= 0) $('power').value = String(i);
+  }
+}
+
+function showSliders() {
+  $('hour-value').textContent = `${hour()} UTC`;
+  $('power-value').textContent = powerText(powerKw());
+  const flux = $('solar-kind').value === 'flux';
+  $('ssn-slider-name').textContent = flux ? 'Solar flux' : 'Sunspot number';
+  $('ssn-slider').min = flux ? '60' : '0';
+  $('ssn-slider').max = flux ? '350' : '300';
+  $('ssn-value').textContent = $('solar').value;
+}
+
+// What changed decides what is asked again: the hour moves the map and the marks; the rest asks for everything.
+function changed(what) {
+  clearInvalid();
+  setStatus('Computing…');
+  document.body.dataset.state = 'busy';
+  showSliders();
+  saveState();
+  if (!$('rx').value.trim()) {
+    setStatus('Enter a receiver: a locator such as FN31pr, coordinates such as 40.7N,74.0W, or click the map.');
+    updateMap();
+    document.body.dataset.state = 'ready';
+    return;
+  }
+  if (what === 'hour') {
+    markHour();
+    renderSummary();
+    updateMap();
+  } else if (what === 'band') {
+    updateMap();
+  } else {
+    updateBands();
+    updateMap();
+  }
+}
+
+function todayUtc() {
+  const now = new Date();
+  return `${now.getUTCFullYear()}-${String(now.getUTCMonth() + 1).padStart(2, '0')}-${String(now.getUTCDate()).padStart(2, '0')}`;
+}
+
+function start() {
+  $('date').value = todayUtc();
+  restoreState();
+  $('ssn-slider').value = $('solar').value;
+  showSliders();
+  let typing = 0;
+  const later = () => { clearTimeout(typing); typing = setTimeout(() => changed('path'), 400); };
+  for (const id of ['tx', 'rx', 'solar']) {
+    $(id).addEventListener('input', later);
+    $(id).addEventListener('change', () => { clearTimeout(typing); changed('path'); });
+  }
+  for (const id of ['date', 'long']) $(id).addEventListener('change', () => changed('path'));
+  $('solar-kind').addEventListener('change', () => {
+    $('solar').value = $('solar-kind').value === 'flux' ? '150' : '100';
+    $('ssn-slider').value = $('solar').value;
+    changed('path');
+  });
+  $('band').addEventListener('change', () => changed('band'));
+  $('hour').addEventListener('input', () => changed('hour'));
+  $('ssn-slider').addEventListener('input', () => { $('solar').value = $('ssn-slider').value; changed('path'); });
+  $('power').addEventListener('input', () => changed('path'));
+  $('inputs').addEventListener('submit', (event) => { event.preventDefault(); changed('path'); });
+
+  const map = $('map-chart');
+  map.addEventListener('mousemove', mapReadout);
+  map.addEventListener('click', (event) => {
+    const svg = map.querySelector('svg');
+    if (!svg) return;
+    const at = pointOnMap(svg, event.clientX, event.clientY);
+    if (at) pickReceiver(at.lat, at.lonEast);
+  });
+  map.addEventListener('keydown', (event) => {
+    const steps = {ArrowUp: [5, 0], ArrowDown: [-5, 0], ArrowLeft: [0, -5], ArrowRight: [0, 5]};
+    if (steps[event.key]) {
+      event.preventDefault();
+      moveCursor(...steps[event.key]);
+    } else if (event.key === 'Enter' || event.key === ' ') {
+      event.preventDefault();
+      pickReceiver(cursor.lat, cursor.lonEast);
+    }
+  });
+  changed('path');
+}
+
+document.addEventListener('DOMContentLoaded', start);
