@@ -135,6 +135,11 @@ Answer Refusal(const Endpoint& endpoint, const std::string& err) {
   if (message.rfind("unknown option", 0) == 0) {
     return BadRequest(parameter, "not a parameter of " + std::string(endpoint.path));
   }
+  // "option --ssn: out of range" names its option in the parameter already.
+  if (parameter) {
+    const std::string named = "option --" + *parameter + ": ";
+    if (message.rfind(named, 0) == 0) message.erase(0, named.size());
+  }
   return BadRequest(parameter, message);
 }
 

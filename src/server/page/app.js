@@ -228,8 +228,11 @@ async function updateBands() {
   if (data === null || chart === null) return;  // a newer request has taken over
   busy('bands-panel', false);
   busy('summary-panel', false);
-  if (!data.ok) { showRefusal(data); return; }
-  if (!chart.ok) { showRefusal(chart); return; }
+  if (!data.ok || !chart.ok) {
+    showRefusal(data.ok ? chart : data);
+    settle();
+    return;
+  }
   bandsAnswer = data.body;
   const svg = importSvg(chart.body);
   if (svg) {
@@ -333,7 +336,11 @@ function showWorldGrid() {
 }
 
 async function updateMap() {
-  if (!mapAvailable) { if (!$('map-chart').querySelector('svg')) showWorldGrid(); return; }
+  if (!mapAvailable) {
+    if (!$('map-chart').querySelector('svg')) showWorldGrid(); else placeMarks();
+    settle();
+    return;
+  }
   const p = stationParameters(pathParameters());
   p.delete('rx');
   p.set('band', $('band').value);
@@ -467,6 +474,7 @@ function changed(what) {
     updateBands();
     updateMap();
   }
+  settle();
 }
 
 function todayUtc() {

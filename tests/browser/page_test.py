@@ -1,0 +1,232 @@
+#!/usr/bin/env python3
+"""The web page in a real browser: `hopwise serve` on a free loopback port, headless chromium driven through
+chromium-driver. Enters a path, moves the hour slider with the keyboard, and checks that the band chart and the
+coverage map follow; a cell's numbers show on focus; the page works at phone size and in dark mode. Saves
+screenshots into the folder given.
+
+Usage: page_test.py HOPWISE_BINARY SCREENSHOT_FOLDER
+Exit status 0 passed, 1 failed, 77 skipped (no chromium, chromium-driver or selenium on this machine)."""
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+
+
+def skip(reason):
+    print(f"SKIPPED: {reason}")
+    sys.exit(SKIP)
+
+
+try:
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.common.keys import Keys
+    from selenium.webdriver.support.ui import WebDriverWait
+except ImportError:
+    skip("python3-selenium is not installed")
+
+CHROMIUM = shutil.which("chromium") or shutil.which("chromium-browser")
+DRIVER = shutil.which("chromedriver")
+if not CHROMIUM:
+    skip("chromium is not installed")
+if not DRIVER:
+    skip("chromium-driver is not installed")
+
+
+def start_server(binary, folder):
+    environment = dict(os.environ, HOME=folder, XDG_CONFIG_HOME=folder, TMPDIR=folder)
+    server = subprocess.Popen([binary, "serve", "--port", "0"], cwd=folder, env=environment,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    line = server.stdout.readline()
+    if "http://127.0.0.1:" not in line:
+        server.kill()
+        raise SystemExit(f"FAILED: the server did not start: {line!r} {server.stderr.read()!r}")
+    url = line.split()[line.split().index("at") + 1] if " at " in line else None
+    return server, url
+
+
+def browser(width, height, dark, phone=False):
+    options = webdriver.ChromeOptions()
+    options.binary_location = CHROMIUM
+    for flag in ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                 f"--window-size={width},{height}", f"--user-data-dir={profiles.mkdtemp()}"]:
+        options.add_argument(flag)
+    if phone:
+        # A window cannot be made this narrow; the phone's screen is emulated.
+        options.add_experimental_option("mobileEmulation", {
+            "deviceMetrics": {"width": width, "height": height, "pixelRatio": 2, "touch": True}})
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")  # chromium's sandbox refuses to run as root
+    if dark:
+        options.add_argument("--force-dark-mode")
+        options.add_argument("--blink-settings=preferredColorScheme=0")
+    return webdriver.Chrome(service=Service(DRIVER), options=options)
+
+
+def ready(driver, timeout=20):
+    WebDriverWait(driver, timeout).until(
+        lambda d: d.execute_script("return document.body.dataset.state === 'ready'"))
+
+
+def state(driver):
+    return driver.execute_script("""
+      const bands = document.querySelector('#bands-chart svg');
+      const map = document.querySelector('#map-chart svg');
+      const mark = document.getElementById('hour-mark');
+      return {bands: bands ? bands.outerHTML.length : 0,
+              cells: bands ? bands.querySelectorAll('rect.cell').length : 0,
+              markHour: mark ? mark.getAttribute('data-hour') : null,
+              markX: mark ? mark.getAttribute('x') : null,
+              map: map ? map.outerHTML : '',
+              mapHour: map ? map.getAttribute('data-hour') : null,
+              summary: document.getElementById('summary').textContent,
+              status: document.getElementById('status').textContent};""")
+
+
+failures = []
+
+
+class Profiles:
+    """Fresh browser profile folders, removed at the end."""
+
+    def __init__(self):
+        self.folders = []
+
+    def mkdtemp(self):
+        self.folders.append(tempfile.mkdtemp(prefix="hopwise-chromium-"))
+        return self.folders[-1]
+
+    def remove(self):
+        for folder in self.folders:
+            shutil.rmtree(folder, ignore_errors=True)
+
+
+profiles = Profiles()
+
+
+def check(condition, what):
+    print(("ok   " if condition else "FAIL ") + what)
+    if not condition:
+        failures.append(what)
+
+
+def main():
+    binary, shots = sys.argv[1], sys.argv[2]
+    os.makedirs(shots, exist_ok=True)
+    folder = tempfile.mkdtemp(prefix="hopwise-page-")
+    server, url = start_server(binary, folder)
+    driver = None
+    try:
+        driver = browser(1280, 1000, dark=False)
+        driver.get(url)
+        WebDriverWait(driver, 20).until(lambda d: d.find_element(By.ID, "rx"))
+        # A path typed as an operator would.
+        tx = driver.find_element(By.ID, "tx")
+        tx.send_keys("48.4N,123.3W,Victoria")
+        rx = driver.find_element(By.ID, "rx")
+        rx.send_keys("51.5N,0.1W,London", Keys.TAB)
+        date = driver.find_element(By.ID, "date")
+        driver.execute_script("arguments[0].value = '1990-12-21';"
+                              "arguments[0].dispatchEvent(new Event('change'));", date)
+        ready(driver)
+        before = state(driver)
+        check(before["cells"] == 240, f"the band chart shows 10 bands by 24 hours ({before['cells']} cells)")
+        check("7662 km" in before["summary"], "the summary gives the distance")
+        check("Victoria" in before["summary"] and "London" in before["summary"], "the summary names both ends")
+        check(before["markHour"] == "12", "the chart marks the slider's hour")
+        map_served = "data-hour" in before["map"]
+        check(bool(before["map"]), "the map panel shows a map")
+
+        # The hour slider, moved with the keyboard.
+        slider = driver.find_element(By.ID, "hour")
+        slider.send_keys(Keys.ARROW_RIGHT * 6)
+        ready(driver)
+        after = state(driver)
+        check(after["markHour"] == "18" and after["markX"] != before["markX"],
+              "the band chart's hour mark follows the slider to 18 UTC")
+        check(after["summary"] != before["summary"] and "18 UTC" in after["summary"],
+              "the summary follows the hour")
+        if map_served:
+            check(after["mapHour"] == "18" and after["map"] != before["map"], "the coverage map follows the hour")
+        else:
+            print("note: the server draws no coverage map yet (/chart/map.svg is 404); the world grid stands in")
+
+        # Text alternative: a focused cell reads out its numbers.
+        driver.execute_script("document.getElementById('cell-20M-18').focus()")
+        readout = driver.find_element(By.ID, "bands-readout").text
+        check(readout.startswith("20M at 18 UTC"), f"a focused cell reads out its numbers ({readout!r})")
+
+        # A bad input is named, and the page keeps working.
+        solar = driver.find_element(By.ID, "solar")
+        solar.clear()
+        solar.send_keys("5000", Keys.TAB)
+        ready(driver)
+        refused = state(driver)
+        check(refused["status"].startswith("ssn:"), f"a refused value is named ({refused['status']!r})")
+        check(solar.get_attribute("aria-invalid") == "true", "the refused input is marked")
+        solar.clear()
+        solar.send_keys("150", Keys.TAB)
+        ready(driver)
+        check(state(driver)["status"] == "", "a corrected value clears the message")
+
+        # The receiver set by clicking the map.
+        chart = driver.find_element(By.ID, "map-chart")
+        driver.execute_script("arguments[0].scrollIntoView()", chart)
+        driver.execute_script("""
+          const svg = document.querySelector('#map-chart svg');
+          const box = svg.getBoundingClientRect();
+          svg.dispatchEvent(new MouseEvent('click', {bubbles: true, clientX: box.left + box.width * 0.3,
+                                                     clientY: box.top + box.height * 0.35}));""")
+        ready(driver)
+        check(driver.find_element(By.ID, "rx").get_attribute("value") != "51.5N,0.1W,London",
+              "a click on the map sets the receiver")
+        driver.execute_script("window.scrollTo(0, 0)")
+        driver.save_screenshot(os.path.join(shots, "page-desktop.png"))
+        severe = [entry for entry in driver.get_log("browser")
+                  if entry["level"] == "SEVERE" and not (not map_served and "map.svg" in entry["message"])
+                  and "status of 400" not in entry["message"]]
+        check(not severe, f"no errors in the browser's console {severe}")
+        driver.quit()
+
+        # Phone size, dark mode.
+        driver = browser(390, 844, dark=True, phone=True)
+        driver.get(url.rstrip("/") + "/#tx=51.5N,0.1W,London&rx=40.7N,74.0W,New%20York&date=2026-12-24&ssn=150&hour=18")
+        ready(driver)
+        phone = state(driver)
+        check(phone["cells"] == 240, "the band chart is there on a phone-sized screen")
+        width, screen = driver.execute_script(
+            "return [document.documentElement.scrollWidth, window.innerWidth]")
+        check(screen == 390 and width <= screen, f"the page itself does not scroll sideways on a phone ({width} px)")
+        dark = driver.execute_script("return getComputedStyle(document.body).backgroundColor")
+        check(dark != "rgb(246, 247, 249)", f"dark mode darkens the page ({dark})")
+        driver.execute_script("document.getElementById('bands-panel').scrollIntoView()")
+        driver.save_screenshot(os.path.join(shots, "page-phone-dark.png"))
+    finally:
+        if driver is not None:
+            driver.quit()
+        server.send_signal(signal.SIGTERM)
+        try:
+            status = server.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            server.kill()
+            status = "hung"
+        check(status == 0, f"the server stops cleanly on SIGTERM (status {status})")
+        check(not os.listdir(folder), "the server left nothing in its folder")
+        shutil.rmtree(folder, ignore_errors=True)
+        profiles.remove()
+    if failures:
+        print(f"FAILED: {len(failures)} check(s)")
+        return 1
+    print("passed; screenshots in " + shots)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
