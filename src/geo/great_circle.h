@@ -57,6 +57,8 @@ class GreatCircleWalk {
  public:
   GreatCircleWalk(GeoPoint start, float bearingDeg);
   [[nodiscard]] GeoPoint PointAt(float arcDeg) const;
+  [[nodiscard]] GeoPoint Start() const { return start_; }
+  [[nodiscard]] float BearingDeg() const { return bearingDeg_; }
 
  private:
   GeoPoint start_;

@@ -49,14 +49,26 @@ float ECriticalFrequency(float zenithDeg, float sunspotNumber) {
 
 ELayerResult ELayerAtPoint(float& hourUtc, GeoPoint point, float declinationDeg, float sunspotNumber,
                            float elevationDeg, float frequencyMhz) {
+  ELayerResult r = EAtPoint(hourUtc, point, declinationDeg, sunspotNumber);
+  CompleteEForMode(ESecant(elevationDeg), frequencyMhz, r);
+  return r;
+}
+
+ELayerResult EAtPoint(float& hourUtc, GeoPoint point, float declinationDeg, float sunspotNumber) {
   ELayerResult r;
   r.zenithDeg = SolarZenithAngleRaisingHour(hourUtc, point.latitudeDeg, point.longitudeDeg, declinationDeg);
   r.foEMhz = ECriticalFrequency(r.zenithDeg, sunspotNumber);
+  return r;
+}
+
+float ESecant(float elevationDeg) {
   const float c = math::Cos(elevationDeg * kDegToRad);
-  const float secant = math::Pow(1.0f - kLayerRadiusRatioSquared * (c * c), -0.5f);
+  return math::Pow(1.0f - kLayerRadiusRatioSquared * (c * c), -0.5f);
+}
+
+void CompleteEForMode(float secant, float frequencyMhz, ELayerResult& r) {
   r.eMufMhz = r.foEMhz * secant;
   r.ratio = r.eMufMhz > 0.0f ? frequencyMhz / r.eMufMhz : kNoELayerRatio;
-  return r;
 }
 
 float ECriticalAngle(float frequencyMhz, float foEMhz, float previousAngleDeg) {

@@ -31,6 +31,13 @@ struct ELayerResult {
 [[nodiscard]] ELayerResult ELayerAtPoint(float& hourUtc, GeoPoint point, float declinationDeg, float sunspotNumber,
                                          float elevationDeg, float frequencyMhz);
 
+// ELayerAtPoint in parts, for callers that share the first among the modes and frequencies of one path and time:
+// EAtPoint fills the zenith angle and foE (raising a negative hour as ELayerAtPoint does), ESecant is the secant at
+// 115 km for an elevation, and CompleteEForMode fills the E MUF and the ratio from them.
+[[nodiscard]] ELayerResult EAtPoint(float& hourUtc, GeoPoint point, float declinationDeg, float sunspotNumber);
+[[nodiscard]] float ESecant(float elevationDeg);
+void CompleteEForMode(float secant, float frequencyMhz, ELayerResult& r);
+
 // Critical angle in degrees of the E layer, arcsin(foE / f), 90 when foE is f or more. For a
 // frequency of 0 or below there is none: the previous angle comes back unchanged.
 [[nodiscard]] float ECriticalAngle(float frequencyMhz, float foEMhz, float previousAngleDeg);

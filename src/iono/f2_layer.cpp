@@ -60,7 +60,7 @@ float F2Height(float heightBaseKm, float equatorDistanceDeg, float localTimeH, f
   return hb;
 }
 
-F2Result F2AtControlPoint(const F2Inputs& in) {
+F2Result F2AtPoint(const F2Inputs& in) {
   F2Result r;
   const float lat = in.point.latitudeDeg;
   const float lon = in.point.longitudeDeg;
@@ -78,20 +78,26 @@ F2Result F2AtControlPoint(const F2Inputs& in) {
   const float s = math::Cos(seasonMonth * kRadPerMonth - kMonthPhaseRad);
   r.sx = (s + std::fabs(s)) / 2.0f;
   r.wx = (std::fabs(s) - s) / 2.0f;
+  r.ws = 0.5f + (r.wx - r.sx) * 0.5f;
 
   r.f2HeightKm = F2Height(in.f2HeightBaseKm, m, r.localTimeH, r.sx, r.wx);
-
-  const float q = kEarthRadiusKm * math::Cos(in.elevationDeg * kDegToRad) / (kEarthRadiusKm + r.f2HeightKm);
-  const float secantBase = 1.0f - q * q;
-  // A height at or below the ground leaves no angle of incidence: no usable F2 reflection.
-  const bool secantDefined = secantBase > 0.0f;
-  r.secant = secantDefined ? math::Pow(secantBase, -0.5f) : 0.0f;
-
   r.zenithDeg = SolarZenithAngleKeepingHour(in.hourUtc, lat, lon, in.declinationDeg);
   r.foF2Mhz = F2CriticalFrequency(r.localTimeH, in.fractionalMonth, lat, in.sunspotNumber, m, r.sx, r.wx);
+  return r;
+}
+
+float F2Secant(float elevationDeg, float f2HeightKm) {
+  const float q = kEarthRadiusKm * math::Cos(elevationDeg * kDegToRad) / (kEarthRadiusKm + f2HeightKm);
+  const float secantBase = 1.0f - q * q;
+  // A height at or below the ground leaves no angle of incidence: no usable F2 reflection.
+  return secantBase > 0.0f ? math::Pow(secantBase, -0.5f) : 0.0f;
+}
+
+void CompleteF2ForMode(const F2Inputs& in, float secant, F2Result& r) {
+  r.secant = secant;
+  const bool secantDefined = secant != 0.0f;
 
   float muf = r.secant * r.foF2Mhz;
-  r.ws = 0.5f + (r.wx - r.sx) * 0.5f;
   const float hopKm = in.minFHops > 0.0f ? in.pathDistanceKm / in.minFHops : in.pathDistanceKm;
   const float hopThousands = hopKm / 1000.0f;
   muf = ((0.00002042f * hopKm + 0.006458f * (hopThousands * hopThousands)) * r.ws + 1.0f) * muf;
@@ -102,7 +108,7 @@ F2Result F2AtControlPoint(const F2Inputs& in) {
 
   if (!secantDefined) {
     r.days = 0.0f;
-    return r;
+    return;
   }
   float days = (1.0f - in.frequencyMhz / muf) / (r.zenithDeg / 1000.0f + 0.08f) * 12.0f + kDaysAtMuf;
   if (days > kMaxDays) {
@@ -112,6 +118,11 @@ F2Result F2AtControlPoint(const F2Inputs& in) {
     days = 0.0f;
   }
   r.days = days;
+}
+
+F2Result F2AtControlPoint(const F2Inputs& in) {
+  F2Result r = F2AtPoint(in);
+  CompleteF2ForMode(in, F2Secant(in.elevationDeg, r.f2HeightKm), r);
   return r;
 }
 

@@ -51,4 +51,13 @@ struct F2Result {
 // A ray that cannot meet the layer (secant undefined) gives secant 0, MUF 0.9 and 0 days.
 [[nodiscard]] F2Result F2AtControlPoint(const F2Inputs& in);
 
+// F2AtControlPoint in two parts, for callers that share the first among the modes and frequencies of one path
+// and time. F2AtPoint fills what depends only on the point, the hour, the date and the solar activity (local time,
+// equator distance, season factors and weight, height, zenith angle, foF2); it reads neither the elevation nor the
+// frequency nor the path length. F2Secant is the secant of the angle of incidence on a layer at that height (0
+// where the ray cannot meet it); CompleteF2ForMode then fills the secant, MUF and days of the mode.
+[[nodiscard]] F2Result F2AtPoint(const F2Inputs& in);
+[[nodiscard]] float F2Secant(float elevationDeg, float f2HeightKm);
+void CompleteF2ForMode(const F2Inputs& in, float secant, F2Result& r);
+
 }  // namespace hopwise

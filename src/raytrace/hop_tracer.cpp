@@ -112,7 +112,7 @@ class Walk {
   }
 
   // Places the control point at the current position along the path.
-  void PlacePoint() { t_.controlPoint.point = path_.PointAt(t_.position * search_.hopAngleDeg); }
+  void PlacePoint() { t_.controlPoint.point = layers_.PointAt(path_, t_.position * search_.hopAngleDeg); }
 
   void EvaluateELayer() {
     PlacePoint();

@@ -2,6 +2,8 @@
 
 namespace hopwise {
 
+GeoPoint LayerModels::PointAt(const GreatCircleWalk& path, float arcDeg) { return path.PointAt(arcDeg); }
+
 ELayerResult LayerModels::ELayer(float& hourUtc, GeoPoint point, float declinationDeg, float sunspotNumber,
                                  float elevationDeg, float frequencyMhz) {
   return ELayerAtPoint(hourUtc, point, declinationDeg, sunspotNumber, elevationDeg, frequencyMhz);

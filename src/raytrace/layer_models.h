@@ -1,7 +1,8 @@
 #pragma once
-// The two layer models the hop tracer asks at its control points. A run uses the E and F2 models of the
-// ionosphere; a test puts scripted layers in their place to lead the tracer down each of its paths.
+// The two layer models the hop tracer asks at its control points, and where those points are. A run uses the E and F2
+// models of the ionosphere; a test puts scripted layers in their place to lead the tracer down each of its paths.
 #include "geo/coordinates.h"
+#include "geo/great_circle.h"
 #include "iono/e_layer.h"
 #include "iono/f2_layer.h"
 
@@ -10,6 +11,9 @@ namespace hopwise {
 class LayerModels {
  public:
   virtual ~LayerModels() = default;
+
+  // The control point `arcDeg` along the path.
+  [[nodiscard]] virtual GeoPoint PointAt(const GreatCircleWalk& path, float arcDeg);
 
   // foE, E MUF and ratio f / E MUF at a point for the hour, which is raised by 24 in place when negative.
   [[nodiscard]] virtual ELayerResult ELayer(float& hourUtc, GeoPoint point, float declinationDeg, float sunspotNumber,

@@ -1,0 +1,93 @@
+#include "raytrace/shared_layers.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <vector>
+
+namespace hopwise {
+namespace {
+
+bool Same(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+
+void ExpectSameE(const ELayerResult& got, const ELayerResult& expected) {
+  EXPECT_TRUE(Same(got.foEMhz, expected.foEMhz));
+  EXPECT_TRUE(Same(got.eMufMhz, expected.eMufMhz));
+  EXPECT_TRUE(Same(got.ratio, expected.ratio));
+  EXPECT_TRUE(Same(got.zenithDeg, expected.zenithDeg));
+}
+
+void ExpectSameF2(const F2Result& got, const F2Result& expected) {
+  const float gotFields[] = {got.localTimeH, got.equatorDistanceDeg, got.sx,      got.wx,     got.ws,  got.f2HeightKm,
+                             got.secant,     got.zenithDeg,          got.foF2Mhz, got.mufMhz, got.days};
+  const float expectedFields[] = {expected.localTimeH, expected.equatorDistanceDeg,
+                                  expected.sx,         expected.wx,
+                                  expected.ws,         expected.f2HeightKm,
+                                  expected.secant,     expected.zenithDeg,
+                                  expected.foF2Mhz,    expected.mufMhz,
+                                  expected.days};
+  for (std::size_t i = 0; i < std::size(gotFields); ++i) EXPECT_TRUE(Same(gotFields[i], expectedFields[i])) << i;
+}
+
+// The same questions asked of the plain models and of one shared set, several times over and in a changing order
+// (frequencies, elevations and paths mixed, so that later questions find earlier answers), give the same answers
+// bit for bit, and the hour the E layer raises comes back raised from the shared set too.
+TEST(SharedLayersTest, AnswersBitForBitWhatThePlainModelsGive) {
+  struct Path {
+    GeoPoint start;
+    float bearingDeg;
+  };
+  const Path paths[] = {{{48.4f, 123.3f}, 31.5f}, {{-33.9f, -151.2f}, 250.0f}, {{90.0f, 0.0f}, 180.0f}};
+  const float arcs[] = {0.0f, 4.1f, 8.2f, 12.3f, 190.0f};
+  const float hours[] = {-3.0f, 0.0f, 7.5f, 23.0f};
+  const float elevations[] = {1.0f, 12.5f, 89.0f};
+  const float frequencies[] = {1.85f, 14.2f, 28.5f, 0.0f};
+  const float sunspotNumbers[] = {10.0f, 150.0f};
+
+  LayerModels plain;
+  SharedLayers shared;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const float frequency : frequencies) {
+      for (const Path& path : paths) {
+        const GreatCircleWalk walk(path.start, path.bearingDeg);
+        for (const float arc : arcs) {
+          const GeoPoint point = shared.PointAt(walk, arc);
+          const GeoPoint expectedPoint = plain.PointAt(walk, arc);
+          ASSERT_TRUE(Same(point.latitudeDeg, expectedPoint.latitudeDeg));
+          ASSERT_TRUE(Same(point.longitudeDeg, expectedPoint.longitudeDeg));
+          for (const float hour : hours) {
+            for (const float elevation : elevations) {
+              for (const float ssn : sunspotNumbers) {
+                SCOPED_TRACE(testing::Message() << "f " << frequency << " arc " << arc << " hour " << hour
+                                                << " elevation " << elevation << " ssn " << ssn);
+                float sharedHour = hour;
+                float plainHour = hour;
+                ExpectSameE(shared.ELayer(sharedHour, point, -21.0f, ssn, elevation, frequency),
+                            plain.ELayer(plainHour, point, -21.0f, ssn, elevation, frequency));
+                EXPECT_TRUE(Same(sharedHour, plainHour));
+
+                F2Inputs in;
+                in.point = point;
+                in.hourUtc = hour;
+                in.fractionalMonth = 12.0f + 21.0f / 31.0f;
+                in.sunspotNumber = ssn;
+                in.elevationDeg = elevation;
+                in.frequencyMhz = frequency;
+                in.pathDistanceKm = 7700.0f;
+                in.minFHops = pass == 0 ? 2.0f : 3.0f;
+                in.f2HeightBaseKm = 275.0f + ssn / 2.0f;
+                in.declinationDeg = -21.0f;
+                ExpectSameF2(shared.F2Layer(in), plain.F2Layer(in));
+                if (::testing::Test::HasFailure()) return;
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace hopwise
