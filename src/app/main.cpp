@@ -56,7 +56,8 @@ int StartWebServer(char** argv) {
   }
   argv[0] = server.data();
   ::execv(server.c_str(), argv);
-  std::cerr << "hopwise serve: cannot start " << server << ": " << std::strerror(errno) << "\n";
+  std::cerr << "hopwise serve: cannot start " << server << " (" << std::strerror(errno)
+            << "; it is built where libcpp-httplib-dev is installed)\n";
   return 2;
 }
 
