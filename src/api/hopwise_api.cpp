@@ -139,10 +139,6 @@ RunOptions InternalRun(const PredictionRequest& request) {
   return run;
 }
 
-bool ShowsValues(const ModeResult& r) {
-  return std::isfinite(r.days) && std::isfinite(r.signalDb) && r.days != 0.0f && !(r.signalDb < -10.0f);
-}
-
 PredictionRow PublicRow(const ModeResult& r, float stepTimeUtc, bool firstOfStep) {
   PredictionRow row;
   row.timeUtc = stepTimeUtc;
@@ -375,10 +371,8 @@ Prediction Predict(const Path& path, const PredictionRequest& request) {
     return prediction;
   }
   prediction.highestAcceptedElevationDeg = run.highestAcceptedElevationDeg;
-  float stepTime = 0.0f;
   for (const ResultRow& row : run.store.rows) {
-    if (row.firstOfStep) stepTime = row.result.timeUtc;
-    prediction.rows.push_back(PublicRow(row.result, stepTime, row.firstOfStep));
+    prediction.rows.push_back(PublicRow(row.result, row.stepTimeUtc, row.firstOfStep));
   }
   return prediction;
 }
@@ -475,14 +469,11 @@ std::string PredictionReportText(const Path& path, const PredictionRequest& requ
   state.station = InternalStation(request.station);
   state.run = InternalRun(request);
   ResultStore store;
-  const bool skew = state.run.skewOption;
   for (const PredictionRow& row : prediction.rows) {
     ModeResult result = InternalResult(row);
     // The ray tracer's labels are shown after a blank; the zone method's start at the field.
     if (request.method == Method::kRay) result.modeLabel = " " + result.modeLabel;
-    std::string text =
-        FormatResultRow(result, row.firstOfStep ? ResultTimeText(row.timeUtc) : ExtraRowTimeText(), skew);
-    store.rows.push_back(ResultRow{std::move(text), std::move(result), row.firstOfStep});
+    store.rows.push_back(ResultRow{std::move(result), row.firstOfStep, row.timeUtc});
   }
   return ReportText([&](OutputChannel& channel) {
     WriteResultsReport(channel, store, ReportContextOf(state, prediction.highestAcceptedElevationDeg));

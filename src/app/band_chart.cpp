@@ -21,8 +21,6 @@ namespace {
 constexpr int kHoursPerDay = 24;
 constexpr int kMinutesPerHour = 60;
 constexpr int kMinutesPerDay = 1440;
-// Below this signal (dB over 0.5 microvolt) a results row shows no values.
-constexpr float kWeakestShownSignalDb = -10.0f;
 
 // The overlap of the windows minute +- half-width of two ends, as the sun report finds an opening.
 void AddOverlap(int firstMinute, int firstHalfWidthMin, int secondMinute, int secondHalfWidthMin,
@@ -58,8 +56,7 @@ BandCell HourCell(ProgramState& work, const StationSetup& station, int hourUtc, 
   if (first == outcome.store.rows.end()) return cell;
   cell.best = first->result;
   const ModeResult& r = cell.best;
-  cell.usable =
-      std::isfinite(r.days) && std::isfinite(r.signalDb) && r.days != 0.0f && !(r.signalDb < kWeakestShownSignalDb);
+  cell.usable = ShowsValues(r);
   if (cell.usable) {
     cell.daysPercent = DaysPercent(r.days);
     cell.qualityIndex = QualityIndex(cell.daysPercent, r.signalDb);

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 #include "app/program_state.h"
+#include "iono/solar_activity.h"
 
 #include "console/console.h"
 
@@ -35,9 +36,5 @@ void TakeSolarActivity(Console& console, SolarActivity& solar);
 
 // The prediction method: 1 ray tracing, 2 zone, 3 zone with skewed path.
 void ChoosePredictionMethod(Console& console, RunOptions& run);
-
-// Flux from sunspot number and back, in single precision.
-[[nodiscard]] float FluxFromSunspotNumber(float sunspotNumber);
-[[nodiscard]] float SunspotNumberFromFlux(float flux);
 
 }  // namespace hopwise

@@ -1,5 +1,5 @@
+#include "app/muf_dialogue.h"
 #include "app/program.h"
-#include "report/muf_tables.h"
 
 namespace hopwise {
 

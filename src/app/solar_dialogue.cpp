@@ -8,21 +8,8 @@ namespace hopwise {
 namespace {
 
 constexpr float kDefaultFlux = 150.0f;
-// The F2 model is fitted over the sunspot numbers of observed solar cycles; far beyond them its figures run out
-// of single precision, so larger answers are asked again.
-constexpr float kLargestSunspotNumber = 1000.0f;
-
-bool UsableSunspotNumber(float sunspotNumber) {
-  return std::isfinite(sunspotNumber) && std::fabs(sunspotNumber) <= kLargestSunspotNumber;
-}
 
 }  // namespace
-
-float FluxFromSunspotNumber(float sunspotNumber) {
-  return 63.7f + 0.73f * sunspotNumber + 0.0009f * sunspotNumber * sunspotNumber;
-}
-
-float SunspotNumberFromFlux(float flux) { return (std::sqrt(0.5329f + 0.0036f * (flux - 63.7f)) - 0.73f) / 0.0018f; }
 
 void TakeSolarActivity(Console& console, SolarActivity& solar) {
   if (solar.sunspotNumber > 0.0f) {

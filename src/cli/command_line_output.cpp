@@ -15,11 +15,11 @@
 #include <thread>
 #include <vector>
 
-#include "app/headless_prediction.h"
-#include "charts/band_chart_text.h"
 #include "app/dialogues.h"
 #include "app/engine_inputs.h"
+#include "app/headless_prediction.h"
 #include "app/prediction_dialogues.h"
+#include "charts/band_chart_text.h"
 #include "charts/svg_chart.h"
 #include "console/format.h"
 #include "console/scripted_backend.h"
@@ -194,7 +194,6 @@ std::string SubcommandHelp(const std::string& subcommand) {
 }
 
 namespace {
-
 
 float OptionNumber(const std::map<std::string, std::string>& values, const std::string& name) {
   const auto value = ParseNumber(values.at(name));
@@ -484,11 +483,6 @@ void WriteHops(const CommandRequest& request, ProgramState& state, std::ostream&
     }
     out << "  ]\n}\n";
   }
-}
-
-// A result row shows values unless its days are 0 or its signal is below -10 dB (or either is not a number).
-bool ShowsValues(const ModeResult& r) {
-  return !(r.days == 0.0f || r.signalDb < -10.0f) && std::isfinite(r.days) && std::isfinite(r.signalDb);
 }
 
 // The fields mode .. quality_stars of a CSV row (empty when the row shows no values).

@@ -14,7 +14,7 @@ constexpr float kStepEndingElevationDeg = 90.0f;
 
 }  // namespace
 
-void RecordModeResult(ModeSearch& search, ModeResult result, bool bestModeOnly, bool skewOption, ResultStore& store) {
+void RecordModeResult(ModeSearch& search, ModeResult result, bool bestModeOnly, ResultStore& store) {
   result.timeUtc = search.timeUtc;
   if (!std::isfinite(result.days) || !std::isfinite(result.signalDb) || !std::isfinite(result.elevationDeg) ||
       !std::isfinite(result.txEndAngleDeg) || !std::isfinite(result.rxEndAngleDeg)) {
@@ -25,9 +25,8 @@ void RecordModeResult(ModeSearch& search, ModeResult result, bool bestModeOnly, 
     }
   }
   if (!search.recordedThisStep) {
-    search.stepTimeText = ResultTimeText(search.timeUtc);
-    std::string text = FormatResultRow(result, search.stepTimeText, skewOption);
-    AddResultRow(store, ResultRow{std::move(text), result, true});
+    search.stepTimeUtc = search.timeUtc;
+    AddResultRow(store, ResultRow{result, true, search.stepTimeUtc});
     search.bestDays = result.days;
     search.bestSignalDb = result.signalDb;
     search.recordedThisStep = true;
@@ -38,15 +37,13 @@ void RecordModeResult(ModeSearch& search, ModeResult result, bool bestModeOnly, 
                               result.signalDb > kReplacingSignalDb;
     const bool moreDaysAndStronger = result.days > search.bestDays && result.signalDb > search.bestSignalDb;
     if (muchMoreDays || moreDaysAndStronger) {
-      std::string text = FormatResultRow(result, search.stepTimeText, skewOption);
-      ReplaceLastResultRow(store, ResultRow{std::move(text), result, true});
+      ReplaceLastResultRow(store, ResultRow{result, true, search.stepTimeUtc});
       search.bestDays = result.days;
       search.bestSignalDb = result.signalDb;
     }
     return;
   }
-  std::string text = FormatResultRow(result, ExtraRowTimeText(), skewOption);
-  AddResultRow(store, ResultRow{std::move(text), result, false});
+  AddResultRow(store, ResultRow{std::move(result), false, search.stepTimeUtc});
 }
 
 void RecordCandidate(ModeSearch& search, const TraceState& trace, bool bestModeOnly, ResultStore& store) {
@@ -57,7 +54,7 @@ void RecordCandidate(ModeSearch& search, const TraceState& trace, bool bestModeO
   result.rxEndAngleDeg = trace.rxEndAngleDeg;
   result.days = trace.days;
   result.signalDb = trace.signalDb;
-  RecordModeResult(search, std::move(result), bestModeOnly, false, store);
+  RecordModeResult(search, std::move(result), bestModeOnly, store);
   const bool plainF =
       trace.eHops == 0 && trace.rHops == 0 && trace.txEndAngleDeg == 0.0f && trace.rxEndAngleDeg == 0.0f;
   if (bestModeOnly && plainF) search.elevationDeg = kStepEndingElevationDeg;

@@ -1,9 +1,8 @@
 #pragma once
 // Which recorded modes become, replace or follow the result row of a time step.
+#include "prediction/prediction_records.h"
 #include "raytrace/hop_tracer.h"
 #include "raytrace/ray_records.h"
-#include "report/records.h"
-#include "report/results.h"
 
 namespace hopwise {
 
@@ -12,7 +11,7 @@ namespace hopwise {
 // by more than 1 with a signal above 4 dB, or exceed the best with a stronger signal (ties keep the earlier);
 // in all-modes runs each adds a row under a blank time. A mode with a figure that is not a number is recorded as
 // a failed mode (0 days, no signal, such angles 0).
-void RecordModeResult(ModeSearch& search, ModeResult result, bool bestModeOnly, bool skewOption, ResultStore& store);
+void RecordModeResult(ModeSearch& search, ModeResult result, bool bestModeOnly, ResultStore& store);
 
 // Records the candidate the tracer left (its label, end angles, days and signal, at the search's elevation).
 // In best-mode runs a candidate with neither E nor R hops nor end angles then sets the search's elevation to 90

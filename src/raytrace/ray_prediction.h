@@ -2,11 +2,11 @@
 // The ray-tracing prediction: for every time step of the window, the candidate modes of the path are tried in a
 // fixed order (fewest hops first), each traced hop by hop under the eyes of an observer, and the selection rules
 // decide which of them fill the results table.
+#include "prediction/prediction_records.h"
 #include "raytrace/hop_tracer.h"
 #include "raytrace/layer_models.h"
 #include "raytrace/ray_observer.h"
 #include "raytrace/ray_records.h"
-#include "report/results.h"
 
 namespace hopwise {
 

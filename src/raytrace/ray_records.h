@@ -6,7 +6,8 @@
 #include "geo/coordinates.h"
 #include "geo/great_circle.h"
 #include "iono/ground_map.h"
-#include "report/records.h"
+#include "iono/solar_activity.h"
+#include "prediction/prediction_records.h"
 
 namespace hopwise {
 
@@ -36,7 +37,7 @@ struct ModeSearch {
   float elevationDeg = 0.0f;     // elevation of the current candidate
   bool singleEHopTried = false;
   bool recordedThisStep = false;
-  std::string stepTimeText;  // time column of the step's first row
+  float stepTimeUtc = 0.0f;  // the step's time as its first row was recorded
   float bestDays = 0.0f;     // days (0..30) of the candidate that owns the step's row (best mode)
   float bestSignalDb = 0.0f;
 };

@@ -14,7 +14,6 @@ namespace {
 constexpr std::size_t kTimeFieldWidth = 6;
 constexpr std::size_t kModeFieldWidth = 11;
 constexpr std::size_t kSkewFieldWidth = 5;
-constexpr float kLowestShownSignalDb = -10.0f;
 
 // The screen shows rows while the cursor is above this line, then pages behind the scroll prompt.
 constexpr int kLastRowLine = 24;
@@ -69,12 +68,6 @@ std::string SkewField(float skewDeg) {
   return PadLeft(text, kSkewFieldWidth);
 }
 
-bool RowHasValues(const ModeResult& result) {
-  // A value that is not a number has nothing to show either; it never reaches the table as text.
-  if (!std::isfinite(result.days) || !std::isfinite(result.signalDb)) return false;
-  return result.days != 0.0f && !(result.signalDb < kLowestShownSignalDb);
-}
-
 void WriteAt(OutputChannel& channel, int column, std::string_view text) {
   channel.ToColumn(column);
   channel.WriteText(text);
@@ -99,17 +92,17 @@ void WriteFooterHeading(OutputChannel& channel, const RunOptions& run) {
   channel.EndLine();
 }
 
-void WriteRow(OutputChannel& channel, const ResultRow& row) {
-  channel.WriteText(row.text);
+void WriteRow(OutputChannel& channel, const ResultRow& row, bool skewOption) {
+  channel.WriteText(ResultRowText(row, skewOption));
   channel.EndLine();
 }
 
 // On the screen: rows while the cursor is above line 24, then 11 rows (or all that remain when at most 11 do)
 // per key press behind the scroll prompt, which is blanked before the rows go on.
-void WriteRowsOnScreen(Console& console, OutputChannel& channel, const ResultStore& store) {
+void WriteRowsOnScreen(Console& console, OutputChannel& channel, const ResultStore& store, bool skewOption) {
   const std::size_t count = store.rows.size();
   std::size_t next = 0;
-  while (console.Row() < kLastRowLine && next < count) WriteRow(channel, store.rows[next++]);
+  while (console.Row() < kLastRowLine && next < count) WriteRow(channel, store.rows[next++], skewOption);
   while (next < count) {
     console.Write("PRESS ANY KEY TO SCROLL DISPLAY");
     console.WaitKey();
@@ -118,7 +111,7 @@ void WriteRowsOnScreen(Console& console, OutputChannel& channel, const ResultSto
     console.Locate(console.Row(), 1);
     const std::size_t remaining = count - next;
     const std::size_t batch = remaining <= static_cast<std::size_t>(kRowsPerPage) ? remaining : kRowsPerPage;
-    for (std::size_t i = 0; i < batch; ++i) WriteRow(channel, store.rows[next++]);
+    for (std::size_t i = 0; i < batch; ++i) WriteRow(channel, store.rows[next++], skewOption);
   }
 }
 
@@ -148,9 +141,9 @@ void WriteResultsReport(OutputChannel& channel, const ResultStore& store, const 
   Console& console = channel.TheConsole();
   PrintReportHeader(channel, ReportHeaderVariant::kPathReportHeader, context);
   if (channel.Kind() == ChannelKind::kScreen) {
-    WriteRowsOnScreen(console, channel, store);
+    WriteRowsOnScreen(console, channel, store, context.run.skewOption);
   } else {
-    for (const ResultRow& row : store.rows) WriteRow(channel, row);
+    for (const ResultRow& row : store.rows) WriteRow(channel, row, context.run.skewOption);
   }
   channel.EndLine();
   WriteFooterHeading(channel, context.run);
@@ -167,8 +160,6 @@ void WriteResultsReport(OutputChannel& channel, const ResultStore& store, const 
   if (channel.Kind() == ChannelKind::kPrinter) channel.WriteFormFeed();
 }
 
-void ClearResultStore(ResultStore& store) { store.rows.clear(); }
-
 std::string ResultTimeText(float timeUtc) { return PadRight(NumberText(timeUtc), kTimeFieldWidth); }
 
 std::string ExtraRowTimeText() { return std::string(kTimeFieldWidth, ' '); }
@@ -181,7 +172,7 @@ std::string FormatResultRow(const ModeResult& result, std::string_view timeText,
   std::string stars;
   std::string rxSkew(kSkewFieldWidth, ' ');
   std::string txSkew(kSkewFieldWidth, ' ');
-  if (RowHasValues(result)) {
+  if (ShowsValues(result)) {
     mode = PadRight(result.modeLabel, kModeFieldWidth);
     angle = AngleField(result);
     percent = PercentField(result.days);
@@ -200,15 +191,9 @@ std::string FormatResultRow(const ModeResult& result, std::string_view timeText,
   return row;
 }
 
-void AddResultRow(ResultStore& store, ResultRow row) { store.rows.push_back(std::move(row)); }
-
-void ReplaceLastResultRow(ResultStore& store, ResultRow row) {
-  // With no row yet there is nothing to replace; the row is kept rather than lost.
-  if (store.rows.empty()) {
-    store.rows.push_back(std::move(row));
-    return;
-  }
-  store.rows.back() = std::move(row);
+std::string ResultRowText(const ResultRow& row, bool skewOption) {
+  return FormatResultRow(row.result, row.firstOfStep ? ResultTimeText(row.stepTimeUtc) : ExtraRowTimeText(),
+                         skewOption);
 }
 
 void ShowResults(Console& console, const ResultStore& store, const ReportContext& context,

@@ -1,30 +1,16 @@
 #pragma once
-// The results of a path prediction: one fixed-layout text row per recorded mode and time step, kept in
-// recording order, and their display on the screen, the printer or a file under the report header.
+// The results of a path prediction as text: one fixed-layout row per recorded mode and time step, and their
+// display on the screen, the printer or a file under the report header.
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "console/console.h"
+#include "prediction/prediction_records.h"
 #include "report/output_channel.h"
 #include "report/records.h"
 
 namespace hopwise {
-
-// One stored row: its text and the values it was made from (for the command-line outputs).
-struct ResultRow {
-  std::string text;
-  ModeResult result;
-  bool firstOfStep = false;  // the row carries the step's time text
-};
-
-// The store keeps every recorded row: a long window in all-modes runs can record more than the 100 rows of a
-// screenful of pages, and none of them is dropped.
-struct ResultStore {
-  std::vector<ResultRow> rows;
-};
-
-void ClearResultStore(ResultStore& store);
 
 // The 6-character time field of the first row of a time step: the number text of the time, blanks appended up
 // to 6 characters (a longer text stays whole).
@@ -35,9 +21,8 @@ void ClearResultStore(ResultStore& store);
 // The row text of a recorded mode (skew fields only with the zone method's skew option).
 [[nodiscard]] std::string FormatResultRow(const ModeResult& result, std::string_view timeText, bool skewOption);
 
-void AddResultRow(ResultStore& store, ResultRow row);
-// Replaces the last row (the step's best mode was beaten by a later candidate).
-void ReplaceLastResultRow(ResultStore& store, ResultRow row);
+// The text of a stored row: the step's time on its first row, blanks on the others.
+[[nodiscard]] std::string ResultRowText(const ResultRow& row, bool skewOption);
 
 // The results as a report on an open channel: the path-report header, the rows (paged on the screen), the footer
 // heading, the notes, and the form feed on the printer.

@@ -263,7 +263,7 @@ void FinishStep(ZoneObserver& observer, const ZoneRunInputs& in, ZoneRun& run, R
   // The one row of the step, recorded as a step's first mode under the time text of the unreduced time.
   ModeSearch step;
   step.timeUtc = run.timeUtc;
-  RecordModeResult(step, std::move(result), true, in.run.skewOption, store);
+  RecordModeResult(step, std::move(result), true, store);
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 // by the E layer seen at that angle, and records one results row. Its reasoning goes to an observer.
 
 #include "geo/great_circle.h"
-#include "report/records.h"
-#include "report/results.h"
+#include "iono/solar_activity.h"
+#include "prediction/prediction_records.h"
 #include "zone/zone_observer.h"
 
 namespace hopwise {

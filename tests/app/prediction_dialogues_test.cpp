@@ -132,7 +132,7 @@ TEST(RunOptionsDialogueTest, WindowStepAndRayOptions) {
     ScriptedSession session(c.answers);
     ProgramState state;
     state.run.method = 1;
-    AddResultRow(state.results, ResultRow{"OLD ROW", {}, true});
+    AddResultRow(state.results, ResultRow{{}, true, 1.0f});
     TakeRunOptions(session.console(), state);
     EXPECT_EQ(session.backend().LinesRead(), c.answerLines);
     EXPECT_EQ(state.run.startHourUtc, c.startHourUtc);

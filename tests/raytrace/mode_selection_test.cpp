@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "iono/signal_budget.h"
+#include "report/results.h"
 
 namespace hopwise {
 namespace {
@@ -34,7 +35,7 @@ ResultStore RecordStep(const std::vector<Candidate>& candidates, bool bestModeOn
   ResultStore store;
   float elevationDeg = 5.0f;
   for (const Candidate& c : candidates) {
-    RecordModeResult(search, ResultOf(c, elevationDeg), bestModeOnly, false, store);
+    RecordModeResult(search, ResultOf(c, elevationDeg), bestModeOnly, store);
     elevationDeg += 3.0f;
   }
   return store;
@@ -64,21 +65,21 @@ TEST(ModeSelectionTest, BestModeReplacesTheRowOnlyForAClearlyBetterMode) {
     const ResultRow& row = store.rows[0];
     EXPECT_EQ(row.result.modeLabel, c.kept);
     EXPECT_TRUE(row.firstOfStep);
-    EXPECT_EQ(row.text, FormatResultRow(row.result, " 7    ", false));
+    EXPECT_EQ(ResultRowText(row, false), FormatResultRow(row.result, " 7    ", false));
   }
 }
 
 TEST(ModeSelectionTest, AllModesAddARowPerCandidateUnderABlankTime) {
   const ResultStore store = RecordStep({{" 2F", 20, 30}, {" ", 0, 30}, {" 3F", 0, -20}}, false);
   ASSERT_EQ(store.rows.size(), 3u);
-  EXPECT_EQ(store.rows[0].text.substr(0, 6), " 7    ");
+  EXPECT_EQ(ResultRowText(store.rows[0], false).substr(0, 6), " 7    ");
   EXPECT_TRUE(store.rows[0].firstOfStep);
   for (int i = 1; i < 3; ++i) {
     SCOPED_TRACE(i);
     EXPECT_FALSE(store.rows[static_cast<std::size_t>(i)].firstOfStep);
-    EXPECT_EQ(store.rows[static_cast<std::size_t>(i)].text,
+    EXPECT_EQ(ResultRowText(store.rows[static_cast<std::size_t>(i)], false),
               FormatResultRow(store.rows[static_cast<std::size_t>(i)].result, "      ", false));
-    EXPECT_EQ(store.rows[static_cast<std::size_t>(i)].text.find_first_not_of(' '), std::string::npos);
+    EXPECT_EQ(ResultRowText(store.rows[static_cast<std::size_t>(i)], false).find_first_not_of(' '), std::string::npos);
   }
 }
 
@@ -87,15 +88,15 @@ TEST(ModeSelectionTest, FiguresThatAreNotNumbersRecordAFailedMode) {
   const float inf = std::numeric_limits<float>::infinity();
   ModeSearch search;
   ResultStore store;
-  RecordModeResult(search, ResultOf({" 2F", nan, 30}, 5.0f), false, false, store);
-  RecordModeResult(search, ResultOf({" 3F", 20, inf}, 5.0f), false, false, store);
-  RecordModeResult(search, ResultOf({" 4F", 20, 30}, nan), false, false, store);
+  RecordModeResult(search, ResultOf({" 2F", nan, 30}, 5.0f), false, store);
+  RecordModeResult(search, ResultOf({" 3F", 20, inf}, 5.0f), false, store);
+  RecordModeResult(search, ResultOf({" 4F", 20, 30}, nan), false, store);
   ASSERT_EQ(store.rows.size(), 3u);
   for (const ResultRow& row : store.rows) {
     EXPECT_EQ(row.result.days, 0.0f);
     EXPECT_TRUE(std::isfinite(row.result.elevationDeg));
     EXPECT_EQ(row.result.signalDb, kNoModeDb);
-    EXPECT_EQ(row.text.find_first_not_of(' ', 6), std::string::npos);
+    EXPECT_EQ(ResultRowText(row, false).find_first_not_of(' ', 6), std::string::npos);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "console/format.h"
 #include "geo/hop_plan.h"
 #include "ray_fixtures.h"
+#include "report/results.h"
 #include "support/scripted_session.h"
 
 namespace hopwise {
@@ -152,7 +153,7 @@ TEST(RayPredictionTest, NegativeStepTimeIsRaisedByTheELayer) {
     ASSERT_FALSE(headings.empty());
     EXPECT_EQ(headings[0].rfind("TIME IS-2 UTC", 0), 0u);
     ASSERT_FALSE(run.store.rows.empty());
-    EXPECT_EQ(run.store.rows[0].text.substr(0, 6), " 22   ");
+    EXPECT_EQ(ResultRowText(run.store.rows[0], false).substr(0, 6), " 22   ");
   }
 }
 
@@ -161,7 +162,8 @@ TEST(RayPredictionTest, FirstCandidateAboveTheMaximumLeavesOnlyTheTime) {
   in.run.maxAngleDeg = 1.5f;
   const RunResult run = RunWith(in);
   ASSERT_EQ(run.store.rows.size(), 1u);
-  EXPECT_EQ(run.store.rows[0].text, " 12   " + std::string(run.store.rows[0].text.size() - 6, ' '));
+  EXPECT_EQ(ResultRowText(run.store.rows[0], false),
+            " 12   " + std::string(ResultRowText(run.store.rows[0], false).size() - 6, ' '));
   EXPECT_TRUE(HeadingsOf(run.transcript).empty());
   EXPECT_EQ(run.highestElevationDeg, 1.5f);
 }
@@ -210,7 +212,7 @@ TEST(RayPredictionTest, OvershootOfTheResumedSingleEHopEndsTheCandidate) {
   const RunResult run = RunWith(in, &layers);
   ASSERT_EQ(run.store.rows.size(), 1u);
   EXPECT_EQ(run.store.rows[0].result.days, 0.0f);
-  EXPECT_EQ(run.store.rows[0].text.find_first_not_of(' ', 6), std::string::npos);
+  EXPECT_EQ(ResultRowText(run.store.rows[0], false).find_first_not_of(' ', 6), std::string::npos);
   EXPECT_EQ(LinesHolding(run.transcript, "OVERSHOT RCVR QTH, MODE FAILS"), 1);
   EXPECT_EQ(LinesHolding(run.transcript, "E LAYER REFRACTION 1ST HOP"), 1);
 }
@@ -272,7 +274,7 @@ bool AllFinite(const ModeResult& r) {
 // The columns of a row with values: the label from column 30 (its count in 31), the elevation in 44 and 45, the
 // percentage in 52 to 54 and the signal from 60.
 void ExpectColumnsInPlace(const ResultRow& row) {
-  const std::string& t = row.text;
+  const std::string& t = ResultRowText(row, false);
   ASSERT_GE(t.size(), 62u);
   EXPECT_EQ(t[29], ' ');
   EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(t[30])));
@@ -318,7 +320,7 @@ TEST(RayPredictionTest, TransatlanticPathRegression) {
   for (std::size_t i = 0; i < run.store.rows.size(); ++i) {
     SCOPED_TRACE(i);
     const ResultRow& row = run.store.rows[i];
-    EXPECT_EQ(row.text, expected[i]);
+    EXPECT_EQ(ResultRowText(row, false), expected[i]);
     EXPECT_TRUE(AllFinite(row.result));
     if (row.result.days > 0.0f) {
       ExpectColumnsInPlace(row);
@@ -337,9 +339,11 @@ TEST(RayPredictionTest, TransatlanticPathAllModes) {
   const RunResult run = RunWith(in);
   ASSERT_GE(run.store.rows.size(), 3u);
   // A complete first candidate, a complete second one and a failed third at 0 UTC.
-  EXPECT_EQ(run.store.rows[0].text, " 0                            3F        13/ 8       20      54      *");
-  EXPECT_EQ(run.store.rows[1].text, "                              4F           14       20      51      *");
-  EXPECT_EQ(run.store.rows[2].text.find_first_not_of(' '), std::string::npos);
+  EXPECT_EQ(ResultRowText(run.store.rows[0], false),
+            " 0                            3F        13/ 8       20      54      *");
+  EXPECT_EQ(ResultRowText(run.store.rows[1], false),
+            "                              4F           14       20      51      *");
+  EXPECT_EQ(ResultRowText(run.store.rows[2], false).find_first_not_of(' '), std::string::npos);
   EXPECT_EQ(StepTimes(run.store).size(), 24u);
   for (const ResultRow& row : run.store.rows) {
     EXPECT_TRUE(AllFinite(row.result));
@@ -415,8 +419,8 @@ TEST(RayPredictionTest, OddInputsEndWithFiniteRows) {
       }
       for (const ResultRow& row : run.store.rows) {
         EXPECT_TRUE(AllFinite(row.result));
-        EXPECT_EQ(row.text.find("nan"), std::string::npos);
-        EXPECT_EQ(row.text.find("inf"), std::string::npos);
+        EXPECT_EQ(ResultRowText(row, false).find("nan"), std::string::npos);
+        EXPECT_EQ(ResultRowText(row, false).find("inf"), std::string::npos);
       }
       EXPECT_EQ(run.transcript.find("nan"), std::string::npos);
       EXPECT_EQ(run.transcript.find("inf"), std::string::npos);

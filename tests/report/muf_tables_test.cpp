@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "app/muf_dialogue.h"
 #include "console/scripted_backend.h"
 #include "geo/hop_plan.h"
 #include "geo/sun_times.h"
 #include "iono/e_layer.h"
 #include "iono/f2_layer.h"
-#include "report/muf_tables.h"
 
 namespace hopwise {
 namespace {

@@ -108,18 +108,25 @@ TEST(ResultRowTest, SkewFieldsOfTheZoneMethodWithSkew) {
 
 TEST(ResultStoreTest, RowsAreKeptInOrderBeyondAHundred) {
   ResultStore store;
-  for (int i = 1; i <= 150; ++i) AddResultRow(store, ResultRow{"ROW " + std::to_string(i), {}, true});
-  ReplaceLastResultRow(store, ResultRow{"BEST", {}, true});
+  for (int i = 1; i <= 150; ++i) AddResultRow(store, ResultRow{{}, true, static_cast<float>(i)});
+  ReplaceLastResultRow(store, ResultRow{{}, true, 999.0f});
   ASSERT_EQ(store.rows.size(), 150u);
-  EXPECT_EQ(store.rows[99].text, "ROW 100");
-  EXPECT_EQ(store.rows[148].text, "ROW 149");
-  EXPECT_EQ(store.rows[149].text, "BEST");
+  EXPECT_EQ(store.rows[99].stepTimeUtc, 100.0f);
+  EXPECT_EQ(store.rows[148].stepTimeUtc, 149.0f);
+  EXPECT_EQ(store.rows[149].stepTimeUtc, 999.0f);
   ClearResultStore(store);
   EXPECT_TRUE(store.rows.empty());
   // Nothing to replace yet: the row is kept.
-  ReplaceLastResultRow(store, ResultRow{"ONLY", {}, true});
+  ReplaceLastResultRow(store, ResultRow{{}, true, 7.0f});
   ASSERT_EQ(store.rows.size(), 1u);
-  EXPECT_EQ(store.rows[0].text, "ONLY");
+  EXPECT_EQ(store.rows[0].stepTimeUtc, 7.0f);
+}
+
+TEST(ResultStoreTest, RowTextShowsTheStepTimeOnTheFirstRowOnly) {
+  const ModeResult mode = Mode(" 2F", 12.0f, 7.0f, 0.0f, 30.0f, 42.6f);
+  EXPECT_EQ(ResultRowText(ResultRow{mode, true, 7.0f}, false), FormatResultRow(mode, " 7    ", false));
+  EXPECT_EQ(ResultRowText(ResultRow{mode, false, 7.0f}, false), FormatResultRow(mode, "      ", false));
+  EXPECT_EQ(ResultRowText(ResultRow{mode, true, 7.0f}, true), FormatResultRow(mode, " 7    ", true));
 }
 
 // A scripted console that also keeps what the screen shows at every key wait.
@@ -187,16 +194,30 @@ class ShowResultsTest : public ::testing::Test {
   std::string grayline_;
 };
 
-// Short row texts show that the scroll prompt is blanked before the next rows are written over its line.
+// Rows without values show only their time: row i at 1000 + i UTC reads " 100i". Such short lines show that the
+// scroll prompt is blanked before the next rows are written over its line.
 ResultStore NumberedRows(int count) {
   ResultStore store;
-  for (int i = 1; i <= count; ++i) AddResultRow(store, ResultRow{"ROW " + std::to_string(i), {}, true});
+  for (int i = 1; i <= count; ++i) AddResultRow(store, ResultRow{{}, true, static_cast<float>(1000 + i)});
   return store;
+}
+
+std::string TrimmedRight(std::string line) {
+  line.erase(line.find_last_not_of(' ') + 1);
+  return line;
+}
+
+// Whether a screen line is numbered row i, and which numbered row it is (0 for none).
+std::string Row(int i) { return " " + std::to_string(1000 + i); }
+int RowNumber(const std::string& line) {
+  const std::string text = TrimmedRight(line);
+  if (text.size() != 5 || text.rfind(" 1", 0) != 0) return 0;
+  return std::stoi(text) - 1000;
 }
 
 int RowsShown(const std::vector<std::string>& screen) {
   int shown = 0;
-  for (const std::string& line : screen) shown += line.rfind("ROW ", 0) == 0 ? 1 : 0;
+  for (const std::string& line : screen) shown += RowNumber(line) > 0 ? 1 : 0;
   return shown;
 }
 
@@ -211,18 +232,18 @@ TEST_F(ShowResultsTest, ScreenPagesThirtyRowsUnderTheHeaderAsSevenThenElevens) {
   // Key waits: before the device question, three scroll prompts, after the footer, after the notes.
   ASSERT_EQ(backend.snapshots.size(), 6u);
   const auto& first = backend.snapshots[1];
-  EXPECT_EQ(first[16], "ROW 1");  // the 16 header lines above it
-  EXPECT_EQ(first[22], "ROW 7");
+  EXPECT_EQ(TrimmedRight(first[16]), Row(1));  // the 16 header lines above it
+  EXPECT_EQ(TrimmedRight(first[22]), Row(7));
   EXPECT_EQ(first[23], "PRESS ANY KEY TO SCROLL DISPLAY");
   EXPECT_EQ(RowsShown(first), 7);
   const auto& second = backend.snapshots[2];
-  EXPECT_EQ(second[23], "ROW 18");
+  EXPECT_EQ(TrimmedRight(second[23]), Row(18));
   EXPECT_EQ(second[24], "PRESS ANY KEY TO SCROLL DISPLAY");
-  EXPECT_EQ(second[13], "ROW 8");  // written over the blanked prompt line, then scrolled up
+  EXPECT_EQ(TrimmedRight(second[13]), Row(8));  // written over the blanked prompt line, then scrolled up
   const auto& third = backend.snapshots[3];
-  EXPECT_EQ(third[23], "ROW 29");
+  EXPECT_EQ(TrimmedRight(third[23]), Row(29));
   const auto& last = backend.snapshots[4];
-  EXPECT_EQ(last[20], "ROW 30");
+  EXPECT_EQ(TrimmedRight(last[20]), Row(30));
   EXPECT_EQ(last[22].substr(0, 8), "UTC     ");
   EXPECT_EQ(last[23], "PRESS ANY KEY TO CONTINUE");
   EXPECT_EQ(backend.snapshots[5][23], "PRESS ANY KEY TO CONTINUE");
@@ -241,10 +262,12 @@ TEST_F(ShowResultsTest, ScreenPagesThirtyRowsUnderTheHeaderAsSevenThenElevens) {
 
 TEST_F(ShowResultsTest, DevicesInTurnScreenThenFileThenNone) {
   ResultStore store;
-  const std::string row1 = FormatResultRow(Mode(" 2F", 12.0f, 7.0f, 0.0f, 30.0f, 42.6f), ResultTimeText(7.0f), false);
-  const std::string row2 = FormatResultRow(Mode(" 3F", 20.0f, 0.0f, 0.0f, 0.0f, 0.0f), ExtraRowTimeText(), false);
-  AddResultRow(store, ResultRow{row1, {}, true});
-  AddResultRow(store, ResultRow{row2, {}, false});
+  const ModeResult mode1 = Mode(" 2F", 12.0f, 7.0f, 0.0f, 30.0f, 42.6f);
+  const ModeResult mode2 = Mode(" 3F", 20.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+  const std::string row1 = FormatResultRow(mode1, ResultTimeText(7.0f), false);
+  const std::string row2 = FormatResultRow(mode2, ExtraRowTimeText(), false);
+  AddResultRow(store, ResultRow{mode1, true, 7.0f});
+  AddResultRow(store, ResultRow{mode2, false, 7.0f});
   const std::filesystem::path file = dir_ / "REPORT.TXT";
   std::ofstream(file) << "old contents that must go\n";
 

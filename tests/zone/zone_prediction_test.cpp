@@ -11,6 +11,7 @@
 #include "console/failure.h"
 #include "geo/hop_plan.h"
 #include "geo/sun_times.h"
+#include "report/results.h"
 #include "support/scripted_session.h"
 #include "zone/zone_prediction.h"
 
@@ -85,9 +86,9 @@ class ZoneRunTest : public ::testing::Test {
   // The row of a step without a mode: its time and blanks.
   static std::string BlankRow(const std::string& time) { return time + std::string(63 - time.size(), ' '); }
 
-  static std::vector<std::string> RowTexts(const Outcome& out) {
+  std::vector<std::string> RowTexts(const Outcome& out) const {
     std::vector<std::string> texts;
-    for (const ResultRow& row : out.rows) texts.push_back(row.text);
+    for (const ResultRow& row : out.rows) texts.push_back(ResultRowText(row, run_.skewOption));
     return texts;
   }
 
@@ -321,7 +322,7 @@ TEST_F(ZoneRunTest, WindowTimesAreNotReducedPast24) {
     const Outcome out = Run("N\n");
     std::vector<std::string> times;
     std::vector<std::string> headings;
-    for (const ResultRow& row : out.rows) times.push_back(row.text.substr(0, 6));
+    for (const ResultRow& row : out.rows) times.push_back(ResultRowText(row, run_.skewOption).substr(0, 6));
     for (const std::string& line : out.reasoning) {
       if (line.rfind("TIME IS", 0) == 0) headings.push_back(line);
     }
@@ -369,7 +370,7 @@ TEST_F(ZoneRunTest, OddStationsGiveFiniteFigures) {
       const ModeResult& r = row.result;
       for (float value :
            {r.elevationDeg, r.txEndAngleDeg, r.rxEndAngleDeg, r.days, r.signalDb, r.rxSkewDeg, r.txSkewDeg}) {
-        EXPECT_TRUE(std::isfinite(value)) << row.text;
+        EXPECT_TRUE(std::isfinite(value)) << ResultRowText(row, run_.skewOption);
       }
       EXPECT_GE(r.days, 0.0f);
       EXPECT_LE(r.days, 30.0f);

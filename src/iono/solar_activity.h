@@ -1,0 +1,22 @@
+#pragma once
+// The solar activity the layer models read: a smoothed sunspot number and the 10.7 cm flux that goes with it.
+
+namespace hopwise {
+
+// Smoothed sunspot number and 10.7 cm flux (solar flux units), held as a consistent pair.
+struct SolarActivity {
+  float sunspotNumber = 0.0f;
+  float flux = 0.0f;
+};
+
+// The F2 model is fitted over the sunspot numbers of observed solar cycles; far beyond them its figures run out
+// of single precision.
+inline constexpr float kLargestSunspotNumber = 1000.0f;
+
+// Flux from sunspot number and back, in single precision.
+[[nodiscard]] float FluxFromSunspotNumber(float sunspotNumber);
+[[nodiscard]] float SunspotNumberFromFlux(float flux);
+// A finite sunspot number within -kLargestSunspotNumber..kLargestSunspotNumber.
+[[nodiscard]] bool UsableSunspotNumber(float sunspotNumber);
+
+}  // namespace hopwise

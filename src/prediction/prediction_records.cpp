@@ -1,0 +1,26 @@
+#include "prediction/prediction_records.h"
+
+#include <cmath>
+#include <utility>
+
+namespace hopwise {
+
+bool ShowsValues(const ModeResult& result) {
+  if (!std::isfinite(result.days) || !std::isfinite(result.signalDb)) return false;
+  return result.days != 0.0f && !(result.signalDb < kWeakestShownSignalDb);
+}
+
+void ClearResultStore(ResultStore& store) { store.rows.clear(); }
+
+void AddResultRow(ResultStore& store, ResultRow row) { store.rows.push_back(std::move(row)); }
+
+void ReplaceLastResultRow(ResultStore& store, ResultRow row) {
+  // With no row yet there is nothing to replace; the row is kept rather than lost.
+  if (store.rows.empty()) {
+    store.rows.push_back(std::move(row));
+    return;
+  }
+  store.rows.back() = std::move(row);
+}
+
+}  // namespace hopwise

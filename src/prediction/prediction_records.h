@@ -1,0 +1,76 @@
+#pragma once
+// The vocabulary of a path prediction, shared by the engines that make one and the writers that show it: the
+// station, the run options, and the result rows as numbers.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace hopwise {
+
+// The station of a path prediction. Polarisation texts are "VERTICAL", "HORIZONTAL", "ISOTROPIC" or an
+// unrecognised answer; an isotropic receiver counts a fixed 6 dB.
+struct StationSetup {
+  float frequencyMhz = 0.0f;
+  std::string txPolarisation;
+  float txHeightM = 0.0f;
+  float txGainDbd = 0.0f;
+  float txPowerKw = 0.0f;
+  float txPowerDb = 0.0f;  // 10 log10(txPowerKw)
+  std::string rxPolarisation;
+  float rxHeightM = 0.0f;
+  float rxGainDbd = 0.0f;
+};
+
+// The method and time window of a path prediction.
+struct RunOptions {
+  int16_t method = 0;  // 1 ray tracing, 2 zone, 3 zone with skewed path
+  bool zoneMethod = false;
+  bool skewOption = false;
+  float startHourUtc = 0.0f;
+  float endHourUtc = 0.0f;  // 24 added when below the start
+  float stepHours = 0.0f;
+  bool bestModeOnly = false;
+  std::string modeSelection;  // "BEST MODE " or "ALL MODES "
+  float maxAngleDeg = 0.0f;   // 0 = automatic
+  bool pauseWhenFull = false;
+};
+
+// One recorded mode at one time step.
+struct ModeResult {
+  float timeUtc = 0.0f;
+  std::string modeLabel;
+  float elevationDeg = 0.0f;
+  float txEndAngleDeg = 0.0f;  // 0 = none
+  float rxEndAngleDeg = 0.0f;  // 0 = none
+  float days = 0.0f;           // 0..30 days of a 30-day month on which the mode is open
+  float signalDb = 0.0f;       // dB over 0.5 microvolt
+  float rxSkewDeg = 0.0f;
+  float txSkewDeg = 0.0f;
+};
+
+// Below this signal (dB over 0.5 microvolt) a result shows no values.
+inline constexpr float kWeakestShownSignalDb = -10.0f;
+
+// A result shows values unless its days are 0 or its signal is below -10 dB (a figure that is not a number has
+// nothing to show either).
+[[nodiscard]] bool ShowsValues(const ModeResult& result);
+
+// One stored row of the results.
+struct ResultRow {
+  ModeResult result;
+  bool firstOfStep = false;  // the row carries the step's time
+  float stepTimeUtc = 0.0f;  // the time of the step as its first row shows it
+};
+
+// The store keeps every recorded row in recording order: a long window in all-modes runs can record more than the
+// 100 rows of a screenful of pages, and none of them is dropped.
+struct ResultStore {
+  std::vector<ResultRow> rows;
+};
+
+void ClearResultStore(ResultStore& store);
+void AddResultRow(ResultStore& store, ResultRow row);
+// Replaces the last row (the step's best mode was beaten by a later candidate).
+void ReplaceLastResultRow(ResultStore& store, ResultRow row);
+
+}  // namespace hopwise
