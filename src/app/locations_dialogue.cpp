@@ -11,7 +11,6 @@ namespace {
 constexpr const char* kDefaultTransmitterName = "Victoria";
 constexpr float kDefaultTransmitterLatitudeDeg = 48.2f;
 constexpr float kDefaultTransmitterLongitudeDeg = 123.3f;
-constexpr int kEarliestYear = 1950;
 
 void TakeTransmitter(Console& console, ProgramState& state, const AppEnvironment& environment) {
   std::string answer = AskText(console, "USE TRANSMITTER QTH STORED ON DISK? (Y/N) ", kStayPrompt);

@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "cli/command_line.h"
 #include "app/program.h"
 #include "app/system_date.h"
+#include "cli/command_line.h"
 #include "console/standard_console.h"
 
 namespace {
@@ -42,8 +42,6 @@ void PrintUsage(std::ostream& out) {
          "  --version  show the version and exit\n";
 }
 
-hopwise::CalendarDate Today() { return hopwise::SystemToday(); }
-
 // `hopwise serve`: the web server is the program hopwise-serve beside this one (it carries the HTTP library,
 // which this program does not load); it takes over this process, so signals to it reach the server.
 int StartWebServer(char** argv) {
@@ -68,31 +66,43 @@ bool ColourTerminal() {
   return ::isatty(STDOUT_FILENO) == 1;
 }
 
+// What went to standard output was all written: `status`, else 2 (the one-shot commands' status for a failure).
+int AnswerWritten(int status) { return hopwise::StandardOutputWritten() ? status : 2; }
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  hopwise::GuardStandardStreams();
   if (argc > 1) {
     const std::string_view arg = argv[1];
     if (arg == "--help" || arg == "-h") {
       PrintUsage(std::cout);
-      return 0;
+      return AnswerWritten(0);
     }
     if (arg == "--version") {
       std::cout << "hopwise " << kVersion << "\n";
-      return 0;
+      return AnswerWritten(0);
     }
     if (arg == "serve") return StartWebServer(argv);
     if (hopwise::IsSubcommand(arg)) {
+      if (const auto problem = hopwise::DateSettingProblem()) {
+        std::cerr << "hopwise " << arg << ": " << *problem << "\n";
+        return 2;
+      }
       hopwise::AppEnvironment environment;
-      environment.today = Today();
+      environment.today = hopwise::SystemToday();
       environment.channels = hopwise::PlatformChannelSettings();
-      return hopwise::RunSubcommand(argc, argv, environment, std::cout, std::cerr, ColourTerminal());
+      return AnswerWritten(hopwise::RunSubcommand(argc, argv, environment, std::cout, std::cerr, ColourTerminal()));
     }
     std::cerr << "hopwise: unknown argument '" << arg << "' (try 'hopwise --help')\n";
     return 2;
   }
+  if (const auto problem = hopwise::DateSettingProblem()) {
+    std::cerr << "hopwise: " << *problem << "\n";
+    return 2;
+  }
   hopwise::AppEnvironment environment;
-  environment.today = Today();
+  environment.today = hopwise::SystemToday();
   environment.channels = hopwise::PlatformChannelSettings();
   return hopwise::RunOnStandardConsole(
       [&](hopwise::Console& console) { return hopwise::RunProgram(console, environment); });

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "geo/calendar.h"
 #include "geo/great_circle.h"
 #include "app/path_diagram.h"
 #include "iono/ground_map.h"
@@ -15,17 +16,10 @@
 
 namespace hopwise {
 
-// The system date as the date prompts offer it.
-struct CalendarDate {
-  int day = 1;
-  int month = 1;
-  int year = 2000;
-};
-
 // What the program needs of its surroundings: where its files are and what day it is.
 struct AppEnvironment {
   std::filesystem::path locationFile = "HOPWISE.QTH";
-  CalendarDate today;
+  CalendarDate today;  // the system date (or HOPWISE_DATE) as the date prompts offer it
   ChannelSettings channels;
 };
 

@@ -5,6 +5,10 @@
 #include "server/web_server.h"
 
 int main(int argc, char** argv) {
+  if (const auto problem = hopwise::DateSettingProblem()) {
+    std::cerr << "hopwise serve: " << *problem << "\n";
+    return 2;
+  }
   return hopwise::web::RunServeCommand(
       argc, argv,
       [] {

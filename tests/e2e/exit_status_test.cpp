@@ -1,0 +1,129 @@
+// The exit status says what happened: output that could not be written and a HOPWISE_DATE that is no date end
+// with one line on standard error and a status that is not 0.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/run_process.h"
+
+namespace hopwise {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ProcessResult;
+using testing::ReadFile;
+using testing::RunProcess;
+using testing::WriteFile;
+
+const std::vector<std::string> kSunCommand{"sun", "--tx", "48.4N,123.3W", "--rx", "51.5N,0.1W", "--date", "1990-06-21"};
+
+class ExitStatusTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    work_ = fs::temp_directory_path() /
+            ("hopwise_status_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(work_);
+    fs::create_directories(work_);
+  }
+  void TearDown() override { fs::remove_all(work_); }
+
+  // Runs the program with `input` on standard input and standard output on `output` ("" for a closed one);
+  // returns the exit status and fills `err` with standard error.
+  int RunWithOutput(const std::vector<std::string>& args, const std::string& input, const std::string& output,
+                    std::string& err) {
+    WriteFile(work_ / "in", input);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, (work_ / "in").c_str(), O_RDONLY, 0);
+    if (output.empty()) {
+      posix_spawn_file_actions_addclose(&actions, 1);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY, 0);
+    }
+    posix_spawn_file_actions_addopen(&actions, 2, (work_ / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addchdir_np(&actions, work_.c_str());
+    std::vector<std::string> argText{HOPWISE_BINARY};
+    argText.insert(argText.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : argText) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::string date = "HOPWISE_DATE=2026-12-22";
+    char* envp[] = {date.data(), nullptr};
+    pid_t pid = -1;
+    EXPECT_EQ(posix_spawn(&pid, HOPWISE_BINARY, &actions, nullptr, argv.data(), envp), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (::waitpid(pid, &status, WNOHANG) != pid) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        ADD_FAILURE() << "the program did not end";
+        return -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    err = ReadFile(work_ / "err");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  fs::path work_;
+};
+
+TEST_F(ExitStatusTest, OutputThatCouldNotBeWrittenIsAFailure) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string input;
+    int status;
+  };
+  const Case cases[] = {
+      {"one-shot command", kSunCommand, "", 2},
+      {"version", {"--version"}, "", 2},
+      {"scripted session", {}, "4\n", 1},
+  };
+  for (const Case& c : cases) {
+    for (const std::string output : {"/dev/full", ""}) {
+      SCOPED_TRACE(std::string(c.what) + (output.empty() ? ", closed output" : ", full device"));
+      std::string err;
+      EXPECT_EQ(RunWithOutput(c.args, c.input, output, err), c.status);
+      EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+      EXPECT_EQ(err.rfind("hopwise: standard output could not be written", 0), 0u) << err;
+    }
+    // The same on a device that takes everything ends normally.
+    std::string err;
+    EXPECT_EQ(RunWithOutput(c.args, c.input, "/dev/null", err), 0);
+    EXPECT_EQ(err, "");
+  }
+}
+
+TEST_F(ExitStatusTest, AHopwiseDateThatIsNoDateIsAnErrorNamingIt) {
+  for (const char* date : {"2026-02-30", "garbage", "2026-13-01", "1949-12-31", "2026-12-22x", "2025-02-29"}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, kSunCommand}) {
+      SCOPED_TRACE(std::string(date) + (args.empty() ? " session" : " command"));
+      const ProcessResult result = RunProcess(HOPWISE_BINARY, args, work_, "4\n", {{"HOPWISE_DATE", date}});
+      EXPECT_EQ(result.exitStatus, 2);
+      EXPECT_EQ(result.out, "");
+      EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+      EXPECT_NE(result.err.find("HOPWISE_DATE: '" + std::string(date) + "' is not a date"), std::string::npos)
+          << result.err;
+    }
+  }
+  // A real date, a leap day included, is the default of the date questions.
+  const ProcessResult leapDay =
+      RunProcess(HOPWISE_BINARY, {}, work_, "1\nN\n\nRx\n1\n2\n\n\n\n", {{"HOPWISE_DATE", "2024-02-29"}});
+  EXPECT_NE(leapDay.out.find("DAY (1-31)?  29\n"), std::string::npos) << leapDay.out;
+  EXPECT_NE(leapDay.out.find("YEAR?  2024\n"), std::string::npos) << leapDay.out;
+}
+
+}  // namespace
+}  // namespace hopwise
