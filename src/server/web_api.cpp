@@ -21,6 +21,7 @@ struct Endpoint {
   std::string_view path;
   std::string_view subcommand;
   bool svg;
+  [[nodiscard]] bool Map() const { return subcommand == "map"; }
 };
 
 constexpr std::array<Endpoint, 9> kEndpoints{{
@@ -198,6 +199,12 @@ Answer AnswerRequest(std::string_view path, const QueryParameters& query, const 
     return ErrorAnswer(404, "no such page: " + std::string(path));
   }
   std::vector<std::string> arguments{"hopwise", std::string(endpoint->subcommand)};
+  // A map is one hour per request: a day of maps is more work than one answer may take.
+  if (endpoint->Map()) {
+    for (const auto& [name, value] : query) {
+      if (name == "from" || name == "to") return BadRequest(name, "the web page maps one hour at a time: give hour");
+    }
+  }
   try {
     for (std::string& option : OptionsOfQuery(query)) arguments.push_back(std::move(option));
   } catch (const BadParameter& bad) {

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "server/web_api.h"
 #include "server/web_server.h"
 #include "support/run_process.h"
 
@@ -214,20 +215,27 @@ TEST_F(WebServerTest, OnlyThePagesOwnFilesAndAnswersAreServed) {
 }
 
 // Several clients at once, a few hundred requests: every one answered in full, each equal to the answer alone.
-// Prints the median and 99th-percentile latency (a record, not a bound: speed is measured in the benchmarks).
+// Prints the median and 99th-percentile latency of each answer (a record, not a bound: speed is measured in the
+// benchmarks).
 TEST_F(WebServerTest, ConcurrentLoadIsAnsweredInFull) {
-  const std::vector<std::string> targets = {"/api/bands?" + kQuery + "&ssn=120&from=0&to=23",
-                                            "/api/sun?" + kQuery};
+  std::vector<std::string> targets = {"/api/bands?" + kQuery + "&ssn=120", "/api/sun?" + kQuery};
+  if (web::IsAnswerPath("/api/map")) targets.push_back("/api/map?tx=48.4,123.3,Victoria&date=1990-06-21&band=20m&hour=18");
   std::vector<std::string> expected;
-  for (const std::string& target : targets) expected.push_back(Get(target)->body);
+  for (const std::string& target : targets) {
+    const httplib::Result answer = Get(target);
+    ASSERT_TRUE(answer && answer->status == 200) << target;
+    expected.push_back(answer->body);
+  }
   constexpr int kClients = 8;
-  constexpr int kRequestsEach = 30;
-  std::vector<std::vector<double>> latencies(kClients);
+  constexpr int kRequestsEach = 40;
+  // Per client, per target: the latencies of the answers that came back whole and right.
+  std::vector<std::vector<std::vector<double>>> latencies(kClients, std::vector<std::vector<double>>(targets.size()));
   std::vector<int> failures(kClients, 0);
   std::vector<std::thread> clients;
   for (int c = 0; c < kClients; ++c) {
     clients.emplace_back([&, c] {
       httplib::Client client("127.0.0.1", server_->Port());
+      client.set_read_timeout(60, 0);
       for (int i = 0; i < kRequestsEach; ++i) {
         const std::size_t which = static_cast<std::size_t>(i + c) % targets.size();
         const auto start = std::chrono::steady_clock::now();
@@ -235,20 +243,24 @@ TEST_F(WebServerTest, ConcurrentLoadIsAnsweredInFull) {
         const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
         if (!answer || answer->status != 200 || answer->body != expected[which]) {
           ++failures[static_cast<std::size_t>(c)];
-        } else if (which == 0) {
-          latencies[static_cast<std::size_t>(c)].push_back(took.count());
+        } else {
+          latencies[static_cast<std::size_t>(c)][which].push_back(took.count());
         }
       }
     });
   }
   for (std::thread& client : clients) client.join();
-  std::vector<double> all;
-  for (const auto& each : latencies) all.insert(all.end(), each.begin(), each.end());
   for (int c = 0; c < kClients; ++c) EXPECT_EQ(failures[static_cast<std::size_t>(c)], 0) << "client " << c;
-  ASSERT_FALSE(all.empty());
-  std::sort(all.begin(), all.end());
-  std::printf("/api/bands under load (%d clients): median %.1f ms, 99th percentile %.1f ms over %zu requests\n",
-              kClients, all[all.size() / 2], all[std::min(all.size() - 1, all.size() * 99 / 100)], all.size());
+  for (std::size_t t = 0; t < targets.size(); ++t) {
+    std::vector<double> all;
+    for (const auto& each : latencies) all.insert(all.end(), each[t].begin(), each[t].end());
+    ASSERT_FALSE(all.empty());
+    std::sort(all.begin(), all.end());
+    const std::string path = targets[t].substr(0, targets[t].find('?'));
+    std::printf("%s under load (%d clients, %d requests in all): median %.1f ms, 99th percentile %.1f ms (%zu)\n",
+                path.c_str(), kClients, kClients * kRequestsEach, all[all.size() / 2],
+                all[std::min(all.size() - 1, all.size() * 99 / 100)], all.size());
+  }
 }
 
 // Opens a connection, sends a request and closes it before the answer comes.

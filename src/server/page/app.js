@@ -28,7 +28,7 @@ function latestOnly() {
   };
 }
 
-const requests = {bands: latestOnly(), chart: latestOnly(), map: latestOnly()};
+const requests = {bands: latestOnly(), chart: latestOnly(), map: latestOnly(), mapNumbers: latestOnly()};
 const pending = new Set();
 let bandsAnswer = null;  // the last /api/bands answer shown
 let mapAvailable = true;
@@ -251,17 +251,50 @@ async function updateBands() {
 
 // ----- The coverage map -------------------------------------------------------------------------------------
 
-// The plotted world of a map SVG: the element the map marks as its frame (equirectangular, 180 W at the left,
-// 90 N at the top), else the whole picture.
+// The plotted world of a map SVG (equirectangular, 180 W at the left, 90 N at the top): the sea rectangle of the
+// map group, shifted as the group is; else a frame the picture marks as such, else the whole picture.
 function mapFrame(svg) {
-  const frame = svg.querySelector('#map-frame, [data-frame="equirectangular"]');
-  if (frame) {
-    const x = Number(frame.getAttribute('x')), y = Number(frame.getAttribute('y'));
-    const w = Number(frame.getAttribute('width')), h = Number(frame.getAttribute('height'));
+  const sea = svg.querySelector('#map > rect#sea') || svg.querySelector('#map-frame');
+  if (sea) {
+    let x = Number(sea.getAttribute('x')) || 0, y = Number(sea.getAttribute('y')) || 0;
+    const w = Number(sea.getAttribute('width')), h = Number(sea.getAttribute('height'));
+    const group = sea.parentNode;
+    const shift = group && group.getAttribute ? /translate\(\s*([-\d.]+)[ ,]+([-\d.]+)\s*\)/.exec(group.getAttribute('transform') || '') : null;
+    if (shift) { x += Number(shift[1]); y += Number(shift[2]); }
     if (w > 0 && h > 0) return {x, y, w, h};
   }
   const box = svg.viewBox.baseVal;
   return {x: box.x, y: box.y, w: box.width, h: box.height};
+}
+
+// The map's numbers, asked for only when someone looks at a cell (the picture carries none): the JSON answer of
+// the map shown, kept while the inputs stay the same.
+const mapNumbers = {query: '', answer: null, asking: null};
+function mapCellAt(lat, lonEast) {
+  const a = mapNumbers.answer;
+  if (!a || !a.grid || !a.hours || !a.hours.length) return null;
+  const step = a.grid.stepDeg;
+  const row = Math.min(a.grid.rows - 1, Math.max(0, Math.floor((90 - lat) / step)));
+  const column = Math.min(a.grid.columns - 1, Math.max(0, Math.floor((lonEast + 180) / step)));
+  return a.hours[0].cells[row * a.grid.columns + column] || null;
+}
+function mapCellText(cell) {
+  const where = coordinatesText(cell.latitudeDeg, -cell.longitudeDeg).replace(',', ' ');
+  const path = `${Math.round(cell.distanceKm)} km at ${Math.round(cell.bearingDeg)}°`;
+  if (cell.reach === 'skip') return `${where}, ${path}: nearer than the first hop reaches`;
+  if (cell.reach !== 'open') return `${where}, ${path}: no mode`;
+  return `${where}, ${path}: ${cell.mode}, ${cell.elevationDeg}° elevation, ${cell.daysPercent} % of days, ` +
+      `${cell.signalDb} dB, quality ${cell.qualityStars || '-'}`;
+}
+function askMapNumbers() {
+  const query = $('map-chart').dataset.query || '';
+  if (!query || mapNumbers.query === query) return mapNumbers.asking;
+  mapNumbers.query = query;
+  mapNumbers.answer = null;
+  mapNumbers.asking = requests.mapNumbers(`/api/map?${query}`, 'json').then((got) => {
+    if (got && got.ok && mapNumbers.query === query) mapNumbers.answer = got.body;
+  });
+  return mapNumbers.asking;
 }
 
 // A plain world grid to pick the receiver on, when the server draws no map.
@@ -363,6 +396,7 @@ async function updateMap() {
     svg.setAttribute('aria-label', `Coverage map of ${$('band').value} at ${hour()} UTC`);
     svg.setAttribute('data-hour', String(hour()));
     $('map-chart').replaceChildren(svg);
+    $('map-chart').dataset.query = p.toString();
     placeMarks();
   }
   $('map-svg-link').href = `/chart/map.svg?${p}`;
@@ -370,17 +404,23 @@ async function updateMap() {
   settle();
 }
 
-// The numbers under the pointer: the cell's own tooltip when the map has one.
+// The numbers under the pointer or the keyboard's cursor.
+function showMapPoint(lat, lonEast, suffix) {
+  const text = () => {
+    const cell = mapAvailable ? mapCellAt(lat, lonEast) : null;
+    return (cell ? mapCellText(cell) : coordinatesText(lat, lonEast)) + (suffix || '');
+  };
+  $('map-readout').textContent = text();
+  if (mapAvailable && !mapNumbers.answer) {
+    const asking = askMapNumbers();
+    if (asking) asking.then(() => { $('map-readout').textContent = text(); });
+  }
+}
 function mapReadout(event) {
   const svg = $('map-chart').querySelector('svg');
   if (!svg) return;
   const at = pointOnMap(svg, event.clientX, event.clientY);
-  if (!at) return;
-  let text = coordinatesText(at.lat, at.lonEast);
-  const under = document.elementFromPoint(event.clientX, event.clientY);
-  const title = under && under.querySelector ? under.querySelector(':scope > title') : null;
-  if (title) text += `: ${title.textContent}`;
-  $('map-readout').textContent = text;
+  if (at) showMapPoint(at.lat, at.lonEast, '');
 }
 
 function pickReceiver(lat, lonEast) {
@@ -403,7 +443,7 @@ function moveCursor(dLat, dLon) {
   ring.setAttribute('cy', String(frame.y + (90 - cursor.lat) / 180 * frame.h));
   ring.setAttribute('r', String(frame.w / 90));
   svg.append(ring);
-  $('map-readout').textContent = `${coordinatesText(cursor.lat, cursor.lonEast)} (Enter sets the receiver)`;
+  showMapPoint(cursor.lat, cursor.lonEast, ' (Enter sets the receiver)');
 }
 
 // ----- Inputs ------------------------------------------------------------------------------------------------
@@ -507,6 +547,7 @@ function start() {
 
   const map = $('map-chart');
   map.addEventListener('mousemove', mapReadout);
+  map.addEventListener('focus', () => moveCursor(0, 0));
   map.addEventListener('click', (event) => {
     const svg = map.querySelector('svg');
     if (!svg) return;
