@@ -13,6 +13,7 @@
 #include "console/format.h"
 #include "geo/sun_times.h"
 #include "iono/signal_budget.h"
+#include "raytrace/shared_layers.h"
 #include "report/muf_tables.h"
 
 namespace hopwise {
@@ -46,10 +47,11 @@ RunOptions HourRun(int hourUtc, float maxAngleDeg) {
 }
 
 // The best mode of one band at one hour: the first row of the run's only step.
-BandCell HourCell(ProgramState& work, const StationSetup& station, int hourUtc, float maxAngleDeg) {
+BandCell HourCell(ProgramState& work, const StationSetup& station, int hourUtc, float maxAngleDeg,
+                  LayerModels& layers) {
   work.station = station;
   work.run = HourRun(hourUtc, maxAngleDeg);
-  const PredictionOutcome outcome = RunPrediction(work);
+  const PredictionOutcome outcome = RunPrediction(work, layers);
   BandCell cell;
   const auto first = std::find_if(outcome.store.rows.begin(), outcome.store.rows.end(),
                                   [](const ResultRow& row) { return row.firstOfStep; });
@@ -183,10 +185,11 @@ BandChart ComputeBandChart(const ProgramState& setUp, const BandChartRequest& re
   std::mutex failureMutex;
   auto work = [&]() {
     ProgramState state = setUp;
+    SharedLayers layers;
     try {
       for (std::size_t i = next++; i < cellCount; i = next++) {
         const std::size_t band = i / columns;
-        chart.cells[i] = HourCell(state, request.stations[band], chart.hoursUtc[i % columns], request.maxAngleDeg);
+        chart.cells[i] = HourCell(state, request.stations[band], chart.hoursUtc[i % columns], request.maxAngleDeg, layers);
       }
     } catch (...) {
       const std::lock_guard<std::mutex> lock(failureMutex);

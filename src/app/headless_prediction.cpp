@@ -7,6 +7,11 @@
 namespace hopwise {
 
 PredictionOutcome RunPrediction(ProgramState& state) {
+  LayerModels layers;
+  return RunPrediction(state, layers);
+}
+
+PredictionOutcome RunPrediction(ProgramState& state, LayerModels& layers) {
   PredictionOutcome outcome;
   // No screen: nobody watches the engines.
   if (state.run.zoneMethod) {
@@ -15,7 +20,7 @@ PredictionOutcome RunPrediction(ProgramState& state) {
   } else {
     RayEngineState engine;
     NullRayObserver nobody;
-    outcome.highestAcceptedElevationDeg = RunRayPrediction(nobody, RayInputsOf(state), engine, outcome.store);
+    outcome.highestAcceptedElevationDeg = RunRayPrediction(nobody, RayInputsOf(state), engine, outcome.store, layers);
   }
   return outcome;
 }

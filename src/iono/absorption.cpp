@@ -4,6 +4,7 @@
 
 #include "geo/coordinates.h"
 #include "geo/float_math.h"
+#include "iono/e_layer.h"
 
 namespace hopwise {
 
@@ -11,8 +12,6 @@ namespace {
 
 constexpr float kNearMufRatio = 0.95f;
 constexpr float kAbsorptionCoefficient = 13.0f;
-// (6367 / (6367 + 115))^2: the absorbing region is taken at the E-layer height.
-constexpr float kLayerRadiusRatioSquared = 0.965f;
 constexpr float kGyroFrequencyMhz = 1.2f;
 
 constexpr float kWinterMinLatitudeDeg = 40.0f;
@@ -53,16 +52,19 @@ float WinterFactor(int month, float latitudeDeg) {
 }  // namespace
 
 float EAbsorption(int month, float ratio, float latitudeDeg, float frequencyMhz, float foEMhz, float elevationDeg) {
+  // The absorbing region is taken at the E-layer height: the E layer's secant.
+  return EAbsorptionWithSecant(month, ratio, latitudeDeg, frequencyMhz, foEMhz, ESecant(elevationDeg));
+}
+
+float EAbsorptionWithSecant(int month, float ratio, float latitudeDeg, float frequencyMhz, float foEMhz, float secant) {
   const float b = ratio < kNearMufRatio ? 1.2f / (1.6f - ratio) - 0.41f : 1.0f;
   const float w = WinterFactor(month, latitudeDeg);
-  const float c = math::Cos(elevationDeg * kDegToRad);
-  const float s = math::Pow(1.0f - kLayerRadiusRatioSquared * (c * c), -0.5f);
   const float fTerm = frequencyMhz + kGyroFrequencyMhz / 2.0f;
   const float denominator = fTerm * fTerm;
   if (!(denominator > 0.0f)) {
     return kUnusableAbsorptionDb;
   }
-  return w * kAbsorptionCoefficient * b * (foEMhz * foEMhz) * s / denominator;
+  return w * kAbsorptionCoefficient * b * (foEMhz * foEMhz) * secant / denominator;
 }
 
 float ERefractionLoss(float frequencyMhz, float txEndAngleDeg, float rxEndAngleDeg) {

@@ -14,6 +14,9 @@ inline constexpr float kUnusableAbsorptionDb = 999.0f;
 // bounds included) of the winter hemisphere.
 [[nodiscard]] float EAbsorption(int month, float ratio, float latitudeDeg, float frequencyMhz, float foEMhz,
                                 float elevationDeg);
+// The same with the secant at the E-layer height for that elevation given (ESecant).
+[[nodiscard]] float EAbsorptionWithSecant(int month, float ratio, float latitudeDeg, float frequencyMhz, float foEMhz,
+                                          float secant);
 
 // Loss in dB for E-layer refraction at the two ends of a mode, from the refraction angles at
 // the transmitter and receiver ends (degrees, 0 or more) on frequencyMhz. Either scaled angle

@@ -129,7 +129,7 @@ class Walk {
   }
 
   [[nodiscard]] float Absorption(float latitudeDeg, float angleDeg) const {
-    return EAbsorption(in_.month, Ratio(), latitudeDeg, Frequency(), FoE(), angleDeg);
+    return EAbsorptionWithSecant(in_.month, Ratio(), latitudeDeg, Frequency(), FoE(), layers_.ESecantAt(angleDeg));
   }
 
   void AddGroundLoss() {

@@ -9,6 +9,8 @@ ELayerResult LayerModels::ELayer(float& hourUtc, GeoPoint point, float declinati
   return ELayerAtPoint(hourUtc, point, declinationDeg, sunspotNumber, elevationDeg, frequencyMhz);
 }
 
+float LayerModels::ESecantAt(float elevationDeg) { return ESecant(elevationDeg); }
+
 F2Result LayerModels::F2Layer(const F2Inputs& inputs) { return F2AtControlPoint(inputs); }
 
 }  // namespace hopwise

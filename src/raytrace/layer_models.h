@@ -18,6 +18,8 @@ class LayerModels {
   // foE, E MUF and ratio f / E MUF at a point for the hour, which is raised by 24 in place when negative.
   [[nodiscard]] virtual ELayerResult ELayer(float& hourUtc, GeoPoint point, float declinationDeg, float sunspotNumber,
                                             float elevationDeg, float frequencyMhz);
+  // The secant at the E-layer height for an elevation (ESecant), for the E MUF and the absorption.
+  [[nodiscard]] virtual float ESecantAt(float elevationDeg);
   // The F2 layer at a control point for the hour as given.
   [[nodiscard]] virtual F2Result F2Layer(const F2Inputs& inputs);
 };

@@ -12,38 +12,42 @@ std::uint32_t Bits(float x) { return std::bit_cast<std::uint32_t>(x); }
 GeoPoint SharedLayers::PointAt(const GreatCircleWalk& path, float arcDeg) {
   const std::array<std::uint32_t, 4> key{Bits(path.Start().latitudeDeg), Bits(path.Start().longitudeDeg),
                                          Bits(path.BearingDeg()), Bits(arcDeg)};
-  const auto [entry, added] = points_.try_emplace(key);
-  if (added) entry->second = path.PointAt(arcDeg);
-  return entry->second;
+  const auto [entry, added] = points_.FindOrAdd(key);
+  if (added) *entry = path.PointAt(arcDeg);
+  return *entry;
 }
 
 ELayerResult SharedLayers::ELayer(float& hourUtc, GeoPoint point, float declinationDeg, float sunspotNumber,
                                   float elevationDeg, float frequencyMhz) {
   const std::array<std::uint32_t, 5> key{Bits(hourUtc), Bits(point.latitudeDeg), Bits(point.longitudeDeg),
                                          Bits(declinationDeg), Bits(sunspotNumber)};
-  const auto [entry, added] = eLayers_.try_emplace(key);
+  const auto [entry, added] = eLayers_.FindOrAdd(key);
   if (added) {
-    entry->second.raisedHourUtc = hourUtc;
-    entry->second.layer = EAtPoint(entry->second.raisedHourUtc, point, declinationDeg, sunspotNumber);
+    entry->raisedHourUtc = hourUtc;
+    entry->layer = EAtPoint(entry->raisedHourUtc, point, declinationDeg, sunspotNumber);
   }
-  hourUtc = entry->second.raisedHourUtc;
-  const auto [secant, newSecant] = eSecants_.try_emplace({Bits(elevationDeg)});
-  if (newSecant) secant->second = ESecant(elevationDeg);
-  ELayerResult layer = entry->second.layer;
-  CompleteEForMode(secant->second, frequencyMhz, layer);
+  hourUtc = entry->raisedHourUtc;
+  ELayerResult layer = entry->layer;
+  CompleteEForMode(ESecantAt(elevationDeg), frequencyMhz, layer);
   return layer;
+}
+
+float SharedLayers::ESecantAt(float elevationDeg) {
+  const auto [secant, added] = eSecants_.FindOrAdd({Bits(elevationDeg)});
+  if (added) *secant = ESecant(elevationDeg);
+  return *secant;
 }
 
 F2Result SharedLayers::F2Layer(const F2Inputs& in) {
   const std::array<std::uint32_t, 7> key{
       Bits(in.point.latitudeDeg), Bits(in.point.longitudeDeg), Bits(in.hourUtc),       Bits(in.fractionalMonth),
       Bits(in.sunspotNumber),     Bits(in.f2HeightBaseKm),     Bits(in.declinationDeg)};
-  const auto [entry, added] = f2Layers_.try_emplace(key);
-  if (added) entry->second = F2AtPoint(in);
-  F2Result layer = entry->second;
-  const auto [secant, newSecant] = f2Secants_.try_emplace({Bits(in.elevationDeg), Bits(layer.f2HeightKm)});
-  if (newSecant) secant->second = F2Secant(in.elevationDeg, layer.f2HeightKm);
-  CompleteF2ForMode(in, secant->second, layer);
+  const auto [entry, added] = f2Layers_.FindOrAdd(key);
+  if (added) *entry = F2AtPoint(in);
+  F2Result layer = *entry;
+  const auto [secant, newSecant] = f2Secants_.FindOrAdd({Bits(in.elevationDeg), Bits(layer.f2HeightKm)});
+  if (newSecant) *secant = F2Secant(in.elevationDeg, layer.f2HeightKm);
+  CompleteF2ForMode(in, *secant, layer);
   return layer;
 }
 

@@ -6,7 +6,8 @@
 // give: a value is reused only for inputs that are the same bit for bit.
 #include <array>
 #include <cstdint>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "raytrace/layer_models.h"
 
@@ -17,19 +18,54 @@ class SharedLayers : public LayerModels {
   [[nodiscard]] GeoPoint PointAt(const GreatCircleWalk& path, float arcDeg) override;
   [[nodiscard]] ELayerResult ELayer(float& hourUtc, GeoPoint point, float declinationDeg, float sunspotNumber,
                                     float elevationDeg, float frequencyMhz) override;
+  [[nodiscard]] float ESecantAt(float elevationDeg) override;
   [[nodiscard]] F2Result F2Layer(const F2Inputs& inputs) override;
 
  private:
-  template <std::size_t N>
-  struct BitsHash {
-    std::size_t operator()(const std::array<std::uint32_t, N>& key) const noexcept {
-      std::uint64_t h = 0x9e3779b97f4a7c15ull;
-      for (const std::uint32_t word : key) h = (h ^ word) * 0x100000001b3ull + (h >> 29);
-      return static_cast<std::size_t>(h);
-    }
-  };
+  // A table of values under keys of N float bit patterns, open addressing with linear probing: no allocation per
+  // entry and a lookup of a few compares.
   template <std::size_t N, typename Value>
-  using Memo = std::unordered_map<std::array<std::uint32_t, N>, Value, BitsHash<N>>;
+  class Memo {
+   public:
+    using Key = std::array<std::uint32_t, N>;
+    // The value under `key`, and whether it was added just now (then the caller fills it in). The pointer holds
+    // until the next FindOrAdd on this table.
+    std::pair<Value*, bool> FindOrAdd(const Key& key) {
+      if (2 * (used_ + 1) > slots_.size()) Grow();
+      for (std::size_t i = Hash(key) & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+        Slot& slot = slots_[i];
+        if (!slot.used) {
+          slot.used = true;
+          slot.key = key;
+          ++used_;
+          return {&slot.value, true};
+        }
+        if (slot.key == key) return {&slot.value, false};
+      }
+    }
+
+   private:
+    struct Slot {
+      Key key{};
+      Value value{};
+      bool used = false;
+    };
+    static std::size_t Hash(const Key& key) {
+      std::uint64_t h = 0x9e3779b97f4a7c15ull;
+      for (const std::uint32_t word : key) h = (h ^ word) * 0xff51afd7ed558ccdull;
+      return static_cast<std::size_t>(h ^ (h >> 32));
+    }
+    void Grow() {
+      std::vector<Slot> old = std::move(slots_);
+      slots_.assign(old.empty() ? 64 : 2 * old.size(), Slot{});
+      used_ = 0;
+      for (Slot& slot : old) {
+        if (slot.used) *FindOrAdd(slot.key).first = slot.value;
+      }
+    }
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
+  };
 
   struct EAtPointValue {
     float raisedHourUtc = 0.0f;

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "geo/hop_plan.h"
+#include "raytrace/ray_prediction.h"
+
 namespace hopwise {
 namespace {
 
@@ -66,6 +69,7 @@ TEST(SharedLayersTest, AnswersBitForBitWhatThePlainModelsGive) {
                 ExpectSameE(shared.ELayer(sharedHour, point, -21.0f, ssn, elevation, frequency),
                             plain.ELayer(plainHour, point, -21.0f, ssn, elevation, frequency));
                 EXPECT_TRUE(Same(sharedHour, plainHour));
+                EXPECT_TRUE(Same(shared.ESecantAt(elevation), plain.ESecantAt(elevation)));
 
                 F2Inputs in;
                 in.point = point;
@@ -87,6 +91,57 @@ TEST(SharedLayersTest, AnswersBitForBitWhatThePlainModelsGive) {
       }
     }
   }
+}
+
+// Whole runs: a day of hourly steps on short, medium and long paths, on the bands from 160 to 10 m, best mode and
+// all modes, every run sharing one set of layers, give the rows the plain models give, bit for bit.
+TEST(SharedLayersTest, RunsGiveTheRowsOfThePlainModels) {
+  const GeoPoint transmitter{48.2f, 123.3f};
+  const GeoPoint receivers[] = {{37.8f, 122.4f}, {51.5f, 0.1f}, {-33.9f, -151.2f}};
+  const float frequencies[] = {1.85f, 3.6f, 7.1f, 14.2f, 21.2f, 28.5f};
+  SharedLayers shared;
+  int rows = 0;
+  for (const GeoPoint receiver : receivers) {
+    for (const float frequency : frequencies) {
+      for (const bool bestModeOnly : {true, false}) {
+        SCOPED_TRACE(testing::Message() << receiver.latitudeDeg << " " << frequency << " MHz best " << bestModeOnly);
+        RayPredictionInputs in;
+        in.solar.sunspotNumber = 105.0f;
+        in.month = 12;
+        in.fractionalMonth = 12.0f + 21.0f / 31.0f;
+        in.path = PlanPathHops(PathGeometryBetween(transmitter, receiver, "SHORT"), "SHORT", in.solar.sunspotNumber,
+                               in.fractionalMonth);
+        in.transmitter = transmitter;
+        in.groundMap = BuiltInGroundMap();
+        in.station = StationSetup{frequency, "HORIZONTAL", 20.0f, 8.0f, 1.0f, 0.0f, "HORIZONTAL", 20.0f, 6.0f};
+        in.run.startHourUtc = 0.0f;
+        in.run.endHourUtc = 23.0f;
+        in.run.stepHours = 1.0f;
+        in.run.bestModeOnly = bestModeOnly;
+        NullRayObserver nobody;
+        RayEngineState plainEngine;
+        RayEngineState sharedEngine;
+        ResultStore plainRows;
+        ResultStore sharedRows;
+        LayerModels plain;
+        const float plainHighest = RunRayPrediction(nobody, in, plainEngine, plainRows, plain);
+        const float sharedHighest = RunRayPrediction(nobody, in, sharedEngine, sharedRows, shared);
+        EXPECT_TRUE(Same(sharedHighest, plainHighest));
+        ASSERT_EQ(sharedRows.rows.size(), plainRows.rows.size());
+        for (std::size_t i = 0; i < plainRows.rows.size(); ++i) {
+          const ModeResult& got = sharedRows.rows[i].result;
+          const ModeResult& expected = plainRows.rows[i].result;
+          EXPECT_EQ(got.modeLabel, expected.modeLabel) << i;
+          for (const auto field : {&ModeResult::timeUtc, &ModeResult::elevationDeg, &ModeResult::txEndAngleDeg,
+                                   &ModeResult::rxEndAngleDeg, &ModeResult::days, &ModeResult::signalDb}) {
+            EXPECT_TRUE(Same(got.*field, expected.*field)) << "row " << i;
+          }
+        }
+        rows += static_cast<int>(plainRows.rows.size());
+      }
+    }
+  }
+  EXPECT_GT(rows, 24 * 3 * 6 * 2);  // the all-modes runs record more than one row a step
 }
 
 }  // namespace
