@@ -72,10 +72,12 @@ class BoundedWorkers : public httplib::TaskQueue {
   std::condition_variable roomChanged_;
 };
 
+// A browser keeps several connections open to one server, each holding a worker while it waits for the next
+// request; the workers must outnumber them or a page waits for a kept-alive connection of its own to time out.
 int WorkerCount(int requested) {
   if (requested > 0) return std::min(requested, 64);
   const int cores = static_cast<int>(std::thread::hardware_concurrency());
-  return std::clamp(cores, 4, 64);
+  return std::clamp(2 * cores, 16, 64);
 }
 
 bool IsLoopback(const std::string& address) {

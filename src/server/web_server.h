@@ -15,7 +15,7 @@ inline constexpr int kDefaultPort = 8573;
 inline constexpr const char* kLoopbackAddress = "127.0.0.1";
 
 struct ServerLimits {
-  int workerThreads = 0;              // 0: one per core, at least 4 and at most 64
+  int workerThreads = 0;              // 0: two per core, at least 16 and at most 64
   int waitingConnections = 64;        // accepted connections waiting for a worker; beyond, accepting waits
   int socketTimeoutSeconds = 5;       // a connection that sends or takes nothing this long is closed
   int keepAliveSeconds = 5;           // an idle kept-alive connection is closed after this

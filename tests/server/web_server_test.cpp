@@ -397,6 +397,10 @@ TEST(ServeCommand, BadOptionsAreRefusedWithOneLine) {
     EXPECT_NE(result.err.find(option), std::string::npos) << result.err;
     EXPECT_TRUE(result.out.empty());
   }
+  const testing::ProcessResult badDate =
+      RunProcess(HOPWISE_BINARY, {"serve"}, folder.path(), "", {{"HOPWISE_DATE", "2026-02-30"}});
+  EXPECT_EQ(badDate.exitStatus, 2);
+  EXPECT_NE(badDate.err.find("HOPWISE_DATE"), std::string::npos) << badDate.err;
   const testing::ProcessResult help = RunProcess(HOPWISE_BINARY, {"serve", "--help"}, folder.path(), "", {});
   EXPECT_EQ(help.exitStatus, 0);
   EXPECT_NE(help.out.find("--bind ADDRESS"), std::string::npos);

@@ -8,14 +8,23 @@ const POWERS_KW = [0.01, 0.02, 0.05, 0.1, 0.2, 0.5, 1, 2, 5, 10];
 const INPUT_OF_PARAMETER = {tx: 'tx', rx: 'rx', date: 'date', ssn: 'solar', flux: 'solar', long: 'long',
                             band: 'band', hour: 'hour', power: 'power'};
 
-// One request at a time per panel: a new one aborts the one in flight; only the newest answer is returned.
-function latestOnly() {
+// One request at a time per panel: a new one aborts the one in flight, requests closer together than `gapMs`
+// wait for the gap (and only the newest of them is sent), and only the newest answer is returned (null for the
+// others). A slider dragged across its range so costs a few requests, not one per step.
+function latestOnly(gapMs = 60) {
   let controller = null;
   let sequence = 0;
+  let lastSent = -Infinity;
   return async function (url, kind) {
+    const mine = ++sequence;
+    const wait = lastSent + gapMs - performance.now();
+    if (wait > 0) {
+      await new Promise((resolve) => setTimeout(resolve, wait));
+      if (mine !== sequence) return null;
+    }
     if (controller) controller.abort();
     controller = new AbortController();
-    const mine = ++sequence;
+    lastSent = performance.now();
     try {
       const response = await fetch(url, {signal: controller.signal});
       const body = kind === 'json' || !response.ok ? await response.json().catch(() => null) : await response.text();
