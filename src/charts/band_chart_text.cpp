@@ -1,5 +1,6 @@
 #include "charts/band_chart_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -15,7 +16,7 @@ constexpr float kHighestShownMhz = 99.0f;
 
 // The plain scale of the shading levels (level 0, no usable mode, is blank) and the 256-colour backgrounds that
 // match the SVG chart's shades.
-constexpr std::array<const char*, kDaysLevels> kPlainCells{"  ", "..", "::", "--", "==", "##", "@@"};
+constexpr std::array<char, kDaysLevels> kPlainCells{' ', '.', ':', '-', '=', '#', '@'};
 constexpr std::array<int, kDaysLevels> kColourCodes{0, 230, 193, 150, 114, 35, 22};
 constexpr const char* kGraylineMark = "GL";
 
@@ -37,9 +38,8 @@ std::string Cut(const std::string& text) {
 }
 
 std::string Block(int level, bool colour) {
-  const auto index = static_cast<std::size_t>(level);
-  if (!colour || level == 0) return kPlainCells[index];
-  return "\x1b[48;5;" + std::to_string(kColourCodes[index]) + "m  \x1b[0m";
+  if (!colour || level == 0) return std::string(2, DaysLevelPlainCharacter(level));
+  return "\x1b[48;5;" + std::to_string(DaysLevelColourCode(level)) + "m  \x1b[0m";
 }
 
 std::string Mhz(float value) {
@@ -57,6 +57,10 @@ void EndLine(std::string& line, std::string& out) {
 }
 
 }  // namespace
+
+char DaysLevelPlainCharacter(int level) { return kPlainCells[static_cast<std::size_t>(std::clamp(level, 0, kDaysLevels - 1))]; }
+
+int DaysLevelColourCode(int level) { return kColourCodes[static_cast<std::size_t>(std::clamp(level, 0, kDaysLevels - 1))]; }
 
 std::string BandChartText(const BandChart& chart, const ChartCaption& caption, bool colour) {
   std::string out;

@@ -14,6 +14,11 @@ inline constexpr std::size_t kChartTextWidth = 79;
 // escape sequences) for a terminal; without it a plain-character scale that prints and pipes cleanly. MUF and LUF
 // are whole MHz (floor of x + 0.5; "HI" above 99, "--" when not a number). Caption lines longer than the width
 // are cut.
+// The terminal scale of the % days shading levels (0..6, see DaysLevel), shared with the coverage map: the plain
+// character of a level (blank for 0) and its 256-colour background code (0 for level 0: no colour).
+[[nodiscard]] char DaysLevelPlainCharacter(int level);
+[[nodiscard]] int DaysLevelColourCode(int level);
+
 [[nodiscard]] std::string BandChartText(const BandChart& chart, const ChartCaption& caption, bool colour);
 
 }  // namespace hopwise

@@ -1,0 +1,156 @@
+#include "map/coverage.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+
+#include "app/band_chart.h"
+#include "console/format.h"
+#include "geo/sun_times.h"
+
+namespace hopwise {
+namespace {
+
+constexpr std::array<int, 5> kSignalLevelLowestDb{0, 10, 20, 30, 40};
+constexpr std::array<int, 4> kQualityLevelLowest{10, 20, 30, 40};
+
+struct Placeholder {
+  std::size_t start = 0;
+  std::size_t length = 0;
+  int width = 0;
+  bool zeros = false;
+};
+
+// The placeholders of a pattern, in order.
+std::vector<Placeholder> Placeholders(const std::string& pattern) {
+  std::vector<Placeholder> found;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] != '%') continue;
+    std::size_t k = i + 1;
+    Placeholder p;
+    p.start = i;
+    p.zeros = k < pattern.size() && pattern[k] == '0';
+    std::size_t digits = 0;
+    while (k < pattern.size() && digits < 2 && pattern[k] >= '0' && pattern[k] <= '9') {
+      p.width = p.width * 10 + (pattern[k] - '0');
+      ++k;
+      ++digits;
+    }
+    if (k < pattern.size() && pattern[k] == 'd') {
+      p.length = k + 1 - i;
+      found.push_back(p);
+      i = k;
+    }
+  }
+  return found;
+}
+
+std::string Degrees(float value, char positive, char negative) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%.1f%c", std::fabs(static_cast<double>(value)), value < 0.0f ? negative : positive);
+  return text;
+}
+
+}  // namespace
+
+int ShadeLevelCount(MapQuantity quantity) {
+  switch (quantity) {
+    case MapQuantity::kDays:
+      return kDaysLevels - 1;
+    case MapQuantity::kSignal:
+      return static_cast<int>(kSignalLevelLowestDb.size()) + 1;
+    case MapQuantity::kQuality:
+      return static_cast<int>(kQualityLevelLowest.size()) + 1;
+  }
+  return 0;
+}
+
+int ShadeLevel(MapQuantity quantity, const CoverageCell& cell) {
+  if (cell.reach != CellReach::kOpen) return 0;
+  int level = 1;
+  switch (quantity) {
+    case MapQuantity::kDays: {
+      BandCell band;
+      band.usable = true;
+      band.daysPercent = cell.daysPercent;
+      return DaysLevel(band);
+    }
+    case MapQuantity::kSignal:
+      for (const int lowest : kSignalLevelLowestDb) level += cell.signalDb >= static_cast<float>(lowest) ? 1 : 0;
+      return level;
+    case MapQuantity::kQuality:
+      for (const int lowest : kQualityLevelLowest) level += cell.qualityIndex >= lowest ? 1 : 0;
+      return level;
+  }
+  return 0;
+}
+
+int ShadeScaleIndex(MapQuantity quantity, int level) {
+  if (level <= 0) return 0;
+  // Five quality levels take the lighter five shades and the darkest; the others map one to one.
+  if (quantity == MapQuantity::kQuality && level == ShadeLevelCount(quantity)) return kDaysLevels - 1;
+  return std::min(level, kDaysLevels - 1);
+}
+
+std::string ShadeLevelText(MapQuantity quantity, int level) {
+  switch (quantity) {
+    case MapQuantity::kDays:
+      return DaysLevelRange(level);
+    case MapQuantity::kSignal: {
+      const auto index = static_cast<std::size_t>(std::clamp(level, 1, ShadeLevelCount(quantity)) - 1);
+      if (index == 0) return "-10..-1";
+      if (index == kSignalLevelLowestDb.size()) return std::to_string(kSignalLevelLowestDb.back()) + "+";
+      return std::to_string(kSignalLevelLowestDb[index - 1]) + "-" + std::to_string(kSignalLevelLowestDb[index] - 1);
+    }
+    case MapQuantity::kQuality: {
+      const int stars = std::clamp(level, 1, ShadeLevelCount(quantity)) - 1;
+      return stars == 0 ? std::string("0-9") : std::string(static_cast<std::size_t>(stars), '*');
+    }
+  }
+  return "";
+}
+
+std::string QuantityName(MapQuantity quantity) {
+  switch (quantity) {
+    case MapQuantity::kDays:
+      return "% DAYS";
+    case MapQuantity::kSignal:
+      return "SIGNAL, DB OVER 0.5 UV";
+    case MapQuantity::kQuality:
+      return "QUALITY";
+  }
+  return "";
+}
+
+std::vector<std::string> CoverageTitle(const CoverageRequest& request, int hourUtc) {
+  const float frequencyMhz = request.station.frequencyMhz;
+  std::string first = "COVERAGE FROM " + request.transmitter.name + " (" +
+                      Degrees(request.transmitter.latitudeDeg, 'N', 'S') + " " +
+                      Degrees(request.transmitter.longitudeDeg, 'W', 'E') + "), " +
+                      TrimBlanks(NumberText(frequencyMhz)) + " MHZ";
+  if (!request.bandName.empty()) first += " (" + request.bandName + ")";
+  first += request.direction == api::PathDirection::kLong ? ", LONG PATH" : ", SHORT PATH";
+  char hour[8];
+  std::snprintf(hour, sizeof hour, "%02d", std::clamp(hourUtc, 0, 23));
+  std::string second = std::to_string(request.date.day) + " " +
+                       std::string(MonthName(static_cast<std::int16_t>(std::clamp(request.date.month, 1, 12)))) +
+                       " " + std::to_string(request.date.year) + ", " + hour + " UTC, SUNSPOT NUMBER " +
+                       TrimBlanks(NumberText(RoundHalfUp(request.solar.sunspotNumber))) + ", SOLAR FLUX " +
+                       TrimBlanks(NumberText(RoundHalfUp(request.solar.fluxSfu)));
+  return {first, second};
+}
+
+std::size_t HourPlaceholderCount(const std::string& pattern) { return Placeholders(pattern).size(); }
+
+std::string HourFileName(const std::string& pattern, int hourUtc) {
+  const std::vector<Placeholder> found = Placeholders(pattern);
+  if (found.empty()) return pattern;
+  const Placeholder& p = found.front();
+  std::string digits = std::to_string(hourUtc);
+  const auto width = static_cast<std::size_t>(p.width);
+  if (digits.size() < width) digits.insert(0, width - digits.size(), p.zeros ? '0' : ' ');
+  return pattern.substr(0, p.start) + digits + pattern.substr(p.start + p.length);
+}
+
+}  // namespace hopwise

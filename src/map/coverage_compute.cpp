@@ -1,0 +1,148 @@
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <exception>
+#include <limits>
+#include <mutex>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+
+#include "map/coverage.h"
+
+namespace hopwise {
+namespace {
+
+constexpr int kSkipSectors = 72;  // of 5 degrees of bearing
+// Most threads a map uses, whatever it is asked for.
+constexpr int kMostMapThreads = 64;
+
+// The one-hour best-mode ray-tracing run of a prediction from..to that hour.
+api::PredictionRequest HourRun(const CoverageRequest& request, int hourUtc) {
+  api::PredictionRequest run;
+  run.station = request.station;
+  run.method = api::Method::kRay;
+  run.modes = api::Modes::kBest;
+  run.startHourUtc = static_cast<float>(hourUtc);
+  run.endHourUtc = static_cast<float>(hourUtc);
+  run.stepHours = 1.0f;
+  run.maxAngleDeg = request.maxAngleDeg;
+  return run;
+}
+
+CoverageCell CellOf(const api::Prediction& prediction) {
+  CoverageCell cell;
+  const auto first = std::find_if(prediction.rows.begin(), prediction.rows.end(),
+                                  [](const api::PredictionRow& row) { return row.firstOfStep; });
+  if (first == prediction.rows.end() || !first->showsValues) return cell;
+  cell.reach = CellReach::kOpen;
+  cell.mode = first->mode;
+  cell.elevationDeg = first->elevationDeg;
+  cell.days = first->days;
+  cell.daysPercent = first->daysPercent;
+  cell.signalDb = first->signalDb;
+  cell.qualityIndex = first->qualityIndex;
+  return cell;
+}
+
+}  // namespace
+
+void MarkSkipZone(const std::vector<CoverageReceiver>& receivers, std::vector<CoverageCell>& cells) {
+  std::array<float, kSkipSectors> nearestOpenKm;
+  nearestOpenKm.fill(std::numeric_limits<float>::infinity());
+  const auto sector = [](float bearingDeg) {
+    const int s = static_cast<int>(std::floor(bearingDeg / (360.0f / kSkipSectors)));
+    return static_cast<std::size_t>(std::clamp(s, 0, kSkipSectors - 1));
+  };
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (cells[i].reach != CellReach::kOpen) continue;
+    float& nearest = nearestOpenKm[sector(receivers[i].bearingDeg)];
+    nearest = std::min(nearest, receivers[i].distanceKm);
+  }
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (cells[i].reach == CellReach::kOpen) continue;
+    const float nearest = nearestOpenKm[sector(receivers[i].bearingDeg)];
+    cells[i].reach = std::isfinite(nearest) && receivers[i].distanceKm < nearest ? CellReach::kInsideFirstHop
+                                                                                 : CellReach::kClosed;
+  }
+}
+
+CoverageMap ComputeCoverageMap(const CoverageRequest& request, int threadCount) {
+  const std::optional<MapGrid> grid = MapGridOfStep(request.gridStepDeg);
+  if (!grid) throw api::InvalidInput("the grid step must divide 180 degrees and be at least 0.25 degrees");
+  if (request.hoursUtc.empty() || request.hoursUtc.size() > kMostMapHours) {
+    throw api::InvalidInput("a map covers 1 to 24 hours");
+  }
+  for (const int hour : request.hoursUtc) {
+    if (hour < 0 || hour > 23) throw api::InvalidInput("the hours of a map are whole UTC hours 0..23");
+  }
+  CoverageMap map;
+  map.request = request;
+  map.grid = *grid;
+  const std::size_t count = grid->CellCount();
+  map.receivers.resize(count);
+  map.hours.resize(request.hoursUtc.size());
+  std::vector<api::PredictionRequest> runs;
+  for (std::size_t h = 0; h < map.hours.size(); ++h) {
+    map.hours[h].hourUtc = request.hoursUtc[h];
+    map.hours[h].cells.resize(count);
+    runs.push_back(HourRun(request, request.hoursUtc[h]));
+  }
+  // Refuse a bad transmitter, date or station once, before the threads start.
+  {
+    api::PathRequest probe{request.transmitter, request.transmitter, request.date, request.direction, request.solar};
+    probe.receiver.latitudeDeg = request.transmitter.latitudeDeg >= 0.0f ? -1.0f : 1.0f;
+    (void)api::Predict(api::SetUpPath(probe), runs.front());
+  }
+
+  // Every receiver is set up once and predicted for every hour by the one thread that took it; cells are written
+  // by index, so the order in which the threads finish changes nothing.
+  std::atomic<std::size_t> next{0};
+  std::exception_ptr failure;
+  std::mutex failureMutex;
+  auto work = [&]() {
+    try {
+      api::PathRequest path{request.transmitter, api::Place{"RECEIVER", 0.0f, 0.0f}, request.date, request.direction,
+                            request.solar};
+      for (std::size_t i = next++; i < count; i = next++) {
+        const GeoPoint receiver = grid->CellCentre(i);
+        path.receiver.latitudeDeg = receiver.latitudeDeg;
+        path.receiver.longitudeDeg = receiver.longitudeDeg;
+        CoverageReceiver& r = map.receivers[i];
+        r.position = receiver;
+        if (receiver.latitudeDeg == request.transmitter.latitudeDeg &&
+            receiver.longitudeDeg == request.transmitter.longitudeDeg) {
+          // The transmitter's own place: no path to predict.
+          r.bearingDeg = 0.0f;
+          r.distanceKm = request.direction == api::PathDirection::kLong ? 40074.0f : 0.0f;
+          continue;
+        }
+        const api::Path set = api::SetUpPath(path);
+        r.distanceKm = set.Figures().distanceKm;
+        r.bearingDeg = set.Figures().txBearingDeg;
+        for (std::size_t h = 0; h < runs.size(); ++h) map.hours[h].cells[i] = CellOf(api::Predict(set, runs[h]));
+      }
+    } catch (...) {
+      const std::lock_guard<std::mutex> lock(failureMutex);
+      if (!failure) failure = std::current_exception();
+      next = count;
+    }
+  };
+  const auto threads = static_cast<std::size_t>(std::clamp(threadCount, 1, kMostMapThreads));
+  std::vector<std::thread> pool;
+  for (std::size_t t = 1; t < std::min(threads, count); ++t) {
+    try {
+      pool.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // no more threads to be had: the ones running (and this one) share the cells
+    }
+  }
+  work();
+  for (std::thread& thread : pool) thread.join();
+  if (failure) std::rethrow_exception(failure);
+  for (CoverageHour& hour : map.hours) MarkSkipZone(map.receivers, hour.cells);
+  return map;
+}
+
+}  // namespace hopwise

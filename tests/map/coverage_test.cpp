@@ -1,0 +1,199 @@
+// The coverage map's cells: each the prediction of its receiver and hour, the same on any number of threads, the
+// skip zone told from closed cells, the shading levels and the hour file names.
+#include "map/coverage.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace hopwise {
+namespace {
+
+CoverageRequest London(float frequencyMhz, std::vector<int> hours, double step) {
+  CoverageRequest request;
+  request.transmitter = api::Place{"LONDON", 51.5f, 0.1f};
+  request.date = api::Date{2025, 6, 21};
+  request.solar = api::SolarActivity::FromSunspotNumber(105.0f);
+  request.station = api::DefaultStation(frequencyMhz);
+  request.hoursUtc = std::move(hours);
+  request.gridStepDeg = step;
+  return request;
+}
+
+void ExpectSameCell(const CoverageCell& a, const CoverageCell& b, const std::string& where) {
+  EXPECT_EQ(a.reach, b.reach) << where;
+  EXPECT_EQ(a.mode, b.mode) << where;
+  EXPECT_EQ(a.elevationDeg, b.elevationDeg) << where;
+  EXPECT_EQ(a.days, b.days) << where;
+  EXPECT_EQ(a.daysPercent, b.daysPercent) << where;
+  EXPECT_EQ(a.signalDb, b.signalDb) << where;
+  EXPECT_EQ(a.qualityIndex, b.qualityIndex) << where;
+}
+
+TEST(CoverageTest, EveryCellIsTheOneHourPredictionOfItsReceiver) {
+  const CoverageRequest request = London(14.2f, {6, 18}, 10.0);
+  const CoverageMap map = ComputeCoverageMap(request, 3);
+  ASSERT_EQ(map.hours.size(), 2u);
+  int open = 0;
+  for (std::size_t i = 0; i < map.grid.CellCount(); i += 5) {
+    const GeoPoint rx = map.grid.CellCentre(i);
+    const api::Path path = api::SetUpPath(api::PathRequest{request.transmitter,
+                                                           api::Place{"RX", rx.latitudeDeg, rx.longitudeDeg},
+                                                           request.date, request.direction, request.solar});
+    EXPECT_EQ(map.receivers[i].distanceKm, path.Figures().distanceKm);
+    EXPECT_EQ(map.receivers[i].bearingDeg, path.Figures().txBearingDeg);
+    for (std::size_t h = 0; h < map.hours.size(); ++h) {
+      api::PredictionRequest run = api::DefaultPredictionRequest(14.2f);
+      run.startHourUtc = run.endHourUtc = static_cast<float>(map.hours[h].hourUtc);
+      const api::Prediction prediction = api::Predict(path, run);
+      ASSERT_EQ(prediction.rows.size(), 1u);
+      const api::PredictionRow& row = prediction.rows.front();
+      const CoverageCell& cell = map.hours[h].cells[i];
+      const std::string where = std::to_string(rx.latitudeDeg) + "," + std::to_string(rx.longitudeDeg) + " at " +
+                                std::to_string(map.hours[h].hourUtc);
+      EXPECT_EQ(cell.reach == CellReach::kOpen, row.showsValues) << where;
+      if (!row.showsValues) continue;
+      ++open;
+      EXPECT_EQ(cell.mode, row.mode) << where;
+      EXPECT_EQ(cell.elevationDeg, row.elevationDeg) << where;
+      EXPECT_EQ(cell.days, row.days) << where;
+      EXPECT_EQ(cell.daysPercent, row.daysPercent) << where;
+      EXPECT_EQ(cell.signalDb, row.signalDb) << where;
+      EXPECT_EQ(cell.qualityIndex, row.qualityIndex) << where;
+    }
+  }
+  EXPECT_GT(open, 20);
+}
+
+TEST(CoverageTest, ResultsDoNotDependOnTheThreadCount) {
+  const CoverageRequest request = London(7.1f, {0, 12}, 6.0);
+  const CoverageMap one = ComputeCoverageMap(request, 1);
+  const CoverageMap many = ComputeCoverageMap(request, 7);
+  for (std::size_t h = 0; h < one.hours.size(); ++h) {
+    for (std::size_t i = 0; i < one.grid.CellCount(); ++i) {
+      ExpectSameCell(one.hours[h].cells[i], many.hours[h].cells[i], std::to_string(i));
+    }
+  }
+}
+
+TEST(CoverageTest, SkipZoneIsWhatLiesNearerThanTheFirstOpenCellOnItsBearing) {
+  // One bearing, open from 800 km on; a second bearing with nothing open; a third open from the start.
+  std::vector<CoverageReceiver> receivers;
+  std::vector<CoverageCell> cells;
+  const auto add = [&](float bearing, float km, bool open) {
+    receivers.push_back(CoverageReceiver{GeoPoint{}, km, bearing});
+    CoverageCell cell;
+    if (open) cell.reach = CellReach::kOpen;
+    cells.push_back(cell);
+  };
+  add(10.0f, 200.0f, false);
+  add(11.0f, 600.0f, false);
+  add(12.0f, 800.0f, true);
+  add(13.0f, 3000.0f, false);  // beyond the MUF: closed, not skip
+  add(90.0f, 300.0f, false);
+  add(91.0f, 5000.0f, false);
+  add(180.0f, 0.0f, false);  // the transmitter's own cell
+  add(181.0f, 100.0f, true);
+  MarkSkipZone(receivers, cells);
+  const CellReach expected[] = {CellReach::kInsideFirstHop, CellReach::kInsideFirstHop, CellReach::kOpen,
+                                CellReach::kClosed,         CellReach::kClosed,         CellReach::kClosed,
+                                CellReach::kInsideFirstHop, CellReach::kOpen};
+  for (std::size_t i = 0; i < cells.size(); ++i) EXPECT_EQ(cells[i].reach, expected[i]) << i;
+
+  // On 20 m by day the ground near London is skipped, and farther out the band is open.
+  const CoverageMap map = ComputeCoverageMap(London(14.2f, {12}, 2.0), 4);
+  const CoverageCell& near = map.hours[0].cells[map.grid.CellAt(53.0, 0.0)];
+  EXPECT_EQ(near.reach, CellReach::kInsideFirstHop);
+  const CoverageCell& far = map.hours[0].cells[map.grid.CellAt(40.0, -5.0)];
+  EXPECT_EQ(far.reach, CellReach::kOpen);
+}
+
+TEST(CoverageTest, TransmitterAtACellCentreAtAPoleAndOnTheLongPath) {
+  // The transmitter on a cell's centre: that cell has no path and is not open.
+  CoverageRequest atCentre = London(7.1f, {12}, 10.0);
+  atCentre.transmitter = api::Place{"CENTRE", 5.0f, -5.0f};
+  const CoverageMap centre = ComputeCoverageMap(atCentre, 2);
+  const std::size_t own = centre.grid.CellAt(5.0, 5.0);
+  EXPECT_EQ(centre.receivers[own].distanceKm, 0.0f);
+  EXPECT_NE(centre.hours[0].cells[own].reach, CellReach::kOpen);
+
+  // From the north pole, and the long path: every figure finite, long distances the rest of the circumference.
+  CoverageRequest pole = London(10.12f, {3}, 10.0);
+  pole.transmitter = api::Place{"POLE", 90.0f, 0.0f};
+  pole.direction = api::PathDirection::kLong;
+  const CoverageMap map = ComputeCoverageMap(pole, 2);
+  for (std::size_t i = 0; i < map.grid.CellCount(); ++i) {
+    const CoverageReceiver& r = map.receivers[i];
+    ASSERT_TRUE(std::isfinite(r.distanceKm) && std::isfinite(r.bearingDeg)) << i;
+    EXPECT_GT(r.distanceKm, 40074.0f / 2.0f - 1.0f) << i;
+    const CoverageCell& cell = map.hours[0].cells[i];
+    ASSERT_TRUE(std::isfinite(cell.elevationDeg) && std::isfinite(cell.days) && std::isfinite(cell.signalDb));
+  }
+}
+
+TEST(CoverageTest, BadRequestsAreRefusedWithAReason) {
+  CoverageRequest step = London(14.2f, {12}, 7.0);
+  EXPECT_THROW((void)ComputeCoverageMap(step, 1), api::InvalidInput);
+  CoverageRequest hour = London(14.2f, {24}, 10.0);
+  EXPECT_THROW((void)ComputeCoverageMap(hour, 1), api::InvalidInput);
+  CoverageRequest power = London(14.2f, {12}, 10.0);
+  power.station.powerKw = 0.0f;
+  EXPECT_THROW((void)ComputeCoverageMap(power, 1), api::InvalidInput);
+  CoverageRequest place = London(14.2f, {12}, 10.0);
+  place.transmitter.latitudeDeg = 91.0f;
+  EXPECT_THROW((void)ComputeCoverageMap(place, 1), api::InvalidInput);
+}
+
+TEST(CoverageTest, ShadeLevelsOfEachQuantity) {
+  struct Case {
+    MapQuantity quantity;
+    int percent;
+    float signal;
+    int quality;
+    int level;
+  };
+  const Case cases[] = {
+      {MapQuantity::kDays, 0, 0, 0, 1},      {MapQuantity::kDays, 9, 0, 0, 1},
+      {MapQuantity::kDays, 10, 0, 0, 2},     {MapQuantity::kDays, 100, 0, 0, 6},
+      {MapQuantity::kSignal, 0, -10, 0, 1},  {MapQuantity::kSignal, 0, -0.5f, 0, 1},
+      {MapQuantity::kSignal, 0, 0, 0, 2},    {MapQuantity::kSignal, 0, 39.9f, 0, 5},
+      {MapQuantity::kSignal, 0, 40, 0, 6},   {MapQuantity::kQuality, 0, 0, 9, 1},
+      {MapQuantity::kQuality, 0, 0, 10, 2},  {MapQuantity::kQuality, 0, 0, 40, 5},
+  };
+  for (const Case& c : cases) {
+    CoverageCell cell;
+    cell.reach = CellReach::kOpen;
+    cell.daysPercent = c.percent;
+    cell.signalDb = c.signal;
+    cell.qualityIndex = c.quality;
+    EXPECT_EQ(ShadeLevel(c.quantity, cell), c.level) << static_cast<int>(c.quantity) << " " << c.percent << " "
+                                                     << c.signal << " " << c.quality;
+    cell.reach = CellReach::kInsideFirstHop;
+    EXPECT_EQ(ShadeLevel(c.quantity, cell), 0);
+  }
+  EXPECT_EQ(ShadeLevelText(MapQuantity::kSignal, 6), "40+");
+  EXPECT_EQ(ShadeLevelText(MapQuantity::kQuality, 5), "****");
+  EXPECT_EQ(ShadeScaleIndex(MapQuantity::kQuality, 5), 6);
+}
+
+TEST(CoverageTest, HourFileNamesTakeOnePlaceholderAndKeepEverythingElse) {
+  struct Case {
+    const char* pattern;
+    std::size_t placeholders;
+    const char* name;  // of hour 7
+  };
+  const Case cases[] = {
+      {"map-%02d.svg", 1, "map-07.svg"}, {"map-%d.svg", 1, "map-7.svg"},   {"%2d.svg", 1, " 7.svg"},
+      {"map.svg", 0, "map.svg"},         {"100%-%02d", 1, "100%-07"},      {"a%sb%n%02d", 1, "a%sb%n07"},
+      {"%%02d", 1, "%07"},               {"%123d", 0, "%123d"},            {"%02d-%02d.svg", 2, "07-%02d.svg"},
+      {"../x/%02d.svg", 1, "../x/07.svg"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(HourPlaceholderCount(c.pattern), c.placeholders) << c.pattern;
+    EXPECT_EQ(HourFileName(c.pattern, 7), c.name) << c.pattern;
+  }
+}
+
+}  // namespace
+}  // namespace hopwise
