@@ -32,7 +32,7 @@ class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-constexpr const char* kSubcommands[] = {"muf", "hops", "sun", "predict", "bands"};
+constexpr const char* kSubcommands[] = {"muf", "hops", "sun", "predict", "bands", "map"};
 
 // Reads a whole number text as float; nullopt when it is not one number.
 std::optional<float> NumberOption(std::string_view text) {
@@ -116,7 +116,7 @@ struct OptionRule {
 
 constexpr OptionRule kOptionRules[] = {
     {"tx", true, "*"},
-    {"rx", true, "*"},
+    {"rx", true, "muf hops sun predict bands"},
     {"date", true, "*"},
     {"long", false, "*"},
     {"ssn", true, "*"},
@@ -127,21 +127,25 @@ constexpr OptionRule kOptionRules[] = {
     {"time", true, "hops"},
     {"hops", true, "hops"},
     {"angle", true, "hops"},
-    {"freq", true, "predict"},
+    {"freq", true, "predict map"},
     {"method", true, "predict"},
-    {"from", true, "predict bands"},
-    {"to", true, "predict bands"},
-    {"step", true, "predict"},
+    {"from", true, "predict bands map"},
+    {"to", true, "predict bands map"},
+    {"step", true, "predict map"},
     {"all-modes", false, "predict"},
-    {"max-angle", true, "predict bands"},
-    {"tx-antenna", true, "predict bands"},
-    {"tx-height", true, "predict bands"},
-    {"tx-gain", true, "predict bands"},
-    {"power", true, "predict bands"},
-    {"rx-antenna", true, "predict bands"},
-    {"rx-height", true, "predict bands"},
-    {"rx-gain", true, "predict bands"},
-    {"svg", true, "muf bands"},
+    {"max-angle", true, "predict bands map"},
+    {"tx-antenna", true, "predict bands map"},
+    {"tx-height", true, "predict bands map"},
+    {"tx-gain", true, "predict bands map"},
+    {"power", true, "predict bands map"},
+    {"rx-antenna", true, "predict bands map"},
+    {"rx-height", true, "predict bands map"},
+    {"rx-gain", true, "predict bands map"},
+    {"svg", true, "muf bands map"},
+    {"band", true, "map"},
+    {"hour", true, "map"},
+    {"show", true, "map"},
+    {"projection", true, "map"},
 };
 
 bool OptionApplies(const OptionRule& rule, const std::string& subcommand) {
@@ -222,10 +226,12 @@ int RunSubcommand(int argc, char** argv, const AppEnvironment& environment, std:
         throw UsageError(std::string("option --tx is missing and ") + failure.what());
       }
     }
-    if (!options.Has("rx")) throw UsageError("option --rx is required (--rx LAT,LON[,NAME])");
-    request.receiver = LocationOption("--rx", options.Get("rx"));
-    if (SamePlace(request.transmitter, request.receiver)) {
-      throw UsageError("options --tx and --rx: the two ends are the same place");
+    if (options.subcommand != "map") {
+      if (!options.Has("rx")) throw UsageError("option --rx is required (--rx LAT,LON[,NAME])");
+      request.receiver = LocationOption("--rx", options.Get("rx"));
+      if (SamePlace(request.transmitter, request.receiver)) {
+        throw UsageError("options --tx and --rx: the two ends are the same place");
+      }
     }
     request.date = options.Has("date") ? DateOption(options.Get("date")) : environment.today;
     request.longPath = options.Has("long");

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -189,8 +190,40 @@ std::string SubcommandHelp(const std::string& subcommand) {
         "                        station of every band (defaults as for predict, from each band's frequency)\n"
         "  --svg FILE            also draw the chart as an SVG file\n"
         "The cells are computed on all cores; HOPWISE_THREADS=N sets the number of threads (1: none).\n";
+  } else if (subcommand == "map") {
+    text =
+        "Usage: hopwise map [--tx LAT,LON[,NAME]] (--freq F | --band B) [--hour H | --from H --to H] [options]\n"
+        "Where the frequency reaches from the transmitter: every receiver of a world grid gets the best\n"
+        "ray-tracing mode of the hour, exactly as hopwise predict --rx <cell> --freq F --from H --to H gives it.\n"
+        "  --freq F              operating frequency, MHz\n"
+        "  --band B              or an amateur band at the band chart's frequency: 160m, 80m, 60m, 40m, 30m,\n"
+        "                        20m, 17m, 15m, 12m or 10m\n"
+        "  --hour H              the whole UTC hour mapped (default: the current hour)\n"
+        "  --from H --to H       a window of whole UTC hours, one map per hour; an end below the start runs\n"
+        "                        into the next day\n"
+        "  --step DEG            grid step in degrees (default 2); it must divide 180 and be at least 0.25\n"
+        "  --show days|signal|quality  what the shading shows (default: % days)\n"
+        "  --projection equirectangular|azimuthal  the SVG's projection (default equirectangular); azimuthal\n"
+        "                        is centred on the transmitter, with range rings every 5000 km and bearings\n"
+        "  --svg FILE            also draw the map as an SVG file; with a window of hours the name takes the\n"
+        "                        hour in a placeholder such as %02d: --svg 'map-%02d.svg'\n"
+        "  --max-angle A         largest elevation angle to accept (default: automatic)\n"
+        "  --tx-antenna horizontal|vertical|isotropic  --tx-height M  --tx-gain DBD  --power KW\n"
+        "  --rx-antenna horizontal|vertical|isotropic  --rx-height M  --rx-gain DBD\n"
+        "                        station (defaults as for predict, from the frequency)\n"
+        "Text is a world map as wide as the terminal (COLUMNS when piped; at least 80 columns), land\n"
+        "solid and sea every other character, X the transmitter, ~ the skip zone (nearer than the first\n"
+        "hop reaches). CSV and JSON give one row per cell: latitude, longitude, distance, bearing, reach\n"
+        "(open, closed or skip), mode, elevation, days, % days, signal and quality. --long maps the long path.\n"
+        "The cells are computed on all cores; HOPWISE_THREADS=N sets the number of threads (1: none).\n";
   }
-  return text + kCommonHelp;
+  std::string common = kCommonHelp;
+  if (subcommand == "map") {
+    // The map has no receiver option: every cell is one.
+    const std::size_t rx = common.find("  --rx ");
+    if (rx != std::string::npos) common.erase(rx, common.find('\n', rx) + 1 - rx);
+  }
+  return text + common;
 }
 
 namespace {
@@ -273,6 +306,47 @@ int WholeHourOption(const std::map<std::string, std::string>& values, const std:
   return static_cast<int>(*hour);
 }
 
+// The options of the map, with the transmitter, date and sun already read into the request.
+void ParseMapOptions(const std::map<std::string, std::string>& values, CommandRequest& request) {
+  MapCommand& command = request.map;
+  CoverageRequest& coverage = command.coverage;
+  coverage.transmitter = api::Place{request.transmitter.name, request.transmitter.latitudeDeg,
+                                    request.transmitter.longitudeDeg};
+  coverage.date = api::Date{request.date.year, request.date.month, request.date.day};
+  coverage.direction = request.longPath ? api::PathDirection::kLong : api::PathDirection::kShort;
+  coverage.solar = api::SolarActivity{request.sunspotNumber, request.flux};
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  const int currentHour = gmtime_r(&now, &utc) != nullptr ? utc.tm_hour : 0;
+  try {
+    ReadMapOptions(values, currentHour, command);
+  } catch (const api::InvalidInput& error) {
+    throw CommandError(error.what());
+  }
+  const StationSetup station = StationFromOptions(values, coverage.station.frequencyMhz);
+  const auto polarisation = [](const std::string& text) {
+    return text == "HORIZONTAL" ? api::Polarisation::kHorizontal
+           : text == "VERTICAL" ? api::Polarisation::kVertical
+                                : api::Polarisation::kIsotropic;
+  };
+  coverage.station.transmitter =
+      api::Antenna{polarisation(station.txPolarisation), station.txHeightM, station.txGainDbd};
+  coverage.station.powerKw = station.txPowerKw;
+  coverage.station.receiver =
+      api::Antenna{polarisation(station.rxPolarisation), station.rxHeightM, station.rxGainDbd};
+  command.format = request.format;
+  command.svgPattern = request.svgPath;
+  if (!command.svgPattern.empty()) {
+    const std::size_t placeholders = HourPlaceholderCount(command.svgPattern);
+    if (placeholders > 1) throw CommandError("option --svg: the name may hold one hour placeholder (such as %02d)");
+    if (placeholders == 0 && coverage.hoursUtc.size() > 1) {
+      throw CommandError("option --svg: a window of hours needs an hour placeholder in the name, such as map-%02d.svg");
+    }
+  }
+  command.colour = request.colour;
+  command.columns = MapColumns(request.colour, std::getenv("COLUMNS"));
+}
+
 }  // namespace
 
 void ParseSubcommandOptions(const std::map<std::string, std::string>& values, CommandRequest& request) {
@@ -305,6 +379,7 @@ void ParseSubcommandOptions(const std::map<std::string, std::string>& values, Co
       throw CommandError("option --method: expected ray, zone or zone-skew, got '" + method + "'");
     }
   }
+  if (request.subcommand == "map") ParseMapOptions(values, request);
   if (request.subcommand == "bands") {
     BandChartRequest& bands = request.bands;
     for (std::size_t band = 0; band < kBandCount; ++band) {
@@ -612,9 +687,31 @@ void WriteBands(const CommandRequest& request, ProgramState& state, std::ostream
   }
 }
 
+void WriteMap(const CommandRequest& request, std::ostream& out) {
+  const MapCommand& command = request.map;
+  const int threads = ChartThreadCount(std::getenv("HOPWISE_THREADS"), std::thread::hardware_concurrency());
+  CoverageMap map;
+  try {
+    map = ComputeCoverageMap(command.coverage, threads);
+  } catch (const api::InvalidInput& error) {
+    throw CommandError(error.what());
+  }
+  if (!command.svgPattern.empty()) {
+    const std::vector<std::string> names = MapSvgFileNames(command);
+    for (std::size_t h = 0; h < names.size(); ++h) {
+      WriteSvgFile(names[h], CoverageMapSvg(map, h, command.show, command.projection));
+    }
+  }
+  out << MapAnswerText(map, command);
+}
+
 }  // namespace
 
 void WriteSubcommand(const CommandRequest& request, std::ostream& out) {
+  if (request.subcommand == "map") {
+    WriteMap(request, out);
+    return;
+  }
   std::string sunText;
   ProgramState state = SetUpPath(request, sunText);
   if (request.subcommand == "sun") {

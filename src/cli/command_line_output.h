@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/band_chart.h"
+#include "cli/map_command.h"
 #include "app/headless_prediction.h"
 #include "app/program_state.h"
 #include "report/muf_tables.h"
@@ -39,6 +40,8 @@ struct CommandRequest {
   RunOptions run;
   // bands: the station of every band, the hours and the maximum angle
   BandChartRequest bands;
+  // map
+  MapCommand map;
   // Text answers may colour their output (standard output is a terminal that accepts colour).
   bool colour = false;
 };
