@@ -5,12 +5,15 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <chrono>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <httplib.h>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -70,6 +73,95 @@ class BoundedWorkers : public httplib::TaskQueue {
   std::mutex mutex_;
   std::condition_variable jobChanged_;
   std::condition_variable roomChanged_;
+};
+
+// The computations of the answers, apart from the connections: a few threads and a bounded line of jobs. A
+// request waits for its answer up to the time limit; past it the request is answered 503 and the answer, when it
+// comes, is dropped. A job whose request has given up before it started is not run.
+class ComputePool {
+ public:
+  ComputePool(std::size_t threads, std::size_t waiting) : waiting_(waiting) {
+    for (std::size_t i = 0; i < std::max<std::size_t>(threads, 1); ++i) threads_.emplace_back([this] { Work(); });
+  }
+  ~ComputePool() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+      for (const auto& job : jobs_) job->Abandon();
+      jobs_.clear();
+    }
+    changed_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+  }
+  ComputePool(const ComputePool&) = delete;
+  ComputePool& operator=(const ComputePool&) = delete;
+
+  enum class Outcome { kAnswered, kTooLong, kBusy };
+  Outcome Run(std::function<Answer()> compute, std::chrono::milliseconds limit, Answer& answer) {
+    auto job = std::make_shared<Job>();
+    job->compute = std::move(compute);
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (stopping_ || jobs_.size() >= waiting_) return Outcome::kBusy;
+      jobs_.push_back(job);
+    }
+    changed_.notify_one();
+    std::unique_lock<std::mutex> lock(job->mutex);
+    if (!job->done.wait_for(lock, limit, [&] { return job->answer.has_value(); })) {
+      job->abandoned = true;
+      return Outcome::kTooLong;
+    }
+    answer = std::move(*job->answer);
+    return Outcome::kAnswered;
+  }
+
+ private:
+  struct Job {
+    std::function<Answer()> compute;
+    std::mutex mutex;
+    std::condition_variable done;
+    std::optional<Answer> answer;
+    bool abandoned = false;
+    void Abandon() {
+      const std::lock_guard<std::mutex> lock(mutex);
+      abandoned = true;
+    }
+  };
+
+  void Work() {
+    for (;;) {
+      std::shared_ptr<Job> job;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return !jobs_.empty() || stopping_; });
+        if (stopping_) return;
+        job = std::move(jobs_.front());
+        jobs_.pop_front();
+      }
+      {
+        const std::lock_guard<std::mutex> lock(job->mutex);
+        if (job->abandoned) continue;
+      }
+      Answer answer;
+      try {
+        answer = job->compute();
+      } catch (...) {
+        answer = ErrorAnswer(500, "the answer could not be computed");
+      }
+      {
+        const std::lock_guard<std::mutex> lock(job->mutex);
+        job->answer = std::move(answer);
+      }
+      job->done.notify_one();
+    }
+  }
+
+  const std::size_t waiting_;
+  std::vector<std::thread> threads_;
+  std::deque<std::shared_ptr<Job>> jobs_;
+  bool stopping_ = false;
+  std::mutex mutex_;
+  std::condition_variable changed_;
 };
 
 // A browser keeps several connections open to one server, each holding a worker while it waits for the next
@@ -154,6 +246,7 @@ std::string_view RefusalReason(int status) {
 struct WebServer::Impl {
   std::function<AppEnvironment()> environment;
   ServerLimits limits;
+  std::unique_ptr<ComputePool> compute;
   httplib::Server http;
   bool loopbackOnly = true;
   int port = 0;
@@ -175,7 +268,20 @@ struct WebServer::Impl {
       return;
     }
     if (IsAnswerPath(request.path)) {
-      Send(response, AnswerRequest(request.path, QueryOf(request.target), environment()));
+      Answer answer;
+      const auto outcome = compute->Run(
+          [path = request.path, query = QueryOf(request.target), setting = environment()] {
+            return AnswerRequest(path, query, setting);
+          },
+          std::chrono::milliseconds(limits.answerMilliseconds), answer);
+      if (outcome == ComputePool::Outcome::kTooLong) {
+        answer = ErrorAnswer(503, "the answer took longer than " + std::to_string(limits.answerMilliseconds) +
+                                      " ms: ask for less (a coarser map grid)");
+      } else if (outcome == ComputePool::Outcome::kBusy) {
+        answer = ErrorAnswer(503, "the server is busy: try again");
+        response.set_header("Retry-After", "1");
+      }
+      Send(response, answer);
       return;
     }
     if (const PageFile* file = FindPageFile(request.path)) {
@@ -191,6 +297,8 @@ WebServer::WebServer(std::function<AppEnvironment()> environment, ServerLimits l
     : impl_(std::make_unique<Impl>()) {
   impl_->environment = std::move(environment);
   impl_->limits = limits;
+  impl_->compute = std::make_unique<ComputePool>(static_cast<std::size_t>(std::max(limits.computeThreads, 1)),
+                                                 static_cast<std::size_t>(std::max(limits.waitingAnswers, 0)));
   httplib::Server& http = impl_->http;
   const auto threads = static_cast<std::size_t>(WorkerCount(limits.workerThreads));
   const auto waiting = static_cast<std::size_t>(std::max(limits.waitingConnections, 1));

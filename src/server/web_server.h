@@ -1,6 +1,7 @@
 #pragma once
 // `hopwise serve`: the web page and its answers over HTTP on one address, bounded in every direction (request
-// size, parameter lengths, connections waiting, worker threads, time per connection). Nothing is stored and no
+// size, parameter lengths, connections waiting, worker threads, time per connection, answers computed at once
+// and time per answer). Nothing is stored and no
 // file of the machine is served: only the page's own built-in files and the computed answers.
 #include <functional>
 #include <memory>
@@ -20,6 +21,9 @@ struct ServerLimits {
   int socketTimeoutSeconds = 5;       // a connection that sends or takes nothing this long is closed
   int keepAliveSeconds = 5;           // an idle kept-alive connection is closed after this
   std::size_t largestRequestBody = 4096;
+  int computeThreads = 4;             // answers computed at once (each may use every core itself)
+  int waitingAnswers = 64;            // answers waiting for a computing thread; beyond, 503 at once
+  int answerMilliseconds = 20000;     // a request waits this long for its answer, then gets 503
 };
 
 class WebServer {

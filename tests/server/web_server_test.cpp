@@ -298,6 +298,29 @@ TEST_F(WebServerTest, ABrowserThatGoesAwayMidRequestCostsNothing) {
   EXPECT_EQ(again->body, expected);
 }
 
+// An answer that takes longer than the time limit is a 503, with the reason; the server goes on serving.
+TEST(WebServerLimits, AnAnswerPastTheTimeLimitIs503) {
+  web::ServerLimits limits;
+  limits.answerMilliseconds = 1;
+  web::WebServer server(TestEnvironment, limits);
+  ASSERT_TRUE(server.Bind("127.0.0.1", 0));
+  std::thread serving([&] { server.Run(); });
+  httplib::Client client("127.0.0.1", server.Port());
+  // Ten bands by 24 hours take several milliseconds whatever the machine.
+  for (int i = 0; i < 3; ++i) {
+    const httplib::Result slow = client.Get(("/api/bands?" + kQuery + "&ssn=" + std::to_string(90 + i)).c_str());
+    ASSERT_TRUE(slow);
+    EXPECT_EQ(slow->status, 503);
+    EXPECT_NE(nlohmann::json::parse(slow->body)["error"]["reason"].get<std::string>().find("longer than 1 ms"),
+              std::string::npos);
+  }
+  const httplib::Result page = client.Get("/");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  server.Stop();
+  serving.join();
+}
+
 // The real program as `hopwise serve --port 0` in an empty folder, its standard output read line by line.
 struct ServeProcess {
   pid_t pid = -1;
