@@ -5,6 +5,7 @@
 #include <exception>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -111,17 +112,19 @@ CoverageMap ComputeCoverageMap(const CoverageRequest& request, int threadCount) 
         path.receiver.longitudeDeg = receiver.longitudeDeg;
         CoverageReceiver& r = map.receivers[i];
         r.position = receiver;
-        if (receiver.latitudeDeg == request.transmitter.latitudeDeg &&
-            receiver.longitudeDeg == request.transmitter.longitudeDeg) {
-          // The transmitter's own place: no path to predict.
+        std::optional<api::Path> set;
+        try {
+          set = api::SetUpPath(path);
+        } catch (const api::InvalidInput&) {
+          // The transmitter and everything else passed the probe above: this receiver is the transmitter's own
+          // place, to which there is no path.
           r.bearingDeg = 0.0f;
           r.distanceKm = request.direction == api::PathDirection::kLong ? 40074.0f : 0.0f;
           continue;
         }
-        const api::Path set = api::SetUpPath(path);
-        r.distanceKm = set.Figures().distanceKm;
-        r.bearingDeg = set.Figures().txBearingDeg;
-        for (std::size_t h = 0; h < runs.size(); ++h) map.hours[h].cells[i] = CellOf(api::Predict(set, runs[h]));
+        r.distanceKm = set->Figures().distanceKm;
+        r.bearingDeg = set->Figures().txBearingDeg;
+        for (std::size_t h = 0; h < runs.size(); ++h) map.hours[h].cells[i] = CellOf(api::Predict(*set, runs[h]));
       }
     } catch (...) {
       const std::lock_guard<std::mutex> lock(failureMutex);

@@ -49,9 +49,10 @@ std::string CoverageMapText(const CoverageMap& map, std::size_t hourIndex, MapQu
 
   const double degPerColumn = 360.0 / static_cast<double>(width);
   const double degPerRow = 180.0 / static_cast<double>(rows);
-  const auto txColumn = static_cast<std::size_t>(std::clamp(
-      std::floor((-static_cast<double>(map.request.transmitter.longitudeDeg) + 180.0) / degPerColumn), 0.0,
-      static_cast<double>(width - 1)));
+  double txEast = std::fmod(-static_cast<double>(map.request.transmitter.longitudeDeg) + 180.0, 360.0);
+  if (txEast < 0.0) txEast += 360.0;
+  const auto txColumn =
+      static_cast<std::size_t>(std::clamp(std::floor(txEast / degPerColumn), 0.0, static_cast<double>(width - 1)));
   const auto txRow = static_cast<std::size_t>(std::clamp(
       std::floor((90.0 - static_cast<double>(map.request.transmitter.latitudeDeg)) / degPerRow), 0.0,
       static_cast<double>(rows - 1)));
