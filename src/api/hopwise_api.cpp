@@ -1,13 +1,7 @@
 #include "hopwise/hopwise.h"
 
-#include <unistd.h>
-
-#include <atomic>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "api/path_state.h"
 #include "app/band_chart.h"
@@ -16,7 +10,6 @@
 #include "app/headless_prediction.h"
 #include "app/prediction_dialogues.h"
 #include "console/format.h"
-#include "console/scripted_backend.h"
 #include "geo/hop_plan.h"
 #include "geo/sun_times.h"
 #include "iono/signal_budget.h"
@@ -24,6 +17,7 @@
 #include "report/muf_tables.h"
 #include "report/report_header.h"
 #include "report/results.h"
+#include "report/sun_report.h"
 #include "zone/zone_prediction.h"
 
 namespace hopwise::api {
@@ -174,50 +168,13 @@ ModeResult InternalResult(const PredictionRow& row) {
   return r;
 }
 
-// The text a console writer leaves, without the form feeds of cleared screens and the cursor's last line.
-std::string Capture(const std::function<void(Console&)>& writer) {
-  std::istringstream none;
-  std::ostringstream transcript;
-  ScriptedBackend backend(none, transcript);
-  Console console(backend);
-  writer(console);
-  console.Finish();
-  std::string plain;
-  std::istringstream lines(transcript.str());
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (line == "\f") continue;
-    plain += line + "\n";
-  }
-  if (plain.size() >= 2 && plain.compare(plain.size() - 2, 2, "\n\n") == 0) plain.pop_back();
-  return plain;
-}
-
-// The report text that a file channel receives, with plain line ends and no form feed.
+// The report text a file receives, with plain line ends and no form feed.
 std::string ReportText(const std::function<void(OutputChannel&)>& writer) {
-  static std::atomic<int> counter{0};
-  const std::filesystem::path path =
-      std::filesystem::temp_directory_path() /
-      ("hopwise_api_" + std::to_string(::getpid()) + "_" + std::to_string(counter++) + ".txt");
-  std::istringstream none;
-  std::ostringstream discarded;
-  ScriptedBackend backend(none, discarded);
-  Console console(backend);
-  {
-    OutputChannel channel(console);
-    channel.OpenReportFile(path);
-    writer(channel);
-    channel.Close();
-  }
-  std::ifstream in(path, std::ios::binary);
-  std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  in.close();
-  std::filesystem::remove(path);
-  std::string text;
-  for (const char c : raw) {
-    if (c != '\r' && c != '\f') text += c;
-  }
-  return text;
+  MemorySink sink("\n");
+  OutputChannel channel(sink);
+  writer(channel);
+  channel.Close();
+  return sink.Text();
 }
 
 HourlyMufTable InternalTable(const HourlyMuf& table) {
@@ -431,8 +388,15 @@ std::vector<bool> GraylineHours(const Path& path, const std::vector<int>& hoursU
 }
 
 std::string SunReportText(const Path& path) {
-  ProgramState state = PathAccess::State(path).setUp;
-  return Capture([&](Console& console) { SunTimesAndGrayline(console, state); });
+  const ProgramState& state = PathAccess::State(path).setUp;
+  SunReport report;
+  report.monthName = state.date.monthName;
+  report.dayOfYear = state.date.dayOfYear;
+  report.transmitter = state.transmitter.sun;
+  report.receiver = state.receiver.sun;
+  report.graylineText = state.graylineText;
+  report.graylinePresent = state.graylinePresent;
+  return ReportText([&](OutputChannel& channel) { WriteSunReport(channel, report); });
 }
 
 std::string HourlyMufReportText(const Path& path, const HourlyMuf& table) {

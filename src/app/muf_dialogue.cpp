@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/report_devices.h"
 #include "console/format.h"
 #include "console/input.h"
 #include "geo/hop_plan.h"
@@ -47,10 +48,11 @@ ChannelKind AskScreenOrPrinter(Console& console) {
   }
 }
 
-void ShowHourlyTable(Console& console, MufTablesRecords& records, const ChannelSettings& settings) {
+void ShowHourlyTable(Console& console, MufTablesRecords& records, const ChannelSettings& settings,
+                     const ReportDeviceOpener& open) {
   const ChannelKind kind = AskScreenOrPrinter(console);
-  OutputChannel channel(console);
-  OpenOutputChannel(channel, kind, settings);
+  const std::unique_ptr<ReportSink> sink = open(console, kind, settings);
+  OutputChannel channel(*sink);
 
   // The MUF-table header shows nothing of the run options or of the search's angles.
   const RunOptions noRun;
@@ -70,7 +72,7 @@ void ShowHourlyTable(Console& console, MufTablesRecords& records, const ChannelS
 
   ShowGoOnPrompt(console);
   console.WaitKey();
-  CloseOutputChannel(channel);
+  channel.Close();
 }
 
 // A CHANGE question: only "Y" or "y" changes the value.
@@ -147,14 +149,15 @@ void ShowHopListing(Console& console, MufTablesRecords& records) {
 
 }  // namespace
 
-void ShowMufTables(Console& console, MufTablesRecords records, const ChannelSettings& settings) {
+void ShowMufTables(Console& console, MufTablesRecords records, const ChannelSettings& settings,
+                   const ReportDeviceOpener& open) {
   console.Clear();
   console.Write("DO YOU WISH THE LUF & MUF FOR EACH HOUR FOR THE OVERALL PATH (1),");
   console.EndLine();
   console.Write("  OR THE MUF FOR EACH HOP ALONG THE PATH AT A SPECIFIC TIME  (2)?");
   console.EndLine();
   if (AskHourlyTable(console)) {
-    ShowHourlyTable(console, records, settings);
+    ShowHourlyTable(console, records, settings, open);
   } else {
     ShowHopListing(console, records);
   }

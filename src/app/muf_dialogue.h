@@ -2,6 +2,7 @@
 // Menu choice 1: the hourly LUF/MUF table or the per-hop listing, asked for and shown.
 #include <string>
 
+#include "app/report_devices.h"
 #include "console/console.h"
 #include "report/muf_tables.h"
 #include "report/output_channel.h"
@@ -25,6 +26,7 @@ struct MufTablesRecords {
 
 // Menu choice 1: asks for the hourly table or the per-hop listing and shows it; returns when it has been shown.
 // A printer or file that cannot be used is a ProgramFailure.
-void ShowMufTables(Console& console, MufTablesRecords records, const ChannelSettings& settings);
+void ShowMufTables(Console& console, MufTablesRecords records, const ChannelSettings& settings,
+                   const ReportDeviceOpener& open = OpenReportDevice);
 
 }  // namespace hopwise

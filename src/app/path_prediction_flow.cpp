@@ -2,13 +2,15 @@
 #include "app/engine_inputs.h"
 #include "app/prediction_dialogues.h"
 #include "app/program.h"
+#include "app/report_devices.h"
 #include "app/zone_narration.h"
 #include "report/output_channel.h"
 #include "report/results.h"
 
 namespace hopwise {
 
-void RunPathPrediction(Console& console, ProgramState& state, const ChannelSettings& channels) {
+void RunPathPrediction(Console& console, ProgramState& state, const ChannelSettings& channels,
+                       const ReportDeviceOpener& open) {
   // The main menu has cleared the screen for the method menu.
   ChoosePredictionMethod(console, state.run);
   ClearResultStore(state.results);
@@ -23,7 +25,7 @@ void RunPathPrediction(Console& console, ProgramState& state, const ChannelSetti
     PathDiagramView diagram(console, state.rayDiagram, state.run.pauseWhenFull);
     state.highestAcceptedElevationDeg = RunRayPrediction(diagram, RayInputsOf(state), state.rayEngine, state.results);
   }
-  ShowResults(console, state.results, ReportContextOf(state, state.highestAcceptedElevationDeg), channels);
+  ShowResults(console, state.results, ReportContextOf(state, state.highestAcceptedElevationDeg), channels, open);
 }
 
 }  // namespace hopwise

@@ -116,10 +116,10 @@ void RunMainMenu(Console& console, ProgramState& state, const AppEnvironment& en
       return;
     }
     RunSetupSequence(console, state, environment);
-    if (state.menuChoice == "1") RunMufTables(console, state, environment.channels);
+    if (state.menuChoice == "1") RunMufTables(console, state, environment.channels, environment.openDevice);
     if (state.menuChoice != "2") continue;
     console.Clear();
-    RunPathPrediction(console, state, environment.channels);
+    RunPathPrediction(console, state, environment.channels, environment.openDevice);
   }
 }
 

@@ -19,8 +19,10 @@ void RunSetupSequence(Console& console, ProgramState& state, const AppEnvironmen
 
 // Menu choice 2 after the setup sequence: method menu, result store, station and run-options dialogues, the
 // prediction and its results.
-void RunPathPrediction(Console& console, ProgramState& state, const ChannelSettings& channels);
+void RunPathPrediction(Console& console, ProgramState& state, const ChannelSettings& channels,
+                       const ReportDeviceOpener& open = OpenReportDevice);
 // Menu choice 1 after the setup sequence.
-void RunMufTables(Console& console, ProgramState& state, const ChannelSettings& channels);
+void RunMufTables(Console& console, ProgramState& state, const ChannelSettings& channels,
+                  const ReportDeviceOpener& open = OpenReportDevice);
 
 }  // namespace hopwise

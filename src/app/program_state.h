@@ -8,6 +8,7 @@
 #include "geo/calendar.h"
 #include "geo/great_circle.h"
 #include "app/path_diagram.h"
+#include "app/report_devices.h"
 #include "iono/ground_map.h"
 #include "raytrace/ray_prediction.h"
 #include "report/output_channel.h"
@@ -21,6 +22,7 @@ struct AppEnvironment {
   std::filesystem::path locationFile = "HOPWISE.QTH";
   CalendarDate today;  // the system date (or HOPWISE_DATE) as the date prompts offer it
   ChannelSettings channels;
+  ReportDeviceOpener openDevice = OpenReportDevice;  // how the dialogues open the screen, printer and files
 };
 
 struct ProgramState {

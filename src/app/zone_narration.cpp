@@ -95,7 +95,9 @@ ZoneRunOutcome RunZoneOnConsole(Console& console, const ZoneRunInputs& in, const
   } else {
     outcome.pauseWhenFull = UpperCase(AskText(console, kPauseQuestion, kPlainPrompt)) == "Y";
   }
-  OutputChannel screen(console);
+  console.Clear();
+  ScreenSink sink(console);
+  OutputChannel screen(sink);
   PrintReportHeader(screen, ReportHeaderVariant::kZoneRunHeader, header);
   ZoneNarration narration(console, outcome.pauseWhenFull);
   (void)RunZonePrediction(narration, in, store);

@@ -395,31 +395,13 @@ void ParseSubcommandOptions(const std::map<std::string, std::string>& values, Co
 
 namespace {
 
-// The report text that a file channel receives, with plain line ends and no form feed.
+// The report text that a file channel receives, with plain line ends and no form feed, made in memory.
 std::string ReportText(const std::function<void(OutputChannel&)>& writer) {
-  static std::atomic<int> counter{0};
-  const std::filesystem::path path =
-      std::filesystem::temp_directory_path() /
-      ("hopwise_report_" + std::to_string(::getpid()) + "_" + std::to_string(counter++) + ".txt");
-  std::istringstream none;
-  std::ostringstream discarded;
-  ScriptedBackend backend(none, discarded);
-  Console console(backend);
-  {
-    OutputChannel channel(console);
-    channel.OpenReportFile(path);
-    writer(channel);
-    channel.Close();
-  }
-  std::ifstream in(path, std::ios::binary);
-  std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  in.close();
-  std::filesystem::remove(path);
-  std::string text;
-  for (const char c : raw) {
-    if (c != '\r' && c != '\f') text += c;
-  }
-  return text;
+  MemorySink sink("\n");
+  OutputChannel channel(sink);
+  writer(channel);
+  channel.Close();
+  return sink.Text();
 }
 
 std::string DateText(const CalendarDate& date) {

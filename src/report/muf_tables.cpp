@@ -35,14 +35,15 @@ void ShowGoOnPrompt(Console& console) {
 namespace {
 
 // One row of the hourly table: the line before it is ended here, and the row is left open.
-void WriteHourRow(Console& console, OutputChannel& channel, int hour, const HourlyMufTable& table) {
+void WriteHourRow(OutputChannel& channel, int hour, const HourlyMufTable& table) {
   channel.EndLine();
-  if (channel.Kind() == ChannelKind::kScreen && console.Row() == kPagingRow) {
-    ShowGoOnPrompt(console);
-    console.WaitKey();
-    console.Locate(kPromptRow, kPromptColumn);
-    console.Write(std::string(kGoOnPromptBlanks, ' '));
-    console.Locate(kPagingRow, 1);
+  Console* screen = channel.Screen();
+  if (screen != nullptr && screen->Row() == kPagingRow) {
+    ShowGoOnPrompt(*screen);
+    screen->WaitKey();
+    screen->Locate(kPromptRow, kPromptColumn);
+    screen->Write(std::string(kGoOnPromptBlanks, ' '));
+    screen->Locate(kPagingRow, 1);
   }
   const auto index = static_cast<std::size_t>(hour);
   channel.ToColumn(kHourColumn);
@@ -56,12 +57,11 @@ void WriteHourRow(Console& console, OutputChannel& channel, int hour, const Hour
 }  // namespace
 
 void WriteHourlyMufReport(OutputChannel& channel, const ReportContext& context, const HourlyMufTable& table) {
-  Console& console = channel.TheConsole();
   PrintReportHeader(channel, ReportHeaderVariant::kMufTableHeader, context);
   WriteAt(channel, 16, "UTC");
   WriteAt(channel, 32, "LUF, MHZ");
   WriteAt(channel, 48, "MUF, MHZ");
-  for (int hour = 0; hour < kHoursInTable; ++hour) WriteHourRow(console, channel, hour, table);
+  for (int hour = 0; hour < kHoursInTable; ++hour) WriteHourRow(channel, hour, table);
   if (channel.Kind() == ChannelKind::kPrinter) {
     channel.WriteFormFeed();
   } else if (channel.Kind() == ChannelKind::kFile) {

@@ -221,14 +221,9 @@ void PrintReportHeader(OutputChannel& channel, ReportHeaderVariant variant, cons
     case ReportHeaderVariant::kMufTableHeader:
       WriteMufTableHeader(channel, context);
       return;
-    case ReportHeaderVariant::kZoneRunHeader: {
-      // The zone method writes its header on the console itself; opening a screen channel clears it.
-      OutputChannel screen(channel.TheConsole());
-      screen.Open(ChannelKind::kScreen, ChannelSettings{});
-      WriteZoneRunHeader(screen, context);
-      screen.Close();
+    case ReportHeaderVariant::kZoneRunHeader:
+      WriteZoneRunHeader(channel, context);
       return;
-    }
   }
 }
 

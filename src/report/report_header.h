@@ -10,14 +10,13 @@ namespace hopwise {
 enum class ReportHeaderVariant {
   kPathReportHeader,  // the results of a path prediction; ends with the column heading and a blank line
   kMufTableHeader,    // the hourly LUF/MUF table; ends with a blank line
-  kZoneRunHeader,     // the zone method before its computation; on the console, ends with the wait line
+  kZoneRunHeader,     // the zone method before its computation, on a cleared screen; ends with the wait line
 };
 
 // Writes the header variant through the open channel, line by line, with its roundings: the distance rounded
 // down (path report, MUF table) or to the nearest (zone run), bearings to the nearest with halves to even
 // (the MUF table rounds the transmitter bearing half up), the flux to the nearest. An end with no sunrise or
-// sunset shows "NONE" for its grayline half-width. kZoneRunHeader goes to the console of the channel, which it
-// clears first, whatever the channel's kind or state: the channel itself is not written.
+// sunset shows "NONE" for its grayline half-width.
 void PrintReportHeader(OutputChannel& channel, ReportHeaderVariant variant, const ReportContext& context);
 
 }  // namespace hopwise

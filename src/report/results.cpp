@@ -4,7 +4,6 @@
 #include <string>
 
 #include "console/format.h"
-#include "console/input.h"
 #include "iono/signal_budget.h"
 #include "report/report_header.h"
 
@@ -115,42 +114,22 @@ void WriteRowsOnScreen(Console& console, OutputChannel& channel, const ResultSto
   }
 }
 
-// A blank line, the prompt on its own line, the key.
-void PressAnyKeyToContinue(Console& console) {
-  console.EndLine();
-  console.Write("PRESS ANY KEY TO CONTINUE");
-  console.EndLine();
-  console.WaitKey();
-}
-
-// Asks for the device until one of the four letters is given, upper or lower case.
-ChannelKind AskDevice(Console& console) {
-  for (;;) {
-    const std::string answer = UpperCase(AskLine(
-        console, "DO YOU WISH TO DISPLAY PATH INFO ON SCREEN, PRINTER, FILE, OR NONE (S/P/F/N)? ", kPlainPrompt));
-    if (answer == "S") return ChannelKind::kScreen;
-    if (answer == "P") return ChannelKind::kPrinter;
-    if (answer == "F") return ChannelKind::kFile;
-    if (answer == "N") return ChannelKind::kNone;
-  }
-}
-
 }  // namespace
 
 void WriteResultsReport(OutputChannel& channel, const ResultStore& store, const ReportContext& context) {
-  Console& console = channel.TheConsole();
+  Console* screen = channel.Screen();
   PrintReportHeader(channel, ReportHeaderVariant::kPathReportHeader, context);
-  if (channel.Kind() == ChannelKind::kScreen) {
-    WriteRowsOnScreen(console, channel, store, context.run.skewOption);
+  if (screen != nullptr) {
+    WriteRowsOnScreen(*screen, channel, store, context.run.skewOption);
   } else {
     for (const ResultRow& row : store.rows) WriteRow(channel, row, context.run.skewOption);
   }
   channel.EndLine();
   WriteFooterHeading(channel, context.run);
-  if (channel.Kind() == ChannelKind::kScreen) {
-    console.Write("PRESS ANY KEY TO CONTINUE");
-    console.EndLine();
-    console.WaitKey();
+  if (screen != nullptr) {
+    screen->Write("PRESS ANY KEY TO CONTINUE");
+    screen->EndLine();
+    screen->WaitKey();
   }
   channel.EndLine();
   for (const char* note : kNotes) {
@@ -194,23 +173,6 @@ std::string FormatResultRow(const ModeResult& result, std::string_view timeText,
 std::string ResultRowText(const ResultRow& row, bool skewOption) {
   return FormatResultRow(row.result, row.firstOfStep ? ResultTimeText(row.stepTimeUtc) : ExtraRowTimeText(),
                          skewOption);
-}
-
-void ShowResults(Console& console, const ResultStore& store, const ReportContext& context,
-                 const ChannelSettings& settings) {
-  // Before the first device question the key wait is followed by a blank line; after a report it is not.
-  PressAnyKeyToContinue(console);
-  console.EndLine();
-  for (;;) {
-    console.Clear();
-    const ChannelKind kind = AskDevice(console);
-    if (kind == ChannelKind::kNone) return;
-    OutputChannel channel(console);
-    OpenOutputChannel(channel, kind, settings);
-    WriteResultsReport(channel, store, context);
-    PressAnyKeyToContinue(console);
-    CloseOutputChannel(channel);
-  }
 }
 
 }  // namespace hopwise

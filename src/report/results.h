@@ -28,8 +28,4 @@ namespace hopwise {
 // heading, the notes, and the form feed on the printer.
 void WriteResultsReport(OutputChannel& channel, const ResultStore& store, const ReportContext& context);
 
-// After a prediction: offers the results on one device after another until the operator answers "N".
-void ShowResults(Console& console, const ResultStore& store, const ReportContext& context,
-                 const ChannelSettings& settings);
-
 }  // namespace hopwise

@@ -61,6 +61,19 @@ TEST_F(LibraryTest, ReportTextsEqualTheOneShotCommands) {
             Command({"hops", "--time", "6", "--hops", "3", "--angle", "12"}));
 }
 
+// The text answers are made in memory: no temporary file is needed, so an unusable temporary folder changes
+// nothing.
+TEST_F(LibraryTest, TextAnswersNeedNoTemporaryFolder) {
+  std::vector<std::string> args = {"muf"};
+  args.insert(args.end(), kPathOptions.begin(), kPathOptions.end());
+  const auto result = testing::RunProcess(HOPWISE_BINARY, args, work_, "",
+                                          {{"HOPWISE_DATE", "2026-12-22"}, {"TMPDIR", "/nonexistent"}});
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  const Path path = SetUpPath(VictoriaLondon());
+  EXPECT_EQ(result.out, HourlyMufReportText(path, ComputeHourlyMuf(path)));
+  EXPECT_EQ(result.err, "");
+}
+
 TEST_F(LibraryTest, PredictionTextsEqualTheOneShotCommands) {
   struct Case {
     PathDirection direction;

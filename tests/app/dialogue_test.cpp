@@ -8,6 +8,8 @@
 #include "app/location_file.h"
 #include "app/program.h"
 #include "console/failure.h"
+#include "support/failing_sink.h"
+#include "support/run_process.h"
 #include "support/scripted_session.h"
 
 namespace hopwise {
@@ -246,6 +248,44 @@ TEST_F(DialogueTest, MalformedLocationFileEndsTheProgramWithTheFailureReport) {
                             "NO CORRECTIVE ACTION DEFINED, PROGRAM TERMINATING\n"),
             std::string::npos)
       << transcript;
+}
+
+// A printer or report file that fails while the results are written ends the program through the failure
+// handler, with the code and step of the device; the screen is not affected.
+TEST_F(DialogueTest, DeviceThatFailsWhileWritingEndsTheProgramWithTheFailureReport) {
+  // The session of a best-mode prediction that offers its results on a device (the golden session's answers).
+  std::string answers = testing::ReadFile(std::filesystem::path(HOPWISE_SOURCE_DIR) / "tests" / "e2e" / "sessions" /
+                                          "report_file_cannot_be_created" / "answers.txt");
+  answers = answers.substr(0, answers.rfind("F\n"));
+  struct Case {
+    const char* label;
+    std::string device;
+    int failingLine;
+    const char* report;
+  };
+  const Case cases[] = {
+      {"file at its fifth line", "S\nF\n", 5, "ERROR NUMBER = 61\nLAST LINE NUMBER = 6430\n"},
+      {"file when it is closed", "F\n", 0, "ERROR NUMBER = 61\nLAST LINE NUMBER = 6430\n"},
+      {"printer at its first line", "P\n", 1, "ERROR NUMBER = 25\nLAST LINE NUMBER = 6410\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const testing::FailingSink* opened = nullptr;
+    environment_.openDevice = [&](Console& console, ChannelKind kind,
+                                  const ChannelSettings& settings) -> std::unique_ptr<ReportSink> {
+      if (kind == ChannelKind::kScreen) return OpenReportDevice(console, kind, settings);
+      auto sink = std::make_unique<testing::FailingSink>(kind, c.failingLine);
+      opened = sink.get();
+      return sink;
+    };
+    ScriptedSession session(answers + c.device + "N\n");
+    EXPECT_EQ(RunProgram(session.console(), environment_), 1);
+    ASSERT_NE(opened, nullptr);
+    const std::string transcript = session.Transcript();
+    EXPECT_NE(transcript.find(std::string("\n") + c.report + "NO CORRECTIVE ACTION DEFINED, PROGRAM TERMINATING\n"),
+              std::string::npos)
+        << transcript;
+  }
 }
 
 }  // namespace

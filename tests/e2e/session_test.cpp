@@ -88,6 +88,15 @@ void Compare(const fs::path& expectedPath, const std::string& actual) {
 
 class Sessions : public ::testing::TestWithParam<std::string> {};
 
+// The sessions are the contract with the operator: a missing or emptied folder must not pass as zero sessions.
+TEST(GoldenSessions, FolderHoldsTheSessions) {
+  ASSERT_TRUE(fs::is_directory(kSessionsDir)) << kSessionsDir;
+  EXPECT_FALSE(SessionNames().empty()) << "no session with answers.txt in " << kSessionsDir;
+  for (const std::string& name : SessionNames()) {
+    EXPECT_TRUE(fs::exists(kSessionsDir / name / "expected" / "transcript.txt")) << name;
+  }
+}
+
 TEST_P(Sessions, MatchesTheExpectedTranscriptAndFiles) {
   const fs::path session = kSessionsDir / GetParam();
   // A short folder name, so that a path the program shows fits on its screen line and reads back as <WORKDIR>.

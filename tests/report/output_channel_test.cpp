@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/report_devices.h"
 #include "console/failure.h"
 #include "report/output_channel.h"
 #include "support/scripted_session.h"
@@ -28,6 +29,15 @@ void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary);
   out << bytes;
 }
+
+// A device opened as the dialogue opens it, and the channel a report writes through.
+struct Device {
+  Device(Console& console, ChannelKind kind, const ChannelSettings& settings)
+      : sink(OpenReportDevice(console, kind, settings)), channel(*sink) {}
+  [[nodiscard]] const std::filesystem::path& FilePath() const { return dynamic_cast<DeviceSink&>(*sink).Path(); }
+  std::unique_ptr<ReportSink> sink;
+  OutputChannel channel;
+};
 
 class OutputChannelTest : public ::testing::Test {
  protected:
@@ -48,8 +58,8 @@ class OutputChannelTest : public ::testing::Test {
 TEST_F(OutputChannelTest, PrinterAppendsToThePaperWithCrLfAndTakesTheFormFeed) {
   WriteBytes(settings_.printerPath, "EARLIER REPORT\r\n");
   ScriptedSession session("");
-  OutputChannel channel(session.console());
-  channel.Open(ChannelKind::kPrinter, settings_);
+  Device channelDevice(session.console(), ChannelKind::kPrinter, settings_);
+  OutputChannel& channel = channelDevice.channel;
   EXPECT_EQ(session.Line(15), std::string(19, ' ') + "PRINTING - PLEASE WAIT.");
   EXPECT_EQ(session.backend().KeyWaits(), 1);
   channel.WriteText("AB");
@@ -62,10 +72,10 @@ TEST_F(OutputChannelTest, PrinterAppendsToThePaperWithCrLfAndTakesTheFormFeed) {
   channel.Close();
 
   // A second report goes on after the first, as on paper.
-  channel.Open(ChannelKind::kPrinter, settings_);
-  channel.WriteText("SECOND");
-  channel.EndLine();
-  channel.Close();
+  Device second(session.console(), ChannelKind::kPrinter, settings_);
+  second.channel.WriteText("SECOND");
+  second.channel.EndLine();
+  second.channel.Close();
   EXPECT_EQ(ReadBytes(settings_.printerPath), "EARLIER REPORT\r\nAB   2.5  3.3\r\nLAST ROW\f\r\nSECOND\r\n");
   const std::string transcript = session.Transcript();
   EXPECT_NE(transcript.find("\nMAKE SURE PRINTER IS READY, THEN PRESS ANY KEY.\n"), std::string::npos) << transcript;
@@ -77,9 +87,9 @@ TEST_F(OutputChannelTest, FileIsEmptiedWhenItExistsAndTakesNoFormFeed) {
   ScriptedSession session(path.string() + "\n");
   session.console().Write("EARLIER QUESTION");
   session.console().EndLine();
-  OutputChannel channel(session.console());
-  channel.Open(ChannelKind::kFile, settings_);
-  EXPECT_EQ(channel.FilePath(), path);
+  Device channelDevice(session.console(), ChannelKind::kFile, settings_);
+  OutputChannel& channel = channelDevice.channel;
+  EXPECT_EQ(channelDevice.FilePath(), path);
   // A blank line, the question with the typed path, and the cursor on the next line.
   EXPECT_EQ(session.Line(2), "");
   EXPECT_EQ(session.Line(3), "ENTER THE COMPLETE PATHNAME (E.G. C:\\TEMP\\PATH.TXT). " + path.string());
@@ -93,9 +103,9 @@ TEST_F(OutputChannelTest, FileIsEmptiedWhenItExistsAndTakesNoFormFeed) {
 
 TEST_F(OutputChannelTest, EmptyPathAnswerUsesTheDefaultFileAndShowsIt) {
   ScriptedSession session("\n");
-  OutputChannel channel(session.console());
-  channel.Open(ChannelKind::kFile, settings_);
-  EXPECT_EQ(channel.FilePath(), settings_.defaultFilePath);
+  Device channelDevice(session.console(), ChannelKind::kFile, settings_);
+  OutputChannel& channel = channelDevice.channel;
+  EXPECT_EQ(channelDevice.FilePath(), settings_.defaultFilePath);
   EXPECT_EQ(session.Line(2),
             "ENTER THE COMPLETE PATHNAME (E.G. C:\\TEMP\\PATH.TXT). " + settings_.defaultFilePath.string());
   channel.WriteText("X");
@@ -135,8 +145,8 @@ TEST_F(OutputChannelTest, ColumnsAreCountedOnEveryChannel) {
   };
 
   ScriptedSession screenSession("");
-  OutputChannel screen(screenSession.console());
-  screen.Open(ChannelKind::kScreen, settings_);
+  Device screenDevice(screenSession.console(), ChannelKind::kScreen, settings_);
+  OutputChannel& screen = screenDevice.channel;
   writeLayout(screen);
   screen.Close();
   for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -146,19 +156,29 @@ TEST_F(OutputChannelTest, ColumnsAreCountedOnEveryChannel) {
 
   const std::filesystem::path path = dir_ / "layout.txt";
   ScriptedSession fileSession(path.string() + "\n");
-  OutputChannel file(fileSession.console());
-  file.Open(ChannelKind::kFile, settings_);
+  Device fileDevice(fileSession.console(), ChannelKind::kFile, settings_);
+  OutputChannel& file = fileDevice.channel;
   writeLayout(file);
   file.Close();
   std::string joined;
   for (const std::string& line : expected) joined += line + "\r\n";
   EXPECT_EQ(ReadBytes(path), joined);
+
+  // In memory the report is the file's, with the line end asked for.
+  MemorySink memory("\n");
+  OutputChannel inMemory(memory);
+  writeLayout(inMemory);
+  inMemory.WriteFormFeed();  // a file takes none
+  inMemory.Close();
+  std::string lines;
+  for (const std::string& line : expected) lines += line + "\n";
+  EXPECT_EQ(memory.Text(), lines);
 }
 
 TEST_F(OutputChannelTest, ScreenColumnIsTheConsoleCursorColumn) {
   ScriptedSession session("");
-  OutputChannel channel(session.console());
-  channel.Open(ChannelKind::kScreen, settings_);
+  Device channelDevice(session.console(), ChannelKind::kScreen, settings_);
+  OutputChannel& channel = channelDevice.channel;
   session.console().Write("WRITTEN BY THE CONSOLE");
   EXPECT_EQ(channel.Column(), 23);
   channel.ToColumn(30);
@@ -199,17 +219,15 @@ TEST_F(OutputChannelTest, ChannelsThatCannotBeOpenedAreProgramFailures) {
     ScriptedSession session(c.path.string() + "\n");
     ChannelSettings settings = settings_;
     settings.printerPath = c.path;
-    OutputChannel channel(session.console());
     std::optional<ProgramFailure> failure;
     try {
-      channel.Open(c.kind, settings);
+      Device device(session.console(), c.kind, settings);
     } catch (const ProgramFailure& f) {
       failure = f;
     }
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(failure->Kind(), c.code);
     EXPECT_EQ(failure->Step(), static_cast<int>(c.step));
-    EXPECT_FALSE(channel.IsOpen());
   }
   // Nothing was created under the part of a name before its NUL.
   EXPECT_FALSE(std::filesystem::exists(dir_ / "rep"));
@@ -219,8 +237,8 @@ TEST_F(OutputChannelTest, PrinterThatRefusesTheLineIsADeviceFault) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no device that is always full";
   settings_.printerPath = "/dev/full";
   ScriptedSession session("");
-  OutputChannel channel(session.console());
-  channel.Open(ChannelKind::kPrinter, settings_);
+  Device channelDevice(session.console(), ChannelKind::kPrinter, settings_);
+  OutputChannel& channel = channelDevice.channel;
   channel.WriteText("A LINE");
   try {
     channel.EndLine();

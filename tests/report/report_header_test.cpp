@@ -49,12 +49,12 @@ class ReportHeaderTest : public ::testing::Test {
   // The header written to a report file, split into its CR LF lines.
   std::vector<std::string> FileLines(ReportHeaderVariant variant) {
     const std::filesystem::path file = dir_ / "header.txt";
-    ScriptedSession session(file.string() + "\n");
-    ChannelSettings settings;
-    OutputChannel channel(session.console());
-    channel.Open(ChannelKind::kFile, settings);
-    PrintReportHeader(channel, variant, Context());
-    channel.Close();
+    {
+      DeviceSink sink(ChannelKind::kFile, file);
+      OutputChannel channel(sink);
+      PrintReportHeader(channel, variant, Context());
+      channel.Close();
+    }
     std::ifstream in(file, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<std::string> lines;
@@ -175,7 +175,9 @@ TEST_F(ReportHeaderTest, ZoneRunHeaderGoesToTheClearedConsole) {
     graylinePresent_ = grayline;
     ScriptedSession session("");
     session.console().Write("AN EARLIER SCREEN");
-    OutputChannel channel(session.console());  // not opened: the header writes on the console itself
+    session.console().Clear();
+    ScreenSink screen(session.console());
+    OutputChannel channel(screen);
     PrintReportHeader(channel, ReportHeaderVariant::kZoneRunHeader, Context());
     std::vector<std::string> expected = {
         "PREDICTING SHORT PATH FOR: 21 JUN 1990   FREQ: 14.2 MHz  SOLAR FLUX: 150",

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/report_devices.h"
 #include "console/scripted_backend.h"
 #include "report/results.h"
 

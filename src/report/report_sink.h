@@ -1,0 +1,108 @@
+#pragma once
+// Where a report goes: the screen, the printer, a text file, or memory. Each sink counts its own columns (on the
+// screen the console's cursor column is the sink's column). Lines written to the printer and to files end with
+// carriage return and line feed; a memory sink ends them as it is told.
+//
+// The printer is a continuous stream of paper: output is appended to the device or file named by
+// ChannelSettings::printerPath, never overwritten. A report file is created, or emptied when it exists, and is
+// complete on disk when the sink closes. A printer or file that cannot be opened or written is a ProgramFailure
+// for the program's failure handler.
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "console/console.h"
+#include "report/output_file.h"
+
+namespace hopwise {
+
+enum class ChannelKind { kNone, kScreen, kPrinter, kFile };
+
+struct ChannelSettings {
+  std::filesystem::path printerPath = "HOPWISE.PRN";    // HOPWISE_PRINTER, else HOPWISE.PRN in the working directory
+  std::filesystem::path defaultFilePath = "PATH.TXT";   // used for an empty answer to the path question
+  std::string defaultFileShown = "C:\\TEMP\\PATH.TXT";  // the example the path question shows
+};
+
+// The settings of this platform: the printer from HOPWISE_PRINTER (else HOPWISE.PRN), the default report file
+// PATH.TXT in the system's temporary directory.
+[[nodiscard]] ChannelSettings PlatformChannelSettings();
+
+class ReportSink {
+ public:
+  virtual ~ReportSink() = default;
+  // How the reports treat the sink: paged on the screen, a form feed at the end on the printer, a file otherwise.
+  [[nodiscard]] virtual ChannelKind Kind() const = 0;
+  virtual void Write(std::string_view text) = 0;
+  virtual void EndLine() = 0;
+  // The form-feed character and a line end where the sink is the printer; nothing elsewhere.
+  virtual void FormFeed() {}
+  [[nodiscard]] virtual int Column() const = 0;
+  // Completes the report; later writes are dropped.
+  virtual void Close() {}
+  // The console a screen sink writes on (for its pages and key waits); none for the others.
+  [[nodiscard]] virtual Console* Screen() { return nullptr; }
+};
+
+// Writes where the console's cursor is (a report of its own clears the screen before it).
+class ScreenSink final : public ReportSink {
+ public:
+  explicit ScreenSink(Console& console) : console_(console) {}
+  [[nodiscard]] ChannelKind Kind() const override { return ChannelKind::kScreen; }
+  void Write(std::string_view text) override;
+  void EndLine() override;
+  [[nodiscard]] int Column() const override { return console_.Column(); }
+  void Close() override { open_ = false; }
+  [[nodiscard]] Console* Screen() override { return &console_; }
+
+ private:
+  Console& console_;
+  bool open_ = true;
+};
+
+// The printer or a report file: opened at once (a ProgramFailure when it cannot be), every line flushed so that a
+// device or disk refusing it is reported at the line.
+class DeviceSink final : public ReportSink {
+ public:
+  // `kind` is kPrinter (appended to) or kFile (created or emptied).
+  DeviceSink(ChannelKind kind, std::filesystem::path path);
+  DeviceSink(const DeviceSink&) = delete;
+  DeviceSink& operator=(const DeviceSink&) = delete;
+  // Leaving a report early (the operator's input ended) still leaves what was written on disk.
+  ~DeviceSink() override;
+
+  [[nodiscard]] ChannelKind Kind() const override { return kind_; }
+  void Write(std::string_view text) override;
+  void EndLine() override;
+  void FormFeed() override;
+  [[nodiscard]] int Column() const override { return column_; }
+  void Close() override;
+  [[nodiscard]] const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  [[noreturn]] void Fail(const std::string& what) const;
+  ChannelKind kind_;
+  std::filesystem::path path_;
+  OutputFile stream_;
+  bool open_ = false;
+  int column_ = 1;
+};
+
+// The report in memory, as a file would hold it but with the given line end.
+class MemorySink final : public ReportSink {
+ public:
+  explicit MemorySink(std::string lineEnd = "\n") : lineEnd_(std::move(lineEnd)) {}
+  [[nodiscard]] ChannelKind Kind() const override { return ChannelKind::kFile; }
+  void Write(std::string_view text) override;
+  void EndLine() override;
+  [[nodiscard]] int Column() const override { return column_; }
+  [[nodiscard]] const std::string& Text() const { return text_; }
+
+ private:
+  std::string lineEnd_;
+  std::string text_;
+  int column_ = 1;
+};
+
+}  // namespace hopwise
