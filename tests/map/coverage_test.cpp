@@ -208,3 +208,45 @@ TEST(CoverageTest, HourFileNamesTakeOnePlaceholderAndKeepEverythingElse) {
 
 }  // namespace
 }  // namespace hopwise
+
+namespace hopwise {
+namespace {
+
+// The visible characters of a line: its text without ANSI escape sequences.
+std::string Visible(const std::string& line) {
+  std::string out;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '\x1b') {
+      while (i < line.size() && line[i] != 'm') ++i;
+      continue;
+    }
+    out += line[i];
+  }
+  return out;
+}
+
+TEST(CoverageTextTest, ColourAndPlainMapsShowTheSameCellsInTheSamePlaces) {
+  const CoverageMap map = ComputeCoverageMap(London(14.2f, {18}, 5.0), 4);
+  const std::string plain = CoverageMapText(map, 0, MapQuantity::kSignal, 100, false);
+  const std::string colour = CoverageMapText(map, 0, MapQuantity::kSignal, 100, true);
+  EXPECT_EQ(plain.find('\x1b'), std::string::npos);
+  EXPECT_NE(colour.find("\x1b[48;5;"), std::string::npos);
+  std::istringstream plainLines(plain), colourLines(colour);
+  std::string p, c;
+  int rows = 0;
+  while (std::getline(plainLines, p) && std::getline(colourLines, c)) {
+    ++rows;
+    const std::string visible = Visible(c);
+    if (rows > 3 && rows <= 3 + 25) {
+      // Colour shows land as "+" on the shading; plain shows the level's character, solid on land.
+      EXPECT_LE(visible.size(), 100u);
+      EXPECT_EQ(visible.find('X') != std::string::npos, p.find('X') != std::string::npos) << rows;
+    }
+  }
+  EXPECT_EQ(rows, 3 + 25 + 2);
+  EXPECT_NE(plain.find("SIGNAL, DB OVER 0.5 UV:  . -10..-1"), std::string::npos) << plain;
+  EXPECT_EQ(plain.find("nan"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace hopwise
