@@ -146,8 +146,9 @@ std::optional<GeoPoint> MapFrame::Place(PlanePoint point) const {
   const double bearing = std::atan2(dx, dy);
   const double sinLat = sinCentreLat_ * std::cos(arc) + cosCentreLat_ * std::sin(arc) * std::cos(bearing);
   const double latitude = std::asin(std::clamp(sinLat, -1.0, 1.0));
-  const double east = std::atan2(std::sin(bearing) * std::sin(arc) * cosCentreLat_,
-                                 std::cos(arc) - sinCentreLat_ * std::sin(latitude));
+  // This form of the longitude stays well conditioned with the centre at a pole.
+  const double east = std::atan2(std::sin(bearing) * std::sin(arc),
+                                 cosCentreLat_ * std::cos(arc) - sinCentreLat_ * std::sin(arc) * std::cos(bearing));
   return hopwise::Place(latitude * kDegPerRad, WrapLongitude(EastOf(centre_) + east * kDegPerRad));
 }
 

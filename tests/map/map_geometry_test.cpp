@@ -92,14 +92,19 @@ TEST(MapFrameTest, AzimuthalPutsDistanceAsRadiusAndBearingAsDirection) {
   EXPECT_LT(p.x, 360.0);  // west is left
   EXPECT_LT(p.y, 360.0);  // north of due west is up
 
-  // Every place comes back from its picture point, also near the antipode and at the poles.
-  for (const GeoPoint place : {At(40.7f, -74.0f), At(-33.9f, 151.2f), At(-51.0f, 179.0f), At(89.0f, 45.0f),
-                               At(-89.0f, -120.0f), At(0.0f, 100.0f)}) {
-    const auto back = london.Place(london.Project(place));
-    ASSERT_TRUE(back);
-    EXPECT_NEAR(back->latitudeDeg, place.latitudeDeg, 1e-3f);
-    const float dLon = std::remainder(back->longitudeDeg - place.longitudeDeg, 360.0f);
-    EXPECT_NEAR(dLon * std::cos(place.latitudeDeg * 0.0174533f), 0.0f, 1e-3f);
+  // Every place comes back from its picture point, also near the antipode and at the poles, and from maps
+  // centred on either pole.
+  const MapFrame southPole(MapProjection::kAzimuthal, At(-90.0f, 0.0f), 400.0, 400.0);
+  for (const MapFrame* frame : {&london, &pole, &southPole}) {
+    for (const GeoPoint place : {At(40.7f, -74.0f), At(-33.9f, 151.2f), At(-51.0f, 179.0f), At(89.0f, 45.0f),
+                                 At(-89.0f, -120.0f), At(0.0f, 100.0f), At(66.6f, 180.0f)}) {
+      const auto back = frame->Place(frame->Project(place));
+      ASSERT_TRUE(back);
+      EXPECT_NEAR(back->latitudeDeg, place.latitudeDeg, 1e-3f);
+      const float dLon = std::remainder(back->longitudeDeg - place.longitudeDeg, 360.0f);
+      EXPECT_NEAR(dLon * std::cos(place.latitudeDeg * 0.0174533f), 0.0f, 1e-3f)
+          << place.latitudeDeg << " " << place.longitudeDeg;
+    }
   }
   EXPECT_FALSE(london.Place(PlanePoint{0.0, 0.0}));  // a corner, outside the disc
 }
