@@ -31,7 +31,8 @@ struct CoverageRequest {
 enum class CellReach : std::uint8_t {
   kClosed,          // no usable mode
   kOpen,            // a usable best mode (days above 0 and a signal of -10 dB or more)
-  kInsideFirstHop,  // no usable mode, and nearer than the first hop reaches on its bearing (the skip zone)
+  kInsideFirstHop,  // no usable mode, and nearer than the first hop reaches on its bearing (the skip zone; on
+                    // the short path only)
 };
 
 struct CoverageCell {

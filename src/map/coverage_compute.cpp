@@ -144,7 +144,10 @@ CoverageMap ComputeCoverageMap(const CoverageRequest& request, int threadCount) 
   work();
   for (std::thread& thread : pool) thread.join();
   if (failure) std::rethrow_exception(failure);
-  for (CoverageHour& hour : map.hours) MarkSkipZone(map.receivers, hour.cells);
+  // A long path leaves the other way round the world: no receiver is nearer than its first hop.
+  if (request.direction == api::PathDirection::kShort) {
+    for (CoverageHour& hour : map.hours) MarkSkipZone(map.receivers, hour.cells);
+  }
   return map;
 }
 

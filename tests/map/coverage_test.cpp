@@ -108,6 +108,17 @@ TEST(CoverageTest, SkipZoneIsWhatLiesNearerThanTheFirstOpenCellOnItsBearing) {
   EXPECT_EQ(near.reach, CellReach::kInsideFirstHop);
   const CoverageCell& far = map.hours[0].cells[map.grid.CellAt(40.0, -5.0)];
   EXPECT_EQ(far.reach, CellReach::kOpen);
+
+  // The long path leaves the other way round: nothing on it is nearer than its first hop.
+  CoverageRequest longPath = London(14.2f, {6}, 5.0);
+  longPath.direction = api::PathDirection::kLong;
+  const CoverageMap other = ComputeCoverageMap(longPath, 4);
+  int open = 0;
+  for (const CoverageCell& cell : other.hours[0].cells) {
+    EXPECT_NE(cell.reach, CellReach::kInsideFirstHop);
+    open += cell.reach == CellReach::kOpen ? 1 : 0;
+  }
+  EXPECT_GT(open, 0);
 }
 
 TEST(CoverageTest, TransmitterAtACellCentreAtAPoleAndOnTheLongPath) {
