@@ -261,3 +261,21 @@ TEST(CoverageTextTest, ColourAndPlainMapsShowTheSameCellsInTheSamePlaces) {
 
 }  // namespace
 }  // namespace hopwise
+
+namespace hopwise {
+namespace {
+
+TEST(CoverageSvgTest, NamesAreEscapedAndEveryFigureIsFinite) {
+  CoverageRequest request = London(28.5f, {0}, 10.0);
+  request.transmitter.name = "<G&B> \"QTH\" \xff";
+  const CoverageMap map = ComputeCoverageMap(request, 2);
+  for (const MapProjection projection : {MapProjection::kEquirectangular, MapProjection::kAzimuthal}) {
+    const std::string svg = CoverageMapSvg(map, 0, MapQuantity::kQuality, projection);
+    EXPECT_NE(svg.find("&lt;G&amp;B&gt; &quot;QTH&quot; ?"), std::string::npos);
+    EXPECT_EQ(svg.find("<G&B>"), std::string::npos);
+    for (const char* bad : {"nan", "inf"}) EXPECT_EQ(svg.find(bad), std::string::npos) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace hopwise

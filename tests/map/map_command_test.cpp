@@ -87,8 +87,10 @@ struct Colour {
 class MapCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Named by test and process, so that runs of other builds at the same time keep to their own folders.
     work_ = fs::temp_directory_path() /
-            ("hopwise_map_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+            ("hopwise_map_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+             std::to_string(::getpid()));
     fs::remove_all(work_);
     fs::create_directories(work_);
   }
