@@ -163,6 +163,16 @@ def main():
         readout = driver.find_element(By.ID, "bands-readout").text
         check(readout.startswith("20M at 18 UTC"), f"a focused cell reads out its numbers ({readout!r})")
 
+        # The map's text alternative: the keyboard's cursor reads out the cell's numbers.
+        if map_served:
+            chart = driver.find_element(By.ID, "map-chart")
+            chart.send_keys(Keys.ARROW_LEFT * 4)
+            WebDriverWait(driver, 20).until(
+                lambda d: "km at" in d.find_element(By.ID, "map-readout").text)
+            readout = driver.find_element(By.ID, "map-readout").text
+            check("% of days" in readout or "no mode" in readout or "first hop" in readout,
+                  f"the map's cell under the cursor reads out its numbers ({readout!r})")
+
         # A bad input is named, and the page keeps working.
         solar = driver.find_element(By.ID, "solar")
         solar.clear()

@@ -92,7 +92,7 @@ std::vector<std::string> With(std::vector<std::string> command, const std::vecto
 }
 
 TEST_F(WebServerTest, AnswersEqualTheOneShotCommandsJson) {
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {"/api/sun?" + kQuery, With({"sun"}, {})},
       {"/api/muf?" + kQuery + "&ssn=105", With({"muf"}, {"--ssn", "105"})},
       {"/api/hops?" + kQuery + "&time=18&hops=3", With({"hops"}, {"--time", "18", "--hops", "3"})},
@@ -104,6 +104,11 @@ TEST_F(WebServerTest, AnswersEqualTheOneShotCommandsJson) {
       {"/api/bands?rx=51.5N%2C0.1W%2CLondon%20Town&tx=48.4,123.3&date=1990-06-21",
        {"bands", "--rx", "51.5N,0.1W,London Town", "--tx", "48.4,123.3", "--date", "1990-06-21"}},
   };
+  if (web::IsAnswerPath("/api/map")) {
+    cases.push_back({"/api/map?tx=48.4,123.3,Victoria&date=1990-06-21&band=20m&hour=18&step=5&power=0.1",
+                     {"map", "--tx", "48.4,123.3,Victoria", "--date", "1990-06-21", "--band", "20m", "--hour", "18",
+                      "--step", "5", "--power", "0.1"}});
+  }
   Folder work("json");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target);
@@ -120,10 +125,15 @@ TEST_F(WebServerTest, AnswersEqualTheOneShotCommandsJson) {
 }
 
 TEST_F(WebServerTest, ChartsEqualTheOneShotCommandsSvg) {
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {"/chart/bands.svg?" + kQuery + "&ssn=150&from=18&to=2", With({"bands"}, {"--ssn", "150", "--from", "18", "--to", "2"})},
       {"/chart/muf.svg?" + kQuery + "&long=1", With({"muf"}, {"--long"})},
   };
+  if (web::IsAnswerPath("/chart/map.svg")) {
+    cases.push_back({"/chart/map.svg?tx=51.5N,0.1W,London&date=2026-12-24&flux=180&freq=21.2&hour=6&long=1&show=signal",
+                     {"map", "--tx", "51.5N,0.1W,London", "--date", "2026-12-24", "--flux", "180", "--freq", "21.2", "--hour", "6",
+                      "--long", "--show", "signal"}});
+  }
   Folder work("svg");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target);
@@ -143,7 +153,7 @@ TEST_F(WebServerTest, BadParametersAreRefusedWithTheirName) {
   const std::string longName(200, 'x');
   std::string many = "/api/sun?" + kQuery;
   for (int i = 0; i < 30; ++i) many += "&p" + std::to_string(i) + "=1";
-  const std::vector<std::pair<std::string, std::string>> cases = {
+  std::vector<std::pair<std::string, std::string>> cases = {
       {"/api/bands?" + kQuery + "&ssn=abc", "ssn"},
       {"/api/bands?" + kQuery + "&ssn=5000", "ssn"},
       {"/api/bands?" + kQuery + "&ssn=100&flux=100", "ssn"},
@@ -169,6 +179,18 @@ TEST_F(WebServerTest, BadParametersAreRefusedWithTheirName) {
       {"/api/sun?tx=48.4,123.3&rx=51.5,0.1," + std::string(200, 'N'), "rx"},
       {"/api/sun?" + kQuery + "&Date=2020-01-01", "Date"},
   };
+  if (web::IsAnswerPath("/api/map")) {
+    const std::string map = "/api/map?tx=48.4,123.3&date=1990-06-21&band=20m";
+    cases.insert(cases.end(), {{map + "&from=0&to=23", "from"},  // one hour per request
+                               {map + "&to=23", "to"},
+                               {map + "&hour=24", "hour"},
+                               {map + "&step=0.1", "step"},
+                               {map + "&step=7", "step"},
+                               {"/api/map?tx=48.4,123.3&band=21m&hour=1", "band"},
+                               {map + "&hour=1&show=colour", "show"},
+                               {"/chart/map.svg?tx=48.4,123.3&band=20m&hour=1&projection=mercator", "projection"},
+                               {"/chart/map.svg?tx=48.4,123.3&band=20m&hour=1&svg=map-%02d.svg", "svg"}});
+  }
   for (const auto& [target, parameter] : cases) {
     SCOPED_TRACE(target.substr(0, 120));
     const httplib::Result answer = Get(target);
@@ -219,7 +241,9 @@ TEST_F(WebServerTest, OnlyThePagesOwnFilesAndAnswersAreServed) {
 // benchmarks).
 TEST_F(WebServerTest, ConcurrentLoadIsAnsweredInFull) {
   std::vector<std::string> targets = {"/api/bands?" + kQuery + "&ssn=120", "/api/sun?" + kQuery};
-  if (web::IsAnswerPath("/api/map")) targets.push_back("/api/map?tx=48.4,123.3,Victoria&date=1990-06-21&band=20m&hour=18");
+  if (web::IsAnswerPath("/api/map")) {
+    targets.push_back("/api/map?tx=48.4,123.3,Victoria&date=1990-06-21&band=20m&hour=18&step=5");
+  }
   std::vector<std::string> expected;
   for (const std::string& target : targets) {
     const httplib::Result answer = Get(target);

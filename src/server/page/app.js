@@ -348,25 +348,33 @@ function coordinatesText(lat, lonEast) {
   return `${Math.abs(lat).toFixed(2)}${lat >= 0 ? 'N' : 'S'},${Math.abs(lonEast).toFixed(2)}${lonEast >= 0 ? 'E' : 'W'}`;
 }
 
-function mark(svg, className, latDeg, lonWestDeg) {
+function mark(svg, className, latDeg, lonWestDeg, name) {
   const frame = mapFrame(svg);
   const lonEast = -lonWestDeg;
-  let x = frame.x + (((lonEast + 180) % 360 + 360) % 360) / 360 * frame.w;
+  const x = frame.x + (((lonEast + 180) % 360 + 360) % 360) / 360 * frame.w;
   const y = frame.y + (90 - latDeg) / 180 * frame.h;
   const dot = document.createElementNS(SVG_NS, 'circle');
   dot.setAttribute('class', className);
   dot.setAttribute('cx', String(x)); dot.setAttribute('cy', String(y));
-  dot.setAttribute('r', String(Math.max(frame.w / 160, 2)));
+  dot.setAttribute('r', String(Math.max(frame.w / 150, 2)));
   svg.append(dot);
+  if (name) {
+    const label = document.createElementNS(SVG_NS, 'text');
+    label.setAttribute('class', className.replace('-mark', '-label'));
+    label.setAttribute('x', String(x + frame.w / 100));
+    label.setAttribute('y', String(y + 4));
+    label.textContent = name;  // the user's text, as text
+    svg.append(label);
+  }
 }
 
 function placeMarks() {
   const svg = $('map-chart').querySelector('svg');
   if (!svg || !bandsAnswer) return;
-  for (const old of svg.querySelectorAll('.rx-mark, .tx-mark')) old.remove();
+  for (const old of svg.querySelectorAll('.rx-mark, .tx-mark, .rx-label, .tx-label')) old.remove();
   const t = bandsAnswer.inputs.transmitter, r = bandsAnswer.inputs.receiver;
-  if (!mapAvailable) mark(svg, 'tx-mark', t.latitudeDeg, t.longitudeDeg);
-  mark(svg, 'rx-mark', r.latitudeDeg, r.longitudeDeg);
+  if (!mapAvailable) mark(svg, 'tx-mark', t.latitudeDeg, t.longitudeDeg, '');
+  mark(svg, 'rx-mark', r.latitudeDeg, r.longitudeDeg, r.name);
   const rxMark = svg.querySelector('.rx-mark');
   if (rxMark) rxMark.setAttribute('id', 'rx-mark');
 }
