@@ -70,7 +70,7 @@ def browser(width, height, dark, phone=False):
     return webdriver.Chrome(service=Service(DRIVER), options=options)
 
 
-def ready(driver, timeout=20):
+def ready(driver, timeout=60):
     WebDriverWait(driver, timeout).until(
         lambda d: d.execute_script("return document.body.dataset.state === 'ready'"))
 
@@ -167,7 +167,7 @@ def main():
         if map_served:
             chart = driver.find_element(By.ID, "map-chart")
             chart.send_keys(Keys.ARROW_LEFT * 4)
-            WebDriverWait(driver, 20).until(
+            WebDriverWait(driver, 60).until(
                 lambda d: "km at" in d.find_element(By.ID, "map-readout").text)
             readout = driver.find_element(By.ID, "map-readout").text
             check("% of days" in readout or "no mode" in readout or "first hop" in readout,

@@ -301,7 +301,9 @@ function askMapNumbers() {
   mapNumbers.query = query;
   mapNumbers.answer = null;
   mapNumbers.asking = requests.mapNumbers(`/api/map?${query}`, 'json').then((got) => {
-    if (got && got.ok && mapNumbers.query === query) mapNumbers.answer = got.body;
+    if (mapNumbers.query !== query) return;
+    if (got && got.ok) mapNumbers.answer = got.body;
+    else mapNumbers.query = '';  // not answered: the next look asks again
   });
   return mapNumbers.asking;
 }
