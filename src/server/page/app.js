@@ -206,6 +206,10 @@ function markHour() {
   mark.setAttribute('width', String(right - left + 4));
   mark.setAttribute('height', String(bottom - top + 4));
   cells[0].parentNode.append(mark);
+  // On a narrow screen the chart scrolls sideways: bring the hour into view.
+  const box = $('bands-chart');
+  const r = mark.getBoundingClientRect(), c = box.getBoundingClientRect();
+  if (r.left < c.left || r.right > c.right) box.scrollLeft += (r.left + r.right) / 2 - (c.left + c.right) / 2;
 }
 
 // Every cell focusable, its numbers on hover or focus (from the JSON answer, else the chart's own tooltip).
