@@ -31,7 +31,8 @@ void TakeLocationsDateAndPath(Console& console, ProgramState& state, const AppEn
 // the grayline text, and writes the report on the console.
 void SunTimesAndGrayline(Console& console, ProgramState& state);
 
-// The solar activity as a sunspot number or a 10.7 cm flux, held as a consistent pair.
+// The solar activity as a sunspot number or a 10.7 cm flux, held as a consistent pair. Negative figures are asked
+// again, and so is an option other than 1 or 2 while no pair is held.
 void TakeSolarActivity(Console& console, SolarActivity& solar);
 
 // The prediction method: 1 ray tracing, 2 zone, 3 zone with skewed path.

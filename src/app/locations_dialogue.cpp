@@ -4,6 +4,7 @@
 #include "app/location_file.h"
 #include "console/format.h"
 #include "console/input.h"
+#include "geo/coordinates.h"
 
 namespace hopwise {
 namespace {
@@ -50,11 +51,13 @@ void TakeTransmitter(Console& console, ProgramState& state, const AppEnvironment
   console.EndLine();
   console.Write("GIVE THE TRANSMITTER LATITUDE");
   console.EndLine();
-  tx.latitudeDeg = AskNumber(console, "IN DECIMAL DEGREES (N=+ S=-) ", kStayPrompt);
+  tx.latitudeDeg =
+      AskNumberWithin(console, "IN DECIMAL DEGREES (N=+ S=-) ", kStayPrompt, -kLargestLatitudeDeg, kLargestLatitudeDeg);
   console.EndLine();
   console.Write("GIVE THE TRANSMITTER LONGITUDE");
   console.EndLine();
-  tx.longitudeDeg = AskNumber(console, "IN DECIMAL DEGREES (W=+ E=-) ", kStayPrompt);
+  tx.longitudeDeg = AskNumberWithin(console, "IN DECIMAL DEGREES (W=+ E=-) ", kStayPrompt, -kLargestLongitudeDeg,
+                                    kLargestLongitudeDeg);
   console.EndLine();
   const std::string store = AskText(console, "DO YOU WANT TO STORE THIS TRANSMITTER QTH ON DISK? (Y/N) ", kStayPrompt);
   if (store == "Y" || store == "y") {
@@ -79,11 +82,13 @@ void TakeReceiver(Console& console, ProgramState& state) {
     console.EndLine();
     console.Write("GIVE THE RECEIVER LATITUDE");
     console.EndLine();
-    rx.latitudeDeg = AskNumber(console, "IN DECIMAL DEGREES (N=+ S=-)", kQuestionPrompt);
+    rx.latitudeDeg = AskNumberWithin(console, "IN DECIMAL DEGREES (N=+ S=-)", kQuestionPrompt, -kLargestLatitudeDeg,
+                                     kLargestLatitudeDeg);
     console.EndLine();
     console.Write("GIVE THE RECEIVER LONGITUDE");
     console.EndLine();
-    rx.longitudeDeg = AskNumber(console, "IN DECIMAL DEGREES (W=+ E=-)", kQuestionPrompt);
+    rx.longitudeDeg = AskNumberWithin(console, "IN DECIMAL DEGREES (W=+ E=-)", kQuestionPrompt, -kLargestLongitudeDeg,
+                                      kLargestLongitudeDeg);
     console.EndLine();
     // A path needs two places: a receiver at the transmitter's own place has no distance or bearing.
     if (SamePlace(state.transmitter, rx)) {

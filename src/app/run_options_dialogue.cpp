@@ -1,4 +1,3 @@
-#include <cmath>
 #include <string>
 
 #include "app/dialogues.h"
@@ -11,33 +10,33 @@ namespace hopwise {
 namespace {
 
 constexpr float kLatestStartHourUtc = 23.0f;
-// Negative starts are the previous day; a start further back than that, or a step below 36 seconds, would make a
-// window of so many steps that the prediction never seems to end, so they are asked again.
-constexpr float kEarliestStartHourUtc = -24.0f;
+// Negative times are the previous day; a time further back than that (kEarliestHourUtc), or a step below 36
+// seconds, would make a window of so many steps that the prediction never seems to end, so they are asked again.
 constexpr float kSmallestStepHours = 0.01f;
 constexpr float kLatestEndHourUtc = 24.0f;
 constexpr float kDefaultEndHourUtc = 23.0f;
 constexpr float kHoursPerDay = 24.0f;
 constexpr float kDefaultStepHours = 1.0f;
 
-// A step moves the time through the window only when adding it changes both ends; a step of 0, or one too small
-// for the size of the times, would keep the prediction at one time for ever.
+// A step moves the time forwards through the window only when adding it changes both ends; a step of 0, a
+// negative one, or one too small for the size of the times would never reach the end.
 bool StepMovesTime(float stepHours, const RunOptions& run) {
-  return std::fabs(stepHours) >= kSmallestStepHours && run.startHourUtc + stepHours != run.startHourUtc &&
+  return stepHours >= kSmallestStepHours && run.startHourUtc + stepHours != run.startHourUtc &&
          run.endHourUtc + stepHours != run.endHourUtc;
 }
 
 void TakeTimeWindow(Console& console, RunOptions& run) {
   do {
     run.startHourUtc = AskNumber(console, "GIVE STARTING TIME IN UTC (0 TO 23)", kQuestionPrompt);
-  } while (run.startHourUtc > kLatestStartHourUtc || run.startHourUtc < kEarliestStartHourUtc);
+  } while (run.startHourUtc > kLatestStartHourUtc || run.startHourUtc < kEarliestHourUtc);
 
-  // The end is read as text: its leading number counts, a word is 0, and nothing is refused.
+  // The end is read as text: its leading number counts, a word is 0, and nothing is refused; an end beyond the
+  // day or before the day before is asked again.
   do {
     console.EndLine();
     const std::string answer = AskLine(console, "GIVE ENDING TIME (0 TO 24) IN UTC", kQuestionPrompt);
     run.endHourUtc = answer.empty() ? kDefaultEndHourUtc : LeadingValue(answer);
-  } while (run.endHourUtc > kLatestEndHourUtc);
+  } while (run.endHourUtc > kLatestEndHourUtc || run.endHourUtc < kEarliestHourUtc);
   // An end below the start lies on the next day.
   if (run.endHourUtc < run.startHourUtc) run.endHourUtc += kHoursPerDay;
 

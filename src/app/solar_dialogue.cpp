@@ -12,7 +12,8 @@ constexpr float kDefaultFlux = 150.0f;
 }  // namespace
 
 void TakeSolarActivity(Console& console, SolarActivity& solar) {
-  if (solar.sunspotNumber > 0.0f) {
+  const bool held = solar.sunspotNumber > 0.0f;
+  if (held) {
     console.EndLine();
     console.Write("CURRENT SOLAR RADIATION: FLUX =" + FreeFormat(solar.flux) +
                   "SUNSPOT # =" + FreeFormat(solar.sunspotNumber));
@@ -27,16 +28,22 @@ void TakeSolarActivity(Console& console, SolarActivity& solar) {
   console.EndLine();
   console.Write(std::string(14, ' ') + "2. 10.7 CM SOLAR FLUX");
   console.EndLine();
-  std::string option = AskText(console, "WHICH OPTION? ", kStayPrompt);
-  if (option.empty()) {
-    option = "2";
-    EchoDefault(console, option);
+  // With nothing held yet an option must be chosen; on a later pass any other answer keeps what is held.
+  std::string option;
+  for (;;) {
+    option = AskText(console, "WHICH OPTION? ", kStayPrompt);
+    if (option.empty()) {
+      option = "2";
+      EchoDefault(console, option);
+    }
+    if (held || option == "1" || option == "2") break;
+    RefuseAnswer(console);
   }
   if (option == "1") {
     console.EndLine();
     for (;;) {
       const float sunspotNumber = AskNumber(console, "SUNSPOT NUMBER ", kQuestionPrompt);
-      if (UsableSunspotNumber(sunspotNumber)) {
+      if (AcceptableSunspotNumber(sunspotNumber)) {
         solar.sunspotNumber = sunspotNumber;
         solar.flux = FluxFromSunspotNumber(sunspotNumber);
         return;
@@ -53,12 +60,10 @@ void TakeSolarActivity(Console& console, SolarActivity& solar) {
       } else {
         console.EndLine();
       }
-      // A flux below about -84 has no sunspot number (negative square root); one far beyond observed cycles
-      // overflows the model. Both are asked again.
-      const float sunspotNumber = SunspotNumberFromFlux(flux);
-      if (UsableSunspotNumber(sunspotNumber)) {
+      // A negative flux is no flux; one far beyond observed cycles overflows the model. Both are asked again.
+      if (AcceptableFlux(flux)) {
         solar.flux = flux;
-        solar.sunspotNumber = sunspotNumber;
+        solar.sunspotNumber = SunspotNumberFromFlux(flux);
         return;
       }
     }

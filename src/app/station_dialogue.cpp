@@ -1,4 +1,5 @@
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "app/dialogues.h"
@@ -17,9 +18,14 @@ constexpr float kDefaultHorizontalTxGainDbd = 8.0f;
 constexpr float kDefaultHorizontalRxGainDbd = 6.0f;
 constexpr float kDefaultPowerKw = 1.0f;
 
-// A number asked on the same line; 0 (or blank) is replaced by `fallback` and echoed when `useFallback`.
-float AskWithDefault(Console& console, std::string_view prompt, PromptStyle style, bool useFallback, float fallback) {
-  float value = AskNumber(console, prompt, style);
+constexpr float kAnyHeightM = std::numeric_limits<float>::max();
+constexpr float kAnyNumber = std::numeric_limits<float>::max();
+
+// A number within lowest..highest asked on the same line; 0 (or blank) is replaced by `fallback` and echoed when
+// `useFallback`.
+float AskWithDefault(Console& console, std::string_view prompt, PromptStyle style, bool useFallback, float fallback,
+                     float lowest = -kAnyNumber, float highest = kAnyNumber) {
+  float value = AskNumberWithin(console, prompt, style, lowest, highest);
   if (value == 0.0f && useFallback) {
     value = fallback;
     EchoDefault(console, FreeFormat(value));
@@ -78,18 +84,19 @@ void ChangeTransmitter(Console& console, StationSetup& station) {
   } else {
     console.EndLine();
     station.txHeightM = AskWithDefault(console, "TRANSMITTER ANTENNA HEIGHT IN METERS? ", kStayPrompt, horizontal,
-                                       kDefaultHorizontalHeightM);
+                                       kDefaultHorizontalHeightM, kLowestAntennaHeightM, kAnyHeightM);
   }
   console.EndLine();
-  station.txGainDbd =
-      AskWithDefault(console, "TRANSMITTER ANTENNA GAIN (DBd) ", kStayPrompt, horizontal, kDefaultHorizontalTxGainDbd);
+  station.txGainDbd = AskWithDefault(console, "TRANSMITTER ANTENNA GAIN (DBd) ", kStayPrompt, horizontal,
+                                     kDefaultHorizontalTxGainDbd, kLowestAntennaGainDbd, kHighestAntennaGainDbd);
 
-  // A negative power has no logarithm: it is asked again. 0 (or blank) is the default.
+  // A negative power has no logarithm and one above 10,000 kW is no transmitter: both are asked again. 0 (or
+  // blank) is the default.
   do {
     console.EndLine();
     station.txPowerKw =
         AskWithDefault(console, "GIVE TRANSMITTER POWER (KW)", kQuestionStayPrompt, true, kDefaultPowerKw);
-  } while (station.txPowerKw < 0.0f);
+  } while (station.txPowerKw < 0.0f || station.txPowerKw > kHighestPowerKw);
   station.txPowerDb = 10.0f * std::log10(station.txPowerKw);
 }
 
@@ -119,13 +126,14 @@ void ChangeReceiver(Console& console, StationSetup& station) {
 
   if (polarisation == "HORIZONTAL") {
     console.EndLine();
-    station.rxHeightM =
-        AskWithDefault(console, "RECEIVE ANTENNA HEIGHT IN METERS? ", kStayPrompt, true, kDefaultHorizontalHeightM);
+    station.rxHeightM = AskWithDefault(console, "RECEIVE ANTENNA HEIGHT IN METERS? ", kStayPrompt, true,
+                                       kDefaultHorizontalHeightM, kLowestAntennaHeightM, kAnyHeightM);
   } else {
     station.rxHeightM = 0.0f;
   }
   console.EndLine();
-  station.rxGainDbd = AskNumber(console, "RECEIVER ANTENNA GAIN (DBd) ", kStayPrompt);
+  station.rxGainDbd = AskNumberWithin(console, "RECEIVER ANTENNA GAIN (DBd) ", kStayPrompt, kLowestAntennaGainDbd,
+                                      kHighestAntennaGainDbd);
 }
 
 }  // namespace

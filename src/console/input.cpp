@@ -13,17 +13,17 @@ void ShowPrompt(Console& console, std::string_view prompt, PromptStyle style) {
   if (style.questionMark) console.Write("? ");
 }
 
-void Refuse(Console& console) {
-  console.EndLine();
-  console.Write("Redo from start");
-  console.EndLine();
-}
-
 void Accept(Console& console, PromptStyle style) {
   if (!style.stayOnLine) console.EndLine();
 }
 
 }  // namespace
+
+void RefuseAnswer(Console& console) {
+  console.EndLine();
+  console.Write("Redo from start");
+  console.EndLine();
+}
 
 bool SingleTextItem(std::string_view answer, std::string& item, bool& quoted) {
   std::size_t i = 0;
@@ -56,7 +56,7 @@ std::string AskText(Console& console, std::string_view prompt, PromptStyle style
       Accept(console, style);
       return item;
     }
-    Refuse(console);
+    RefuseAnswer(console);
   }
 }
 
@@ -68,7 +68,19 @@ float AskNumber(Console& console, std::string_view prompt, PromptStyle style) {
       Accept(console, style);
       return *value;
     }
-    Refuse(console);
+    RefuseAnswer(console);
+  }
+}
+
+float AskNumberWithin(Console& console, std::string_view prompt, PromptStyle style, float lowest, float highest) {
+  for (;;) {
+    ShowPrompt(console, prompt, style);
+    const std::string answer = console.ReadLine();
+    if (const std::optional<float> value = ParseNumber(answer); value && *value >= lowest && *value <= highest) {
+      Accept(console, style);
+      return *value;
+    }
+    RefuseAnswer(console);
   }
 }
 
@@ -83,7 +95,7 @@ int AskWhole(Console& console, std::string_view prompt, PromptStyle style) {
         return static_cast<int>(rounded);
       }
     }
-    Refuse(console);
+    RefuseAnswer(console);
   }
 }
 

@@ -33,6 +33,13 @@ std::string AskText(Console& console, std::string_view prompt, PromptStyle style
 // A numeric answer; a blank answer reads as 0. Not a number, more than one item, or too large: refused.
 float AskNumber(Console& console, std::string_view prompt, PromptStyle style);
 
+// A numeric answer within lowest..highest; a number outside (or not a number) is refused in the same way.
+float AskNumberWithin(Console& console, std::string_view prompt, PromptStyle style, float lowest, float highest);
+
+// Refuses an answer as the prompts above do: the line ends and "Redo from start" shows on a line of its own; the
+// caller then shows its prompt again.
+void RefuseAnswer(Console& console);
+
 // A whole-number answer for a 16-bit integer: a fractional answer is rounded to the nearest whole number (halves
 // to even); a value outside -32768..32767 is refused like a non-number.
 int AskWhole(Console& console, std::string_view prompt, PromptStyle style);

@@ -14,4 +14,10 @@ bool UsableSunspotNumber(float sunspotNumber) {
   return std::isfinite(sunspotNumber) && std::fabs(sunspotNumber) <= kLargestSunspotNumber;
 }
 
+bool AcceptableSunspotNumber(float sunspotNumber) {
+  return sunspotNumber >= kSmallestSunspotNumber && UsableSunspotNumber(sunspotNumber);
+}
+
+bool AcceptableFlux(float flux) { return flux >= kSmallestFlux && UsableSunspotNumber(SunspotNumberFromFlux(flux)); }
+
 }  // namespace hopwise

@@ -19,4 +19,12 @@ inline constexpr float kLargestSunspotNumber = 1000.0f;
 // A finite sunspot number within -kLargestSunspotNumber..kLargestSunspotNumber.
 [[nodiscard]] bool UsableSunspotNumber(float sunspotNumber);
 
+// What may be given as the solar activity: a sunspot number of 0..kLargestSunspotNumber, or a flux of 0 or more
+// whose sunspot number is usable. (A flux between 0 and 63.7, the flux of no sunspots, gives a negative sunspot
+// number, which the models take as it is.)
+inline constexpr float kSmallestSunspotNumber = 0.0f;
+inline constexpr float kSmallestFlux = 0.0f;
+[[nodiscard]] bool AcceptableSunspotNumber(float sunspotNumber);
+[[nodiscard]] bool AcceptableFlux(float flux);
+
 }  // namespace hopwise

@@ -21,6 +21,13 @@ struct StationSetup {
   float rxGainDbd = 0.0f;
 };
 
+// The station figures that make sense: an antenna stands at ground level or above it, its gain lies within
+// -30..+40 dBd, and a transmitter gives at most 10,000 kW. Beyond them every figure of the budget is nonsense.
+inline constexpr float kLowestAntennaHeightM = 0.0f;
+inline constexpr float kLowestAntennaGainDbd = -30.0f;
+inline constexpr float kHighestAntennaGainDbd = 40.0f;
+inline constexpr float kHighestPowerKw = 10000.0f;
+
 // The method and time window of a path prediction.
 struct RunOptions {
   int16_t method = 0;  // 1 ray tracing, 2 zone, 3 zone with skewed path
@@ -34,6 +41,11 @@ struct RunOptions {
   float maxAngleDeg = 0.0f;   // 0 = automatic
   bool pauseWhenFull = false;
 };
+
+// The times of a window lie within the day before, the day itself and the day after (-24..48 h UTC); a step of
+// time moves forwards.
+inline constexpr float kEarliestHourUtc = -24.0f;
+inline constexpr float kLatestHourUtc = 48.0f;
 
 // One recorded mode at one time step.
 struct ModeResult {

@@ -164,15 +164,18 @@ TEST(SolarDialogueTest, OptionsDefaultsAndConversions) {
   EXPECT_NEAR(solar.flux, 145.7f, 0.01f);
   EXPECT_NE(second.Transcript().find("CURRENT SOLAR RADIATION: FLUX = 150 SUNSPOT # = 104.7034"), std::string::npos);
 
-  // An empty answer keeps the pair; option 3 leaves it unchanged; a flux whose square root would be negative is
-  // asked again.
-  ScriptedSession third("\n");
+  // An empty answer keeps the pair, and so does option 3 once a pair is held; with nothing held option 3 is
+  // asked again; a negative flux is asked again.
+  ScriptedSession third("\ny\n3\n");
+  TakeSolarActivity(third.console(), solar);
   TakeSolarActivity(third.console(), solar);
   EXPECT_EQ(solar.sunspotNumber, 100.0f);
   SolarActivity none;
-  ScriptedSession fourth("3\n");
+  ScriptedSession fourth("3\n1\n50\n");
   TakeSolarActivity(fourth.console(), none);
-  EXPECT_EQ(none.sunspotNumber, 0.0f);
+  EXPECT_EQ(none.sunspotNumber, 50.0f);
+  EXPECT_NE(fourth.Transcript().find("WHICH OPTION? 3\nRedo from start\nWHICH OPTION? 1\n"), std::string::npos);
+  none = SolarActivity{};
   // Sunspot numbers beyond the fitted range of the model overflow its figures: asked again.
   ScriptedSession huge("1\n5000\n1e30\n250\n");
   TakeSolarActivity(huge.console(), none);

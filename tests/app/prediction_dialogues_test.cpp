@@ -120,11 +120,12 @@ TEST(RunOptionsDialogueTest, WindowStepAndRayOptions) {
       {"end 24 with start 0; quarter-hour step", "0\n24\nn\n0.25\nn\n\nn\n", 7, 0.0f, 24.0f, 0.25f, true, 0.0f, false},
       {"end 25 asked again; a word is 0, below the start", "6\n25\nword\nx\ny\n12.5\nx\n", 7, 6.0f, 24.0f, 1.0f, false,
        12.5f, false},
-      {"zero step, blank included, asked again", "\n\nN\n0\n\n-0.5\nx\n\n\n", 9, 0.0f, 23.0f, -0.5f, false, 0.0f,
-       false},
+      {"zero and negative steps, blank included, asked again", "\n\nN\n0\n\n-0.5\n0.5\nx\n\n\n", 10, 0.0f, 23.0f, 0.5f,
+       false, 0.0f, false},
       {"negative times are accepted", "-3\n-2\n\n\n\n\n", 6, -3.0f, -2.0f, 1.0f, true, 0.0f, false},
       // A start further back than the previous day, or a step under 0.01 h, would make a window of endless steps.
       {"start before -24 asked again", "-1e6\n-25\n-24\n\n\n\n\n\n", 8, -24.0f, 23.0f, 1.0f, true, 0.0f, false},
+      {"end before -24 asked again", "\n-1e38\n-25\n-24\n\n\n\n\n", 8, 0.0f, 0.0f, 1.0f, true, 0.0f, false},
       {"step under 0.01 asked again", "\n\nn\n0.001\n-0.005\n0.01\n\n\n\n", 9, 0.0f, 23.0f, 0.01f, true, 0.0f, false},
   };
   for (const RunOptionsCase& c : cases) {
