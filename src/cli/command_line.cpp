@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/command_line_output.h"
 #include "app/dialogues.h"
 #include "app/location_file.h"
+#include "cli/command_line_output.h"
 #include "console/failure.h"
 #include "console/format.h"
 #include "console/scripted_backend.h"

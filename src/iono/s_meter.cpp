@@ -1,0 +1,31 @@
+#include "iono/s_meter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace hopwise {
+namespace {
+
+constexpr float kLowestSUnit = 1.0f;
+constexpr float kS9 = 9.0f;
+// Above S9+60 the figure is still a number, but the scale's text stops growing past any meter's end.
+constexpr float kHighestStepAboveS9 = 90.0f;
+
+}  // namespace
+
+SMeterReading SMeterFromSignal(float signalDbOverHalfMicrovolt) {
+  SMeterReading reading;
+  if (!std::isfinite(signalDbOverHalfMicrovolt)) return reading;
+  reading.dbOverS9 = signalDbOverHalfMicrovolt - kS9DbOverHalfMicrovolt;
+  if (reading.dbOverS9 < 0.0f) {
+    const float unit = std::max(kLowestSUnit, std::floor(kS9 + reading.dbOverS9 / kDbPerSUnit));
+    reading.text = "S" + std::to_string(static_cast<int>(unit));
+    return reading;
+  }
+  const float steps =
+      std::min(std::floor(reading.dbOverS9 / kDbPerStepAboveS9) * kDbPerStepAboveS9, kHighestStepAboveS9);
+  reading.text = steps > 0.0f ? "S9+" + std::to_string(static_cast<int>(steps)) : "S9";
+  return reading;
+}
+
+}  // namespace hopwise
