@@ -1,42 +1,36 @@
 // The ten-band chart of Victoria to London (21 December 1990, sunspot number 105): 240 one-hour best-mode runs
 // and the hourly MUF table, model work only on 1 thread and on all cores; then the whole `hopwise bands` process,
 // started, run and waited for, on 1 thread and on all cores.
-#include "app/band_chart.h"
-
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "app/dialogues.h"
-#include "cli/command_line_output.h"
+#include "hopwise/hopwise.h"
 #include "process_timer.h"
 
 extern char** environ;
 
 namespace {
 
-hopwise::ProgramState VictoriaToLondon() {
-  hopwise::CommandRequest request;
-  request.subcommand = "bands";
-  request.transmitter = hopwise::Location{"VICTORIA", 48.4f, 123.3f, {}};
-  request.receiver = hopwise::Location{"LONDON", 51.5f, 0.1f, {}};
-  request.date = hopwise::CalendarDate{21, 12, 1990};
-  request.sunspotNumber = 105.0f;
-  request.flux = hopwise::FluxFromSunspotNumber(request.sunspotNumber);
-  std::string sunText;
-  return hopwise::SetUpPath(request, sunText);
+hopwise::api::Path VictoriaToLondon() {
+  hopwise::api::PathRequest request;
+  request.transmitter = hopwise::api::Place{"VICTORIA", 48.4f, 123.3f};
+  request.receiver = hopwise::api::Place{"LONDON", 51.5f, 0.1f};
+  request.date = hopwise::api::Date{1990, 12, 21};
+  request.solar = hopwise::api::SolarActivity::FromSunspotNumber(105.0f);
+  return hopwise::api::SetUpPath(request);
 }
 
 int AllCores() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
 
 void BM_BandChartModel(benchmark::State& state) {
-  const hopwise::ProgramState path = VictoriaToLondon();
-  const hopwise::BandChartRequest request = hopwise::DefaultBandChartRequest();
+  const hopwise::api::Path path = VictoriaToLondon();
+  const hopwise::api::BandChartRequest request = hopwise::api::DefaultBandChartRequest();
   const int threads = state.range(0) == 0 ? AllCores() : static_cast<int>(state.range(0));
   for (auto _ : state) {
-    hopwise::BandChart chart = hopwise::ComputeBandChart(path, request, threads);
+    hopwise::api::BandChart chart = hopwise::api::ComputeBandChart(path, request, threads);
     benchmark::DoNotOptimize(chart);
   }
   state.counters["threads"] = threads;

@@ -63,6 +63,12 @@ inline constexpr float kLatestEndHourUtc = 24.0f;
 inline constexpr float kSmallestStepHours = 0.01f;  // in size; a negative step runs the window backwards
 inline constexpr float kMostListedHops = 1000.0f;   // hop count of the per-hop listing
 inline constexpr float kHighestFrequencyMhz = 1000.0f;
+// The station: antenna heights from the ground up, gains in dBd, the transmitter's power in kW.
+inline constexpr float kLowestAntennaHeightM = 0.0f;
+inline constexpr float kLowestAntennaGainDbd = -30.0f;
+inline constexpr float kHighestAntennaGainDbd = 40.0f;
+inline constexpr float kMostPowerKw = 10000.0f;
+inline constexpr float kMostElevationDeg = 90.0f;  // elevation angles of the options, 0..90
 
 // ---------------------------------------------------------------------------------------------------------------
 // Setting up a path

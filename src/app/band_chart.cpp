@@ -149,18 +149,6 @@ std::vector<bool> GraylineHours(const SunTimes& transmitter, const SunTimes& rec
   return marked;
 }
 
-int ChartThreadCount(const char* environmentValue, unsigned hardwareThreads) {
-  int count = static_cast<int>(std::min<unsigned>(std::max(hardwareThreads, 1u), kMostChartThreads));
-  if (environmentValue != nullptr) {
-    const std::string text = TrimBlanks(environmentValue);
-    const auto value = ParseNumber(text);
-    if (!text.empty() && value && *value >= 1.0f && *value == std::floor(*value)) {
-      count = static_cast<int>(std::min(*value, static_cast<float>(kMostChartThreads)));
-    }
-  }
-  return count;
-}
-
 BandChart ComputeBandChart(const ProgramState& setUp, const BandChartRequest& request, int threadCount) {
   BandChart chart;
   chart.hoursUtc = request.hoursUtc;

@@ -103,9 +103,6 @@ struct ChartCaption {
 [[nodiscard]] std::vector<bool> GraylineHours(const SunTimes& transmitter, const SunTimes& receiver,
                                               const std::vector<int>& hoursUtc);
 
-// Threads for a chart: the value of HOPWISE_THREADS when it is a whole number of at least 1 (nullptr or anything
-// else means the machine's count), at most kMostChartThreads; at least 1.
-[[nodiscard]] int ChartThreadCount(const char* environmentValue, unsigned hardwareThreads);
 
 // The chart of the set-up path (SetUpPath): every (band, hour) cell is a best-mode ray-tracing run of that one
 // hour with the band's station, exactly as a prediction of that hour would make it; the MUF and LUF are those of

@@ -9,38 +9,21 @@
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
+#include "app/location_file.h"
 #include "app/program.h"
 #include "app/system_date.h"
 #include "cli/command_line.h"
+#include "cli/options.h"
+#include "cli/station_file.h"
+#include "console/failure.h"
 #include "console/standard_console.h"
 
 namespace {
 
 constexpr const char* kVersion = "1.0.0";
-
-void PrintUsage(std::ostream& out) {
-  out << "Usage: hopwise [--help | --version]\n"
-         "       hopwise muf|hops|sun|predict|bands [options]   (one-shot answers; each has --help)\n"
-         "       hopwise serve [--port N] [--bind ADDRESS]       (the predictions as a local web page)\n"
-         "\n"
-         "Predicts HF sky-wave radio propagation between two places on Earth: hourly MUF/LUF tables,\n"
-         "MUFs per hop, a hop-by-hop ray-tracing path prediction, a zone method for long paths, and\n"
-         "sunrise, sunset and grayline times. Without options it runs the interactive program.\n"
-         "\n"
-         "On a terminal (80x25 or larger) the program is interactive. When standard input or output\n"
-         "is not a terminal, each answer is read as the next line of standard input and the screens\n"
-         "of the session are written to standard output, one form feed per cleared screen:\n"
-         "  hopwise < answers.txt > transcript.txt\n"
-         "\n"
-         "Files: HOPWISE.QTH (transmitter location, working directory); printed reports go to the\n"
-         "file or device named by HOPWISE_PRINTER, else HOPWISE.PRN in the working directory.\n"
-         "HOPWISE_DATE=YYYY-MM-DD replaces the system date as the default of the date questions.\n"
-         "\n"
-         "Options:\n"
-         "  --help     show this help and exit\n"
-         "  --version  show the version and exit\n";
-}
 
 // `hopwise serve`: the web server is the program hopwise-serve beside this one (it carries the HTTP library,
 // which this program does not load); it takes over this process, so signals to it reach the server.
@@ -69,6 +52,29 @@ bool ColourTerminal() {
 // What went to standard output was all written: `status`, else 2 (the one-shot commands' status for a failure).
 int AnswerWritten(int status) { return hopwise::StandardOutputWritten() ? status : 2; }
 
+// A one-shot command, with the transmitter of HOPWISE.QTH and the station file of the user's configuration.
+int RunOneShot(int argc, char** argv) {
+  hopwise::cli::CommandEnvironment environment;
+  const hopwise::CalendarDate today = hopwise::SystemToday();
+  environment.today = hopwise::api::Date{today.year, today.month, today.day};
+  environment.storedTransmitter = [](std::string& problem) -> std::optional<hopwise::api::Place> {
+    try {
+      const hopwise::StoredLocation stored = hopwise::ReadLocationFile("HOPWISE.QTH");
+      return hopwise::api::Place{stored.name, stored.latitudeDeg, stored.longitudeDeg};
+    } catch (const hopwise::ProgramFailure& failure) {
+      // The failure says what is wrong with the file: missing, unreadable, not a file, or no location in it.
+      problem = failure.what();
+      return std::nullopt;
+    }
+  };
+  environment.stationFile = hopwise::cli::StationFilePath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  environment.colourTerminal = ColourTerminal();
+  if (const char* threads = std::getenv("HOPWISE_THREADS")) environment.threadsSetting = threads;
+  environment.hardwareThreads = std::thread::hardware_concurrency();
+  const std::vector<std::string> words(argv + 1, argv + argc);
+  return hopwise::cli::RunSubcommand(words, environment, std::cout, std::cerr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,7 +82,7 @@ int main(int argc, char** argv) {
   if (argc > 1) {
     const std::string_view arg = argv[1];
     if (arg == "--help" || arg == "-h") {
-      PrintUsage(std::cout);
+      std::cout << hopwise::cli::ProgramHelp();
       return AnswerWritten(0);
     }
     if (arg == "--version") {
@@ -84,15 +90,12 @@ int main(int argc, char** argv) {
       return AnswerWritten(0);
     }
     if (arg == "serve") return StartWebServer(argv);
-    if (hopwise::IsSubcommand(arg)) {
+    if (hopwise::cli::IsSubcommand(arg)) {
       if (const auto problem = hopwise::DateSettingProblem()) {
         std::cerr << "hopwise " << arg << ": " << *problem << "\n";
         return 2;
       }
-      hopwise::AppEnvironment environment;
-      environment.today = hopwise::SystemToday();
-      environment.channels = hopwise::PlatformChannelSettings();
-      return AnswerWritten(hopwise::RunSubcommand(argc, argv, environment, std::cout, std::cerr, ColourTerminal()));
+      return AnswerWritten(RunOneShot(argc, argv));
     }
     std::cerr << "hopwise: unknown argument '" << arg << "' (try 'hopwise --help')\n";
     return 2;

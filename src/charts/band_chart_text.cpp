@@ -4,9 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "console/format.h"
-
-namespace hopwise {
+namespace hopwise::charts {
 namespace {
 
 // Each hour takes three characters (a blank and two for the value), after a label of seven.
@@ -44,9 +42,9 @@ std::string Block(int level, bool colour) {
 
 std::string Mhz(float value) {
   if (!std::isfinite(value)) return "--";
-  const float rounded = RoundHalfUp(value);
+  const float rounded = std::floor(value + 0.5f);
   if (rounded > kHighestShownMhz) return "HI";
-  return TrimBlanks(NumberText(rounded));
+  return std::to_string(static_cast<int>(rounded));
 }
 
 // The line end, with trailing blanks removed.
@@ -58,11 +56,16 @@ void EndLine(std::string& line, std::string& out) {
 
 }  // namespace
 
-char DaysLevelPlainCharacter(int level) { return kPlainCells[static_cast<std::size_t>(std::clamp(level, 0, kDaysLevels - 1))]; }
+char DaysLevelPlainCharacter(int level) {
+  return kPlainCells[static_cast<std::size_t>(std::clamp(level, 0, kDaysLevels - 1))];
+}
 
-int DaysLevelColourCode(int level) { return kColourCodes[static_cast<std::size_t>(std::clamp(level, 0, kDaysLevels - 1))]; }
+int DaysLevelColourCode(int level) {
+  return kColourCodes[static_cast<std::size_t>(std::clamp(level, 0, kDaysLevels - 1))];
+}
 
-std::string BandChartText(const BandChart& chart, const ChartCaption& caption, bool colour) {
+std::string BandChartText(const api::BandChart& chart, const ChartCaption& caption, bool colour,
+                          const LocalHours* local) {
   std::string out;
   std::string line;
   line = Cut("BAND CHART: " + caption.pathLine);
@@ -77,8 +80,17 @@ std::string BandChartText(const BandChart& chart, const ChartCaption& caption, b
   line = Padded(" UTC", kLabelWidth);
   for (const int hour : chart.hoursUtc) line += RightAligned(std::to_string(hour), kCellWidth);
   EndLine(line, out);
-  for (std::size_t band = 0; band < kBandCount; ++band) {
-    line = Padded(" " + std::string(kAmateurBands[band].name), kLabelWidth);
+  if (local != nullptr) {
+    line = Padded(" LOCAL", kLabelWidth);
+    for (std::size_t c = 0; c < columns; ++c) {
+      const std::string hour = c < local->hours.size() ? local->hours[c] : "";
+      line += RightAligned(hour.substr(0, hour.find(':')), kCellWidth);
+    }
+    EndLine(line, out);
+  }
+  const auto& bands = api::AmateurBands();
+  for (std::size_t band = 0; band < api::kBandCount; ++band) {
+    line = Padded(" " + std::string(bands[band].name), kLabelWidth);
     for (std::size_t c = 0; c < columns; ++c) line += " " + Block(DaysLevel(chart.Cell(band, c)), colour);
     EndLine(line, out);
   }
@@ -100,7 +112,14 @@ std::string BandChartText(const BandChart& chart, const ChartCaption& caption, b
   EndLine(line, out);
   line = " " + std::string(kGraylineMark) + ": A POSSIBLE GRAYLINE OPENING IN THE HOUR.";
   EndLine(line, out);
+  if (local != nullptr) {
+    bool minutes = false;
+    for (const std::string& hour : local->hours) minutes = minutes || hour.find(':') != std::string::npos;
+    line = Cut(" LOCAL: THE HOUR IN " + local->zoneName + " AT THE START OF EACH UTC HOUR" +
+               (minutes ? " (PLUS THE MINUTES OF THE ZONE)." : "."));
+    EndLine(line, out);
+  }
   return out;
 }
 
-}  // namespace hopwise
+}  // namespace hopwise::charts

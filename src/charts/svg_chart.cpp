@@ -5,9 +5,10 @@
 #include <charconv>
 #include <cmath>
 
-#include "console/format.h"
+#include "charts/utf8_text.h"
+#include "hopwise/operator_units.h"
 
-namespace hopwise {
+namespace hopwise::charts {
 namespace {
 
 // Layout of the band chart, in SVG user units (pixels).
@@ -16,9 +17,11 @@ constexpr int kRightMargin = 24;
 constexpr int kColumnWidth = 34;
 constexpr int kRowHeight = 24;
 constexpr int kGridTop = 84;
+constexpr int kLocalRowHeight = 14;  // the row of local hours under the UTC hours
 constexpr int kGraylineRowHeight = 10;
 constexpr int kPanelHeight = 200;
 constexpr int kLegendWidth = 760;  // the title and legend need this much whatever the number of hours
+constexpr int kLegendLine = 20;
 constexpr int kHoursPerDay = 24;
 
 // Frequency axis: at least up to this (the 10 m band sits at 28.5 MHz), rounded up to whole grid steps.
@@ -33,9 +36,14 @@ constexpr const char* kFont = "sans-serif";
 constexpr const char* kMufColour = "#c0392b";
 constexpr const char* kLufColour = "#1f5fa8";
 constexpr const char* kGraylineColour = "#7f7f7f";
+constexpr const char* kBandLineColour = "#8a6d3b";
+constexpr const char* kLocalColour = "#666666";
 
-constexpr std::array<const char*, kDaysLevels> kLevelFills{"#f2f2f2", "#f7fcb9", "#d9f0a3", "#addd8e",
-                                                           "#78c679", "#31a354", "#006837"};
+// The levels of % days run from a clear yellow to dark green; level 0 (no usable mode) is a pale grey, and in the
+// band chart hatched grey on white, which no shade of % days resembles.
+constexpr const char* kNoModeFill = "url(#no-mode)";
+constexpr std::array<const char*, kDaysLevels> kLevelFills{"#f2f2f2", "#fff176", "#d9f0a3", "#addd8e",
+                                                           "#78c679",   "#31a354", "#006837"};
 // Levels from which the stars are written in white for contrast.
 constexpr int kFirstDarkLevel = 5;
 
@@ -51,35 +59,15 @@ std::string Num(float value) {
 
 std::string Num(int value) { return std::to_string(value); }
 
-// One UTF-8 sequence at text[i]: its length, 0 when the bytes are not a well-formed sequence.
-std::size_t Utf8Length(std::string_view text, std::size_t i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char lead = byte(i);
-  std::size_t length = 0;
-  unsigned char low = 0x80, high = 0xBF;
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;  // no UTF-16 surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (i + length > text.size()) return 0;
-  if (byte(i + 1) < low || byte(i + 1) > high) return 0;
-  for (std::size_t k = 2; k < length; ++k) {
-    if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
-  }
-  return length;
+// The shortest text of a frequency ("1.85", "14.2", "28.5").
+std::string Mhz(float value) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
 }
 
-// The document head: XML declaration, doctype and the svg element with a white background.
+// The document head: XML declaration, doctype, the svg element with a white background and the hatching of
+// cells without a usable mode.
 std::string Head(int width, int height) {
   std::string out =
       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
@@ -88,6 +76,10 @@ std::string Head(int width, int height) {
   out += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" baseProfile=\"full\" width=\"" + Num(width) +
          "\" height=\"" + Num(height) + "\" viewBox=\"0 0 " + Num(width) + " " + Num(height) + "\" font-family=\"" +
          kFont + "\">\n";
+  out +=
+      "<defs><pattern id=\"no-mode\" width=\"6\" height=\"6\" patternUnits=\"userSpaceOnUse\" "
+      "patternTransform=\"rotate(45)\"><rect x=\"0\" y=\"0\" width=\"6\" height=\"6\" fill=\"#ffffff\"/>"
+      "<rect x=\"0\" y=\"0\" width=\"2\" height=\"6\" fill=\"#c8c8c8\"/></pattern></defs>\n";
   out += "<rect x=\"0\" y=\"0\" width=\"" + Num(width) + "\" height=\"" + Num(height) + "\" fill=\"#ffffff\"/>\n";
   return out;
 }
@@ -122,6 +114,24 @@ std::string Title(const ChartCaption& caption, std::string_view heading, std::st
   return out;
 }
 
+float ColumnCentre(int left, int column) {
+  return static_cast<float>(left + column * kColumnWidth) + static_cast<float>(kColumnWidth) / 2.0f;
+}
+
+// The hour labels of the columns at baseline y, and under them the local hours when there are some.
+std::string HourLabels(int left, float y, const std::vector<int>& hours, const LocalHours* local) {
+  std::string out;
+  for (std::size_t c = 0; c < hours.size(); ++c) {
+    const float x = ColumnCentre(left, static_cast<int>(c));
+    out += Text(x, y, Num(hours[c]), 11, "middle");
+    if (local != nullptr && c < local->hours.size()) {
+      out += Text(x, y + static_cast<float>(kLocalRowHeight), local->hours[c], 10, "middle",
+                  std::string("fill=\"") + kLocalColour + "\" class=\"local-hour\"");
+    }
+  }
+  return out;
+}
+
 // Top of the frequency axis (MHz): the highest finite value within kLowestAxisTopMhz..kHighestAxisTopMhz, rounded
 // up to a whole grid step.
 float AxisTopMhz(const std::vector<float>& first, const std::vector<float>& second, float& gridMhz) {
@@ -136,10 +146,13 @@ float AxisTopMhz(const std::vector<float>& first, const std::vector<float>& seco
   return std::ceil(highest / gridMhz) * gridMhz;
 }
 
-// The curve panel: grayline shading, the grid and axis labels, and the MUF and LUF curves. Column c of the hours
-// spans x = left + c * kColumnWidth; the curves pass through the column centres.
+// How far the curve panel reaches below its frame: the hour labels, the local hours and the axis title.
+int PanelFooter(const LocalHours* local) { return 36 + (local != nullptr ? kLocalRowHeight : 0); }
+
+// The curve panel: grayline shading, the grid and axis labels, the band lines, and the MUF and LUF curves.
+// Column c of the hours spans x = left + c * kColumnWidth; the curves pass through the column centres.
 std::string CurvePanel(int left, int top, const std::vector<int>& hours, const std::vector<float>& muf,
-                       const std::vector<float>& luf, const std::vector<bool>& grayline) {
+                       const std::vector<float>& luf, const std::vector<bool>& grayline, const LocalHours* local) {
   std::string out;
   const int columns = static_cast<int>(hours.size());
   const int width = columns * kColumnWidth;
@@ -166,12 +179,24 @@ std::string CurvePanel(int left, int top, const std::vector<int>& hours, const s
     }
     out += Text(static_cast<float>(left - 6), y + 4.0f, Num(mhz), 11, "end");
   }
-  for (int c = 0; c < columns; ++c) {
-    const float x = static_cast<float>(left + c * kColumnWidth) + static_cast<float>(kColumnWidth) / 2.0f;
-    out += Text(x, static_cast<float>(bottom + 16), Num(hours[static_cast<std::size_t>(c)]), 11, "middle");
+  // The amateur bands, labelled alternately at the right and the left end so that neighbours do not collide.
+  const auto& bands = api::AmateurBands();
+  for (std::size_t band = 0; band < bands.size(); ++band) {
+    if (bands[band].frequencyMhz > axisTop) continue;
+    const float y = yOf(bands[band].frequencyMhz);
+    const std::string name(bands[band].name);
+    out += Line(static_cast<float>(left), y, static_cast<float>(left + width), y, kBandLineColour,
+                "stroke-width=\"0.8\" stroke-dasharray=\"4 3\" stroke-opacity=\"0.7\" class=\"band-line\" id=\"band-" +
+                    name + "\"");
+    const bool right = band % 2 == 0;
+    out += Text(right ? static_cast<float>(left + width - 3) : static_cast<float>(left + 3), y - 2.0f, name, 8,
+                right ? "end" : "start", std::string("fill=\"") + kBandLineColour + "\" class=\"band-label\"");
   }
-  out += Text(static_cast<float>(left) + static_cast<float>(width) / 2.0f, static_cast<float>(bottom + 36), "UTC HOUR",
-              12, "middle");
+  out += HourLabels(left, static_cast<float>(bottom + 16), hours, local);
+  const std::string axisTitle =
+      local != nullptr ? "UTC HOUR, LOCAL TIME (" + local->zoneName + ") UNDER IT" : std::string("UTC HOUR");
+  out += Text(static_cast<float>(left) + static_cast<float>(width) / 2.0f,
+              static_cast<float>(bottom + PanelFooter(local)), axisTitle, 12, "middle");
   const float axisMiddle = static_cast<float>(top) + static_cast<float>(kPanelHeight) / 2.0f;
   out +=
       Text(20.0f, axisMiddle, "FREQUENCY, MHZ", 12, "middle", "transform=\"rotate(-90 20 " + Num(axisMiddle) + ")\"");
@@ -180,9 +205,8 @@ std::string CurvePanel(int left, int top, const std::vector<int>& hours, const s
     for (int c = 0; c < columns && static_cast<std::size_t>(c) < values.size(); ++c) {
       const float v = values[static_cast<std::size_t>(c)];
       if (!std::isfinite(v)) continue;
-      const float x = static_cast<float>(left + c * kColumnWidth) + static_cast<float>(kColumnWidth) / 2.0f;
       if (!points.empty()) points += " ";
-      points += Num(x) + "," + Num(yOf(v));
+      points += Num(ColumnCentre(left, c)) + "," + Num(yOf(v));
     }
     return "<polyline id=\"" + std::string(id) + "\" class=\"curve\" points=\"" + points +
            "\" fill=\"none\" stroke=\"" + std::string(colour) + "\" stroke-width=\"2\" stroke-linejoin=\"round\"/>\n";
@@ -193,16 +217,29 @@ std::string CurvePanel(int left, int top, const std::vector<int>& hours, const s
   return out;
 }
 
-// The line samples of the two curves and the grayline swatch, from x on the baseline y.
+// The line samples of the two curves, the band lines and the grayline swatch, from x on the baseline y.
 std::string CurveLegend(float x, float y) {
   std::string out;
   out += Line(x, y - 4.0f, x + 24.0f, y - 4.0f, kMufColour, "stroke-width=\"2\"");
   out += Text(x + 30.0f, y, "MUF", 11);
   out += Line(x + 70.0f, y - 4.0f, x + 94.0f, y - 4.0f, kLufColour, "stroke-width=\"2\"");
   out += Text(x + 100.0f, y, "LUF", 11);
-  out += Rect(x + 140.0f, y - 10.0f, 14.0f, 12.0f, kGraylineColour, "fill-opacity=\"0.35\"");
-  out += Text(x + 160.0f, y, "HOURS OF A POSSIBLE GRAYLINE OPENING", 11);
+  out += Line(x + 140.0f, y - 4.0f, x + 164.0f, y - 4.0f, kBandLineColour, "stroke-dasharray=\"4 3\"");
+  out += Text(x + 170.0f, y, "AMATEUR BAND", 11);
+  out += Rect(x + 270.0f, y - 10.0f, 14.0f, 12.0f, kGraylineColour, "fill-opacity=\"0.35\"");
+  out += Text(x + 290.0f, y, "HOURS OF A POSSIBLE GRAYLINE OPENING", 11);
   return out;
+}
+
+// "20M 17 UTC: 2F2, 95 % DAYS, 34 DB (S8), QUALITY 32 ***" or "... NO USABLE MODE".
+std::string CellTip(std::string_view band, int hour, const api::PredictionRow& cell) {
+  std::string tip = std::string(band) + " " + Num(hour) + " UTC: ";
+  if (!cell.showsValues) return tip + "NO USABLE MODE";
+  const float signal = std::floor(cell.signalDb + 0.5f);
+  tip += cell.mode + ", " + Num(cell.daysPercent) + " % DAYS, " + Num(signal) + " DB (" + api::SReadingOf(signal).text +
+         "), QUALITY " + Num(cell.qualityIndex);
+  if (!cell.qualityStars.empty()) tip += " " + cell.qualityStars;
+  return tip;
 }
 
 }  // namespace
@@ -211,7 +248,7 @@ std::string XmlText(std::string_view text) {
   std::string out;
   for (std::size_t i = 0; i < text.size();) {
     const char c = text[i];
-    const std::size_t length = Utf8Length(text, i);
+    const std::size_t length = Utf8SequenceLength(text, i);
     if (length == 0) {
       out += '?';
       ++i;
@@ -239,9 +276,7 @@ std::string XmlText(std::string_view text) {
         out += "&apos;";
         break;
       default:
-        if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') {
-          out += '?';
-        } else if (c == 0x7F) {
+        if ((static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F) {
           out += '?';
         } else {
           out += c;
@@ -256,48 +291,42 @@ std::string_view DaysLevelFill(int level) {
   return kLevelFills[static_cast<std::size_t>(std::clamp(level, 0, kDaysLevels - 1))];
 }
 
-std::string BandChartSvg(const BandChart& chart, const ChartCaption& caption) {
+std::string_view BandCellFill(int level) { return level <= 0 ? std::string_view(kNoModeFill) : DaysLevelFill(level); }
+
+std::string BandChartSvg(const api::BandChart& chart, const ChartCaption& caption, const LocalHours* local) {
+  const auto& bands = api::AmateurBands();
   const int columns = static_cast<int>(chart.hoursUtc.size());
   const int gridWidth = columns * kColumnWidth;
   const int width = std::max(kLeftMargin + gridWidth + kRightMargin, kLegendWidth);
-  const int gridBottom = kGridTop + static_cast<int>(kBandCount) * kRowHeight;
+  const int gridTop = kGridTop + (local != nullptr ? kLocalRowHeight : 0);
+  const int gridBottom = gridTop + static_cast<int>(bands.size()) * kRowHeight;
   const int graylineTop = gridBottom + 6;
   const int panelTop = graylineTop + kGraylineRowHeight + 24;
-  const int legendTop = panelTop + kPanelHeight + 60;
-  const int height = legendTop + 40;
+  const int legendTop = panelTop + kPanelHeight + PanelFooter(local) + 24;
+  const int height = legendTop + 2 * kLegendLine + 20;
 
   std::string out = Head(width, height);
   out += Title(caption, "BAND CHART",
                "BEST MODE OF EACH BAND BY UTC HOUR: SHADE = % DAYS, STARS = QUALITY INDEX; BELOW, MUF AND LUF");
 
   out += "<g id=\"band-grid\">\n";
-  for (int c = 0; c < columns; ++c) {
-    const float x = static_cast<float>(kLeftMargin + c * kColumnWidth) + static_cast<float>(kColumnWidth) / 2.0f;
-    out += Text(x, static_cast<float>(kGridTop - 6), Num(chart.hoursUtc[static_cast<std::size_t>(c)]), 11, "middle");
-  }
-  for (std::size_t band = 0; band < kBandCount; ++band) {
-    const int y = kGridTop + static_cast<int>(band) * kRowHeight;
-    const std::string name(kAmateurBands[band].name);
+  out += HourLabels(kLeftMargin, static_cast<float>(kGridTop - 6), chart.hoursUtc, local);
+  for (std::size_t band = 0; band < bands.size(); ++band) {
+    const int y = gridTop + static_cast<int>(band) * kRowHeight;
+    const std::string name(bands[band].name);
     out += Text(static_cast<float>(kLeftMargin - 8), static_cast<float>(y + 16),
-                name + "  " + NumberText(kAmateurBands[band].frequencyMhz).substr(1), 11, "end");
+                name + "  " + Mhz(bands[band].frequencyMhz), 11, "end");
     for (int c = 0; c < columns; ++c) {
-      const BandCell& cell = chart.Cell(band, static_cast<std::size_t>(c));
+      const api::PredictionRow& cell = chart.Cell(band, static_cast<std::size_t>(c));
       const int hour = chart.hoursUtc[static_cast<std::size_t>(c)];
       const int level = DaysLevel(cell);
       const int x = kLeftMargin + c * kColumnWidth;
-      std::string tip = name + " " + Num(hour) + " UTC: ";
-      if (cell.usable) {
-        tip += TrimBlanks(cell.best.modeLabel) + ", " + Num(cell.daysPercent) + " % DAYS, " +
-               TrimBlanks(NumberText(RoundHalfUp(cell.best.signalDb))) + " DB";
-      } else {
-        tip += "NO MODE";
-      }
       out += "<rect id=\"cell-" + name + "-" + Num(hour) + "\" class=\"cell\" x=\"" + Num(x + 1) + "\" y=\"" +
              Num(y + 1) + "\" width=\"" + Num(kColumnWidth - 2) + "\" height=\"" + Num(kRowHeight - 2) + "\" fill=\"" +
-             std::string(DaysLevelFill(level)) + "\"><title>" + XmlText(tip) + "</title></rect>\n";
-      if (!cell.stars.empty()) {
-        out += Text(static_cast<float>(x) + static_cast<float>(kColumnWidth) / 2.0f, static_cast<float>(y + 17),
-                    cell.stars, 12, "middle",
+             std::string(BandCellFill(level)) + "\"><title>" + XmlText(CellTip(name, hour, cell)) +
+             "</title></rect>\n";
+      if (cell.showsValues && !cell.qualityStars.empty()) {
+        out += Text(ColumnCentre(kLeftMargin, c), static_cast<float>(y + 17), cell.qualityStars, 12, "middle",
                     level >= kFirstDarkLevel ? "fill=\"#ffffff\" class=\"stars\"" : "fill=\"#222222\" class=\"stars\"");
       }
     }
@@ -313,27 +342,34 @@ std::string BandChartSvg(const BandChart& chart, const ChartCaption& caption) {
                   "class=\"grayline-mark\"");
     }
   }
-  out += CurvePanel(kLeftMargin, panelTop, chart.hoursUtc, chart.mufMhz, chart.lufMhz, chart.graylineHour);
+  out += CurvePanel(kLeftMargin, panelTop, chart.hoursUtc, chart.mufMhz, chart.lufMhz, chart.graylineHour, local);
 
-  // Legend: the shades, then the curves.
+  // Legend: the shades, the stars, then the curves.
   out += "<g id=\"legend\">\n";
   float x = 16.0f;
-  const float y = static_cast<float>(legendTop);
+  float y = static_cast<float>(legendTop);
   out += Text(x, y, "% DAYS:", 11);
   x += 56.0f;
   for (int level = 0; level < kDaysLevels; ++level) {
-    out += Rect(x, y - 10.0f, 14.0f, 12.0f, DaysLevelFill(level), "stroke=\"#999999\"");
-    out += Text(x + 18.0f, y, level == 0 ? "NO MODE" : DaysLevelRange(level), 11);
-    x += level == 0 ? 80.0f : 70.0f;
+    out += Rect(x, y - 10.0f, 14.0f, 12.0f, BandCellFill(level), "stroke=\"#999999\"");
+    out += Text(x + 18.0f, y, level == 0 ? "NO USABLE MODE" : DaysLevelRange(level), 11);
+    x += level == 0 ? 118.0f : 70.0f;
   }
-  out += Text(16.0f, y + 20.0f, "STARS: QUALITY INDEX", 11);
-  out += CurveLegend(170.0f, y + 20.0f);
+  y += static_cast<float>(kLegendLine);
+  std::string stars = "STARS: QUALITY INDEX (% DAYS TIMES SIGNAL IN DB, OVER 100):";
+  for (std::size_t count = 1; count <= kLowestQualityOfStars.size(); ++count) {
+    stars += "  " + std::string(count, '*') + " " + Num(kLowestQualityOfStars[count - 1]) +
+             (count < kLowestQualityOfStars.size() ? "-" + Num(kLowestQualityOfStars[count] - 1) : " OR MORE");
+  }
+  out += Text(16.0f, y, stars, 11, "start", "class=\"stars-legend\"");
+  y += static_cast<float>(kLegendLine);
+  out += CurveLegend(16.0f, y);
   out += "</g>\n</svg>\n";
   return out;
 }
 
-std::string MufChartSvg(const HourlyMufTable& table, const std::vector<bool>& graylineHour,
-                        const ChartCaption& caption) {
+std::string MufChartSvg(const api::HourlyMuf& table, const std::vector<bool>& graylineHour, const ChartCaption& caption,
+                        const LocalHours* local) {
   std::vector<int> hours;
   std::vector<float> muf, luf;
   for (int hour = 0; hour < kHoursPerDay; ++hour) {
@@ -343,13 +379,13 @@ std::string MufChartSvg(const HourlyMufTable& table, const std::vector<bool>& gr
   }
   const int width = std::max(kLeftMargin + kHoursPerDay * kColumnWidth + kRightMargin, kLegendWidth);
   const int panelTop = kGridTop;
-  const int legendTop = panelTop + kPanelHeight + 60;
+  const int legendTop = panelTop + kPanelHeight + PanelFooter(local) + 24;
   const int height = legendTop + 20;
   std::string out = Head(width, height);
   out += Title(caption, "MUF AND LUF", "MAXIMUM AND LOWEST USABLE FREQUENCY OF THE PATH BY UTC HOUR");
-  out += CurvePanel(kLeftMargin, panelTop, hours, muf, luf, graylineHour);
+  out += CurvePanel(kLeftMargin, panelTop, hours, muf, luf, graylineHour, local);
   out += "<g id=\"legend\">\n" + CurveLegend(16.0f, static_cast<float>(legendTop)) + "</g>\n</svg>\n";
   return out;
 }
 
-}  // namespace hopwise
+}  // namespace hopwise::charts

@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/band_chart.h"
-#include "report/records.h"
+#include "charts/chart_levels.h"
+#include "hopwise/hopwise.h"
 
-namespace hopwise {
+namespace hopwise::charts {
 
 // Text made safe for XML character data and attribute values: & < > " ' escaped, control characters other than
 // tab and line ends and bytes that are not UTF-8 each replaced by "?".
@@ -16,15 +16,22 @@ namespace hopwise {
 
 // Fill colour ("#rrggbb") of a % days shading level (0..6, see DaysLevel).
 [[nodiscard]] std::string_view DaysLevelFill(int level);
+// Fill of a band chart cell of that level: the colour, or for level 0 (no usable mode) the hatching pattern
+// "url(#no-mode)" that the chart defines, which no shade of % days resembles.
+[[nodiscard]] std::string_view BandCellFill(int level);
 
 // The band chart: a title from the caption, one cell per band and hour (id "cell-<band>-<hour>", shaded by the
-// % days of the best mode, its stars written in), the hours of a possible grayline opening marked, and a second
-// panel with the MUF and LUF curves (ids "muf-curve" and "luf-curve") over a frequency axis in MHz.
-[[nodiscard]] std::string BandChartSvg(const BandChart& chart, const ChartCaption& caption);
+// % days of the best mode, its stars written in, the whole cell as its tooltip), the hours of a possible
+// grayline opening marked, a second panel with the MUF and LUF curves (ids "muf-curve" and "luf-curve") over a
+// frequency axis in MHz with a labelled line at each amateur band, and a legend of the shades, the stars and
+// the curves. With `local` the local hours are written under the UTC hours.
+[[nodiscard]] std::string BandChartSvg(const api::BandChart& chart, const ChartCaption& caption,
+                                       const LocalHours* local = nullptr);
 
 // The hourly MUF and LUF of the path (hours 0..23) as two curves over labelled axes, UTC hours across and MHz up,
-// with the grayline hours shaded. Values that are not finite leave a gap in their curve.
-[[nodiscard]] std::string MufChartSvg(const HourlyMufTable& table, const std::vector<bool>& graylineHour,
-                                      const ChartCaption& caption);
+// with the grayline hours shaded and the amateur bands drawn as labelled lines. Values that are not finite leave
+// a gap in their curve.
+[[nodiscard]] std::string MufChartSvg(const api::HourlyMuf& table, const std::vector<bool>& graylineHour,
+                                      const ChartCaption& caption, const LocalHours* local = nullptr);
 
-}  // namespace hopwise
+}  // namespace hopwise::charts

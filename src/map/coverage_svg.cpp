@@ -56,7 +56,7 @@ std::string Text(double x, double y, std::string_view text, int size, std::strin
   std::string out = "<text x=\"" + Num(x) + "\" y=\"" + Num(y) + "\" font-family=\"" + kFont + "\" font-size=\"" +
                     std::to_string(size) + "\" text-anchor=\"" + std::string(anchor) + "\"";
   if (!extra.empty()) out += " " + std::string(extra);
-  return out + ">" + XmlText(text) + "</text>\n";
+  return out + ">" + charts::XmlText(text) + "</text>\n";
 }
 
 std::string Rect(double x, double y, double width, double height, std::string_view fill) {
@@ -212,7 +212,7 @@ std::string CoverageMapSvg(const CoverageMap& map, std::size_t hourIndex, MapQua
     return ShadeScaleIndex(quantity, ShadeLevel(quantity, cell));
   };
   const auto cellFill = [&](int cls) {
-    return cls == static_cast<int>(skipClass) ? std::string_view(kSkipFill) : DaysLevelFill(cls);
+    return cls == static_cast<int>(skipClass) ? std::string_view(kSkipFill) : charts::DaysLevelFill(cls);
   };
   const double cellX = azimuthal ? kAzimuthalRasterUnits : map.grid.stepDeg / 360.0 * layout.mapWidth;
   const double cellY = azimuthal ? kAzimuthalRasterUnits : map.grid.stepDeg / 180.0 * layout.mapHeight;
@@ -321,7 +321,7 @@ std::string CoverageMapSvg(const CoverageMap& map, std::size_t hourIndex, MapQua
   out += Text(x, y, QuantityName(quantity) + ":", 11, "start", "font-weight=\"bold\"");
   x += 8.0 * static_cast<double>(QuantityName(quantity).size()) + 14.0;
   for (int level = 1; level <= ShadeLevelCount(quantity); ++level) {
-    out += LegendSwatch(x, y, DaysLevelFill(ShadeScaleIndex(quantity, level)), kCellOpacity);
+    out += LegendSwatch(x, y, charts::DaysLevelFill(ShadeScaleIndex(quantity, level)), kCellOpacity);
     const std::string label = ShadeLevelText(quantity, level);
     out += Text(x + 18.0, y, label, 11);
     x += 30.0 + 7.0 * static_cast<double>(label.size());

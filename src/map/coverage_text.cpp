@@ -73,14 +73,14 @@ std::string CoverageMapText(const CoverageMap& map, std::size_t hourIndex, MapQu
         glyph = land ? kLandMark : ' ';
       } else if (level > 0) {
         // Open sea takes every other character, so that land stands out as the solid shading.
-        glyph = land || (r + c) % 2 == 0 ? DaysLevelPlainCharacter(scale) : ' ';
+        glyph = land || (r + c) % 2 == 0 ? charts::DaysLevelPlainCharacter(scale) : ' ';
       } else if (cell.reach == CellReach::kInsideFirstHop) {
         glyph = kSkipMark;
       } else if (land) {
         glyph = kLandMark;
       }
       if (colour) {
-        const int wanted = level > 0                                      ? DaysLevelColourCode(scale)
+        const int wanted = level > 0                                      ? charts::DaysLevelColourCode(scale)
                            : cell.reach == CellReach::kInsideFirstHop ? kSkipColourCode
                                                                           : 0;
         if (wanted != shown) {
@@ -99,8 +99,8 @@ std::string CoverageMapText(const CoverageMap& map, std::size_t hourIndex, MapQu
   for (int level = 1; level <= ShadeLevelCount(quantity); ++level) {
     const int scale = ShadeScaleIndex(quantity, level);
     line += "  ";
-    line += colour ? Background(DaysLevelColourCode(scale)) + " " + kReset
-                   : std::string(1, DaysLevelPlainCharacter(scale));
+    line += colour ? Background(charts::DaysLevelColourCode(scale)) + " " + kReset
+                   : std::string(1, charts::DaysLevelPlainCharacter(scale));
     line += " " + ShadeLevelText(quantity, level);
   }
   EndLine(line, out);

@@ -11,8 +11,11 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <thread>
 
+#include "app/location_file.h"
 #include "cli/command_line.h"
+#include "console/failure.h"
 
 namespace hopwise::web {
 namespace {
@@ -50,9 +53,8 @@ const std::set<std::string, std::less<>> kFlagOptions{"long", "all-modes"};
 
 bool ValidName(std::string_view name) {
   if (name.empty() || name.size() > kLongestParameterName) return false;
-  return std::all_of(name.begin(), name.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
-  });
+  return std::all_of(name.begin(), name.end(),
+                     [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'; });
 }
 
 std::string Lower(std::string_view text) {
@@ -82,16 +84,25 @@ struct CommandRun {
 };
 
 CommandRun RunCommand(std::vector<std::string> arguments, const AppEnvironment& environment) {
-  std::vector<char*> argv;
-  argv.reserve(arguments.size() + 1);
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
   std::ostringstream out;
   std::ostringstream err;
   CommandRun run;
   {
     const std::lock_guard<std::mutex> lock(CommandLineTurn());
-    run.status = RunSubcommand(static_cast<int>(arguments.size()), argv.data(), environment, out, err, false);
+    cli::CommandEnvironment command;
+    command.today = api::Date{environment.today.year, environment.today.month, environment.today.day};
+    command.storedTransmitter = [&](std::string& problem) -> std::optional<api::Place> {
+      try {
+        const StoredLocation stored = ReadLocationFile(environment.locationFile);
+        return api::Place{stored.name, stored.latitudeDeg, stored.longitudeDeg};
+      } catch (const ProgramFailure& failure) {
+        problem = failure.what();
+        return std::nullopt;
+      }
+    };
+    command.hardwareThreads = std::thread::hardware_concurrency();
+    const std::vector<std::string> words(arguments.begin() + 1, arguments.end());
+    run.status = cli::RunSubcommand(words, command, out, err);
   }
   run.out = out.str();
   run.err = err.str();
@@ -161,7 +172,7 @@ Answer BadRequest(std::optional<std::string_view> parameter, std::string_view re
 
 bool IsAnswerPath(std::string_view path) {
   const Endpoint* endpoint = EndpointOf(path);
-  return endpoint != nullptr && IsSubcommand(endpoint->subcommand);
+  return endpoint != nullptr && cli::IsSubcommand(endpoint->subcommand);
 }
 
 std::vector<std::string> OptionsOfQuery(const QueryParameters& query) {
@@ -195,7 +206,7 @@ std::vector<std::string> OptionsOfQuery(const QueryParameters& query) {
 
 Answer AnswerRequest(std::string_view path, const QueryParameters& query, const AppEnvironment& environment) {
   const Endpoint* endpoint = EndpointOf(path);
-  if (endpoint == nullptr || !IsSubcommand(endpoint->subcommand)) {
+  if (endpoint == nullptr || !cli::IsSubcommand(endpoint->subcommand)) {
     return ErrorAnswer(404, "no such page: " + std::string(path));
   }
   std::vector<std::string> arguments{"hopwise", std::string(endpoint->subcommand)};

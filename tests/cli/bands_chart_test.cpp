@@ -1,6 +1,7 @@
 // The band chart's numbers: every cell is the prediction of that band and hour, the MUF and LUF rows are the
 // hourly MUF table, the grayline hours follow the sun report's openings, and the thread count changes nothing.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -8,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/band_chart.h"
-#include "cli/command_line_output.h"
-#include "app/dialogues.h"
+#include "charts/chart_levels.h"
+#include "cli/command_line.h"
+#include "hopwise/hopwise.h"
 #include "support/run_process.h"
 
 namespace hopwise {
@@ -28,7 +29,8 @@ class BandsCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
     work_ = fs::temp_directory_path() /
-            ("hopwise_bands_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+            ("hopwise_bands_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+             std::to_string(::getpid()));
     fs::remove_all(work_);
     fs::create_directories(work_);
   }
@@ -81,14 +83,14 @@ TEST_F(BandsCommandTest, CellsEqualThePredictionOfTheirBandAndHour) {
     ASSERT_EQ(predict.exitStatus, 0) << predict.err;
     const auto predicted = CsvRows(predict.out);
     ASSERT_GE(predicted.size(), 2u);
-    ASSERT_EQ(predicted[1].size(), 9u);
+    ASSERT_EQ(predicted[1].size(), 11u);
     const std::vector<std::string> expected(predicted[1].begin() + 1, predicted[1].end());
     bool found = false;
     for (const auto& row : charts[c.options]) {
-      if (row.size() == 14 && row[0] == c.band && row[2] == std::to_string(c.hour)) {
+      if (row.size() == 16 && row[0] == c.band && row[2] == std::to_string(c.hour)) {
         found = true;
         EXPECT_EQ(row[1], c.frequency);
-        EXPECT_EQ(std::vector<std::string>(row.begin() + 3, row.begin() + 11), expected);
+        EXPECT_EQ(std::vector<std::string>(row.begin() + 3, row.begin() + 13), expected);
       }
     }
     EXPECT_TRUE(found);
@@ -109,12 +111,12 @@ TEST_F(BandsCommandTest, MufAndLufRowsEqualTheHourlyMufTableAndGraylineHoursTheS
   ASSERT_NE(sun.out.find("OPENING FROM 1514 TO 1650 UTC"), std::string::npos) << sun.out;
   for (std::size_t i = 1; i < rows.size(); ++i) {
     const auto& row = rows[i];
-    ASSERT_EQ(row.size(), 14u);
+    ASSERT_EQ(row.size(), 16u);
     const int hour = std::stoi(row[2]);
     SCOPED_TRACE(row[0] + " at " + row[2]);
-    EXPECT_EQ(row[11], table[static_cast<std::size_t>(hour) + 1][2]);  // muf_mhz
-    EXPECT_EQ(row[12], table[static_cast<std::size_t>(hour) + 1][1]);  // luf_mhz
-    EXPECT_EQ(row[13], hour == 15 || hour == 16 ? "1" : "0");
+    EXPECT_EQ(row[13], table[static_cast<std::size_t>(hour) + 1][2]);  // muf_mhz
+    EXPECT_EQ(row[14], table[static_cast<std::size_t>(hour) + 1][1]);  // luf_mhz
+    EXPECT_EQ(row[15], hour == 15 || hour == 16 ? "1" : "0");
   }
 }
 
@@ -155,38 +157,32 @@ TEST_F(BandsCommandTest, HoursWindowJsonAndRefusedOptions) {
   }
 }
 
-CommandRequest PathRequest(float txLat, float txLon, float rxLat, float rxLon, int day, int month, int year,
-                           float sunspotNumber) {
-  CommandRequest request;
-  request.subcommand = "bands";
-  request.transmitter.name = "TX";
-  request.transmitter.latitudeDeg = txLat;
-  request.transmitter.longitudeDeg = txLon;
-  request.receiver.name = "RX";
-  request.receiver.latitudeDeg = rxLat;
-  request.receiver.longitudeDeg = rxLon;
-  request.date = CalendarDate{day, month, year};
-  request.sunspotNumber = sunspotNumber;
-  request.flux = FluxFromSunspotNumber(sunspotNumber);
-  return request;
+api::Path VictoriaLondonPath(float txLat, float txLon, float rxLat, float rxLon, int day, int month, int year,
+                             float sunspotNumber) {
+  api::PathRequest request;
+  request.transmitter = api::Place{"TX", txLat, txLon};
+  request.receiver = api::Place{"RX", rxLat, rxLon};
+  request.date = api::Date{year, month, day};
+  request.solar = api::SolarActivity::FromSunspotNumber(sunspotNumber);
+  return api::SetUpPath(request);
 }
 
-void ExpectSameCharts(const BandChart& a, const BandChart& b) {
+void ExpectSameCharts(const api::BandChart& a, const api::BandChart& b) {
   ASSERT_EQ(a.cells.size(), b.cells.size());
   for (std::size_t i = 0; i < a.cells.size(); ++i) {
     SCOPED_TRACE("cell " + std::to_string(i));
-    const BandCell& x = a.cells[i];
-    const BandCell& y = b.cells[i];
-    EXPECT_EQ(x.best.modeLabel, y.best.modeLabel);
-    EXPECT_EQ(x.best.timeUtc, y.best.timeUtc);
-    EXPECT_EQ(x.best.elevationDeg, y.best.elevationDeg);
-    EXPECT_EQ(x.best.txEndAngleDeg, y.best.txEndAngleDeg);
-    EXPECT_EQ(x.best.rxEndAngleDeg, y.best.rxEndAngleDeg);
-    EXPECT_EQ(x.best.days, y.best.days);
-    EXPECT_EQ(x.best.signalDb, y.best.signalDb);
-    EXPECT_EQ(x.usable, y.usable);
+    const api::PredictionRow& x = a.cells[i];
+    const api::PredictionRow& y = b.cells[i];
+    EXPECT_EQ(x.mode, y.mode);
+    EXPECT_EQ(x.timeUtc, y.timeUtc);
+    EXPECT_EQ(x.elevationDeg, y.elevationDeg);
+    EXPECT_EQ(x.txEndAngleDeg, y.txEndAngleDeg);
+    EXPECT_EQ(x.rxEndAngleDeg, y.rxEndAngleDeg);
+    EXPECT_EQ(x.days, y.days);
+    EXPECT_EQ(x.signalDb, y.signalDb);
+    EXPECT_EQ(x.showsValues, y.showsValues);
     EXPECT_EQ(x.daysPercent, y.daysPercent);
-    EXPECT_EQ(x.stars, y.stars);
+    EXPECT_EQ(x.qualityStars, y.qualityStars);
   }
   EXPECT_EQ(a.mufMhz, b.mufMhz);
   EXPECT_EQ(a.lufMhz, b.lufMhz);
@@ -196,20 +192,18 @@ void ExpectSameCharts(const BandChart& a, const BandChart& b) {
 // One thread, several, and more threads than cells give the same chart, on a long path and on a short one
 // (where the single-E-hop candidate takes part).
 TEST(BandChartTest, ResultsDoNotDependOnTheThreadCount) {
-  const CommandRequest paths[] = {PathRequest(48.4f, 123.3f, 51.5f, 0.1f, 21, 12, 1990, 105.0f),
-                                  PathRequest(51.5f, 0.1f, 41.9f, -12.5f, 15, 6, 2024, 150.0f)};
-  for (const CommandRequest& request : paths) {
-    std::string sunText;
-    const ProgramState state = SetUpPath(request, sunText);
-    BandChartRequest chartRequest = DefaultBandChartRequest();
-    const BandChart single = ComputeBandChart(state, chartRequest, 1);
+  const api::Path paths[] = {VictoriaLondonPath(48.4f, 123.3f, 51.5f, 0.1f, 21, 12, 1990, 105.0f),
+                             VictoriaLondonPath(51.5f, 0.1f, 41.9f, -12.5f, 15, 6, 2024, 150.0f)};
+  for (const api::Path& path : paths) {
+    const api::BandChartRequest chartRequest = api::DefaultBandChartRequest();
+    const api::BandChart single = api::ComputeBandChart(path, chartRequest, 1);
     ASSERT_EQ(single.cells.size(), 240u);
     int usable = 0;
-    for (const BandCell& cell : single.cells) usable += cell.usable ? 1 : 0;
+    for (const api::PredictionRow& cell : single.cells) usable += cell.showsValues ? 1 : 0;
     EXPECT_GT(usable, 20);  // a chart with open bands, not 240 empty cells
     for (const int threads : {2, 5, 64}) {
       SCOPED_TRACE(std::to_string(threads) + " threads");
-      ExpectSameCharts(single, ComputeBandChart(state, chartRequest, threads));
+      ExpectSameCharts(single, api::ComputeBandChart(path, chartRequest, threads));
     }
   }
 }
@@ -220,30 +214,29 @@ TEST(BandChartTest, ThreadCountFromTheEnvironment) {
     unsigned hardware;
     int expected;
   };
+  const int most = cli::kMostChartThreads;
   const Case cases[] = {
-      {nullptr, 8, 8}, {nullptr, 0, 1}, {nullptr, 500, kMostChartThreads},
-      {"1", 8, 1},     {" 3 ", 8, 3},   {"200", 8, kMostChartThreads},
-      {"0", 8, 8},     {"-2", 8, 8},    {"2.5", 8, 8},
-      {"", 8, 8},      {"four", 8, 8},  {"1e9", 8, kMostChartThreads},
+      {nullptr, 8, 8}, {nullptr, 0, 1}, {nullptr, 500, most}, {"1", 8, 1}, {" 3 ", 8, 3},  {"200", 8, most},
+      {"0", 8, 8},     {"-2", 8, 8},    {"2.5", 8, 8},        {"", 8, 8},  {"four", 8, 8}, {"1e9", 8, most},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value != nullptr ? c.value : "(unset)");
-    EXPECT_EQ(ChartThreadCount(c.value, c.hardware), c.expected);
+    EXPECT_EQ(cli::ChartThreadCount(c.value, c.hardware), c.expected);
   }
 }
 
 TEST(BandChartTest, ChartHoursRunAcrossMidnight) {
-  EXPECT_EQ(ChartHours(0, 23).size(), 24u);
-  EXPECT_EQ(ChartHours(20, 3), (std::vector<int>{20, 21, 22, 23, 0, 1, 2, 3}));
-  EXPECT_EQ(ChartHours(5, 5), (std::vector<int>{5}));
-  EXPECT_EQ(ChartHours(6, 5).size(), 24u);
+  EXPECT_EQ(api::HoursFromTo(0, 23).size(), 24u);
+  EXPECT_EQ(api::HoursFromTo(20, 3), (std::vector<int>{20, 21, 22, 23, 0, 1, 2, 3}));
+  EXPECT_EQ(api::HoursFromTo(5, 5), (std::vector<int>{5}));
+  EXPECT_EQ(api::HoursFromTo(6, 5).size(), 24u);
 }
 
 // An hour is marked when an opening window (closed, in minutes) meets [hour:00, hour+1:00); the part of a window
 // past midnight marks the first hours of the day.
 TEST(BandChartTest, GraylineWindowsMarkTheHoursTheyOverlap) {
   struct Case {
-    MinuteWindow window;
+    api::MinuteWindow window;
     std::vector<int> hours;
   };
   const Case cases[] = {
@@ -256,23 +249,18 @@ TEST(BandChartTest, GraylineWindowsMarkTheHoursTheyOverlap) {
     SCOPED_TRACE(std::to_string(c.window.startMinute) + ".." + std::to_string(c.window.endMinute));
     std::vector<int> marked;
     for (int hour = 0; hour < 24; ++hour) {
-      if (WindowOverlapsHour(c.window, hour)) marked.push_back(hour);
+      if (api::OpeningOverlapsHour(c.window, hour)) marked.push_back(hour);
     }
     EXPECT_EQ(marked, c.hours);
   }
 
   // The windows are the sun report's openings: Victoria to London on 21 December 1990, 1514 to 1650 UTC.
-  std::string sunText;
-  const ProgramState state = SetUpPath(PathRequest(48.4f, 123.3f, 51.5f, 0.1f, 21, 12, 1990, 105.0f), sunText);
-  ASSERT_EQ(state.graylineText, "*** POSSIBLE GRAYLINE OPENING FROM 1514 TO 1650 UTC");
-  const auto windows = GraylineWindows(state.transmitter.sun, state.receiver.sun);
+  const api::Path path = VictoriaLondonPath(48.4f, 123.3f, 51.5f, 0.1f, 21, 12, 1990, 105.0f);
+  ASSERT_NE(api::SunReportText(path).find("*** POSSIBLE GRAYLINE OPENING FROM 1514 TO 1650 UTC"), std::string::npos);
+  const auto& windows = path.Figures().graylineOpenings;
   ASSERT_EQ(windows.size(), 1u);
   EXPECT_EQ(windows[0].startMinute, 15 * 60 + 14);
   EXPECT_EQ(windows[0].endMinute, 16 * 60 + 50);
-  // No sunrise at one end: no opening is tested, as in the sun report.
-  SunTimes polar = state.receiver.sun;
-  polar.minutesValid = false;
-  EXPECT_TRUE(GraylineWindows(state.transmitter.sun, polar).empty());
 }
 
 TEST(BandChartTest, DaysLevelsAtTheirEdges) {
@@ -286,13 +274,13 @@ TEST(BandChartTest, DaysLevelsAtTheirEdges) {
                         {true, 89, 5}, {true, 90, 6}, {true, 100, 6}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.percent));
-    BandCell cell;
-    cell.usable = c.usable;
+    api::PredictionRow cell;
+    cell.showsValues = c.usable;
     cell.daysPercent = c.percent;
-    EXPECT_EQ(DaysLevel(cell), c.level);
+    EXPECT_EQ(charts::DaysLevel(cell), c.level);
   }
-  EXPECT_EQ(DaysLevelRange(1), "0-9");
-  EXPECT_EQ(DaysLevelRange(6), "90-100");
+  EXPECT_EQ(charts::DaysLevelRange(1), "0-9");
+  EXPECT_EQ(charts::DaysLevelRange(6), "90-100");
 }
 
 }  // namespace

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/band_chart.h"
 #include "charts/svg_chart.h"
+#include "hopwise/hopwise.h"
 #include "support/run_process.h"
 
 namespace hopwise {
@@ -60,7 +60,8 @@ class BandsSvgTest : public ::testing::Test {
  protected:
   void SetUp() override {
     work_ = fs::temp_directory_path() /
-            ("hopwise_svg_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+            ("hopwise_svg_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+             std::to_string(::getpid()));
     fs::remove_all(work_);
     fs::create_directories(work_);
     python_ = FindProgram("python3");
@@ -113,10 +114,10 @@ TEST_F(BandsSvgTest, BandChartHasOneCellPerBandAndHourAndTwoCurves) {
       {"bands", "--tx", "48.4,123.3,Victoria", "--rx", "51.5N,0.1W,London", "--svg", "chart.svg", "--format", "csv"});
   ASSERT_EQ(bands.exitStatus, 0) << bands.err;
   const SvgSummary summary = Summary(work_ / "chart.svg");
-  EXPECT_EQ(summary.root, "True 1.1 936 664");
-  EXPECT_EQ(summary.title, "BAND CHART: Victoria TO London, SHORT PATH, 7662 KM");
+  EXPECT_EQ(summary.root, "True 1.1 936 684");
+  EXPECT_EQ(summary.title, "BAND CHART: Victoria (CN88ij) TO London (IO91wm), SHORT PATH, 7662 KM");
   std::set<std::string> expected;
-  for (const AmateurBand& band : kAmateurBands) {
+  for (const api::AmateurBand& band : api::AmateurBands()) {
     for (int hour = 0; hour < 24; ++hour)
       expected.insert("cell-" + std::string(band.name) + "-" + std::to_string(hour));
   }
@@ -126,7 +127,7 @@ TEST_F(BandsSvgTest, BandChartHasOneCellPerBandAndHourAndTwoCurves) {
 
   const auto size = RenderedSize(work_ / "chart.svg");
   if (size.first == -2) GTEST_SKIP() << "rsvg-convert is not installed (Debian package librsvg2-bin)";
-  EXPECT_EQ(size, (std::pair<long, long>{936, 664}));
+  EXPECT_EQ(size, (std::pair<long, long>{936, 684}));
 }
 
 TEST_F(BandsSvgTest, MufChartHasTwoCurvesOverTheDay) {
@@ -136,7 +137,7 @@ TEST_F(BandsSvgTest, MufChartHasTwoCurvesOverTheDay) {
   EXPECT_NE(muf.out.find("LUF, MHZ"), std::string::npos);  // the table is still written
   const SvgSummary summary = Summary(work_ / "muf.svg");
   EXPECT_EQ(summary.root, "True 1.1 936 364");
-  EXPECT_EQ(summary.title, "MUF AND LUF: Victoria TO London, SHORT PATH, 7662 KM");
+  EXPECT_EQ(summary.title, "MUF AND LUF: Victoria (CN88ij) TO London (IO91wm), SHORT PATH, 7662 KM");
   EXPECT_TRUE(summary.cells.empty());
   EXPECT_EQ(summary.curves, (std::vector<std::string>{"muf-curve 24", "luf-curve 24"}));
 
@@ -154,8 +155,8 @@ TEST_F(BandsSvgTest, NamesAreEscapedAndTheHoursWindowSetsTheColumns) {
   ASSERT_EQ(bands.exitStatus, 0) << bands.err;
   const SvgSummary summary = Summary(work_ / "names.svg");
   EXPECT_EQ(summary.title,
-            "BAND CHART: A&B <\"x\"> TO Caf\xc3\xa9 ?"
-            "?'s, SHORT PATH, 7662 KM");
+            "BAND CHART: A&B <\"x\"> (CN88ij) TO Caf\xc3\xa9 ?"
+            "?'s (IO91wm), SHORT PATH, 7662 KM");
   EXPECT_EQ(summary.cells.size(), 30u);
   EXPECT_NE(std::find(summary.cells.begin(), summary.cells.end(), "cell-160M-23"), summary.cells.end());
   EXPECT_NE(std::find(summary.cells.begin(), summary.cells.end(), "cell-10M-1"), summary.cells.end());
@@ -164,39 +165,54 @@ TEST_F(BandsSvgTest, NamesAreEscapedAndTheHoursWindowSetsTheColumns) {
 
 // A cell is shaded by its level with its stars written in; a MUF that is not a number is left out of its curve.
 TEST(SvgTextTest, CellsCarryTheirShadeAndStarsAndCurvesSkipWhatIsNotANumber) {
-  BandChart chart;
+  using charts::DaysLevelFill;
+  api::BandChart chart;
   chart.hoursUtc = {7};
-  chart.cells.assign(kBandCount, BandCell{});
-  chart.cells[5].usable = true;  // 20M
-  chart.cells[5].daysPercent = 95;
-  chart.cells[5].stars = "****";
+  chart.cells.assign(api::kBandCount, api::PredictionRow{});
+  api::PredictionRow& open = chart.cells[5];  // 20M
+  open.showsValues = true;
+  open.mode = "2F2";
+  open.daysPercent = 95;
+  open.signalDb = 51.6f;
+  open.qualityIndex = 49;
+  open.qualityStars = "****";
   chart.mufMhz = {21.0f};
   chart.lufMhz = {4.0f};
   chart.graylineHour = {true};
-  const std::string svg = BandChartSvg(chart, ChartCaption{"A TO B", "1 JAN 2000"});
+  const std::string svg = charts::BandChartSvg(chart, charts::ChartCaption{"A TO B", "1 JAN 2000"});
   const std::size_t cell = svg.find("<rect id=\"cell-20M-7\"");
   ASSERT_NE(cell, std::string::npos);
   const std::string element = svg.substr(cell, svg.find("</rect>", cell) - cell);
   EXPECT_NE(element.find("fill=\"" + std::string(DaysLevelFill(6)) + "\""), std::string::npos) << element;
+  // The tooltip holds the whole cell, the signal also as an S-meter reading.
+  EXPECT_NE(element.find("<title>20M 7 UTC: 2F2, 95 % DAYS, 52 DB (S9+10), QUALITY 49 ****</title>"), std::string::npos)
+      << element;
   EXPECT_NE(svg.find(">****</text>", cell), std::string::npos);
   EXPECT_NE(svg.find("<rect id=\"cell-10M-7\" class=\"cell\" x=\"97\" y=\"301\" width=\"32\" height=\"22\" fill=\"" +
-                     std::string(DaysLevelFill(0)) + "\">"),
+                     std::string(charts::BandCellFill(0)) + "\"><title>10M 7 UTC: NO USABLE MODE</title>"),
             std::string::npos);
   EXPECT_NE(svg.find("class=\"grayline-mark\""), std::string::npos);
+  // Every band is a labelled line on the curve panel; the legend explains the stars.
+  for (const api::AmateurBand& band : api::AmateurBands()) {
+    EXPECT_NE(svg.find("id=\"band-" + std::string(band.name) + "\""), std::string::npos) << band.name;
+  }
+  EXPECT_NE(svg.find("**** 40 OR MORE"), std::string::npos);
 
-  HourlyMufTable table;
+  api::HourlyMuf table;
   for (std::size_t hour = 0; hour < 24; ++hour) {
     table.mufMhz[hour] = 20.0f;
     table.lufMhz[hour] = 5.0f;
   }
   table.mufMhz[3] = std::numeric_limits<float>::quiet_NaN();
-  const std::string muf = MufChartSvg(table, std::vector<bool>(24, false), ChartCaption{"A TO B", "1 JAN 2000"});
+  const std::string muf =
+      charts::MufChartSvg(table, std::vector<bool>(24, false), charts::ChartCaption{"A TO B", "1 JAN 2000"});
   const std::size_t curve = muf.find("id=\"muf-curve\"");
   ASSERT_NE(curve, std::string::npos);
   const std::size_t points = muf.find("points=\"", curve) + 8;
   const std::string list = muf.substr(points, muf.find('"', points) - points);
   EXPECT_EQ(std::count(list.begin(), list.end(), ','), 23);
   EXPECT_EQ(muf.find("nan"), std::string::npos);
+  EXPECT_NE(muf.find("id=\"band-20M\""), std::string::npos);
 }
 
 TEST(SvgTextTest, XmlTextEscapesMarkupAndReplacesWhatXmlCannotHold) {
@@ -215,7 +231,7 @@ TEST(SvgTextTest, XmlTextEscapesMarkupAndReplacesWhatXmlCannotHold) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(XmlText(c.text), c.expected);
+    EXPECT_EQ(charts::XmlText(c.text), c.expected);
   }
 }
 

@@ -1,6 +1,7 @@
 // The one-shot subcommands through the real program: the same numbers and texts as the dialogue, the CSV and
 // JSON outputs read back, and every bad option refused with one line and status 2.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -29,7 +30,8 @@ class CommandLineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     work_ = fs::temp_directory_path() /
-            ("hopwise_cli_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+            ("hopwise_cli_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+             std::to_string(::getpid()));
     fs::remove_all(work_);
     fs::create_directories(work_);
   }
@@ -106,18 +108,20 @@ TEST_F(CommandLineTest, PredictTextEqualsTheReportFileOfTheDialogue) {
       Command(With(kPath, {"predict", "--freq", "14.2", "--from", "6", "--to", "12", "--format", "json"}));
   ASSERT_EQ(json.exitStatus, 0) << json.err;
   EXPECT_NE(json.out.find("\"distanceKm\": 7662."), std::string::npos) << json.out;
-  // One JSON row per table row, the blank ones with null values.
-  std::size_t rows = 0;
-  for (std::size_t at = json.out.find("{\"timeUtc\""); at != std::string::npos;
-       at = json.out.find("{\"timeUtc\"", at + 1)) {
-    ++rows;
-  }
-  EXPECT_EQ(rows, 7u);
-  const ProcessResult python =
-      RunProcess("/usr/bin/python3", {"-c", "import json,sys; json.load(sys.stdin)"}, work_, json.out, {});
-  if (python.exitStatus != 127) {
-    EXPECT_EQ(python.exitStatus, 0) << python.err;
-  }
+  // One JSON row per table row, the blank ones with null values; each end with its locator; the signal also as
+  // an S-meter reading.
+  const ProcessResult python = RunProcess("/usr/bin/python3",
+                                          {"-c",
+                                           "import json,sys\n"
+                                           "d=json.load(sys.stdin)\n"
+                                           "rows=d['rows']\n"
+                                           "assert all(r['dbOverS9']==r['signalDb']-40 for r in rows if r['mode'])\n"
+                                           "print(len(rows), d['inputs']['transmitter']['locator'],"
+                                           " d['inputs']['receiver']['locator'], rows[0]['sMeter'])"},
+                                          work_, json.out, {});
+  if (python.exitStatus == 127) GTEST_SKIP() << "python3 is not installed";
+  EXPECT_EQ(python.exitStatus, 0) << python.err;
+  EXPECT_EQ(python.out, "7 CN88ij IO91wm S9+10\n");
 }
 
 TEST_F(CommandLineTest, SunTextEqualsTheDialoguesReportAndTheStoredTransmitterIsUsed) {
@@ -173,7 +177,7 @@ TEST_F(CommandLineTest, HopsAndOutputFile) {
   const auto rows = CsvRows(ReadFile(work_ / "hops.csv"));
   ASSERT_EQ(rows.size(), 4u);  // heading and the three hops of the minimum-hop path
   EXPECT_EQ(rows[1][0], "1");
-  const ProcessResult text = Command(With(kPath, {"hops", "--time", "12", "--hops", "2.5"}));
+  const ProcessResult text = Command(With(kPath, {"hops", "--time", "12", "--hops", "2"}));
   EXPECT_NE(text.out.find("HOP = 2   DISTANCE ="), std::string::npos) << text.out;
   EXPECT_EQ(text.out.find("HOP = 3 "), std::string::npos);
 }

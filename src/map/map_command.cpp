@@ -1,4 +1,4 @@
-#include "cli/map_command.h"
+#include "map/map_command.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>
