@@ -224,7 +224,7 @@ TEST_F(MapCommandTest, BadInputIsRefusedWithOneLine) {
       {{"--freq", "14.2", "--from", "1", "--to", "2", "--svg", "map.svg"}, "hour placeholder"},
       {{"--freq", "14.2", "--svg", "%02d-%02d.svg"}, "one hour placeholder"},
       {{"--freq", "14.2", "--rx", "10,10"}, "unknown option"},
-      {{"--freq", "14.2", "--power", "0"}, "--power"},
+      {{"--freq", "14.2", "--power", "-1"}, "--power"},  // 0 is the default power, as everywhere
   };
   for (const Case& c : cases) {
     std::vector<std::string> args{"map"};
