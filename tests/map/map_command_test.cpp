@@ -149,22 +149,23 @@ std::pair<double, double> OnEquirectangular(double latitude, double longitudeEas
 
 TEST_F(MapCommandTest, CellsEqualThePredictionOfTheirReceiverAndHour) {
   const std::vector<std::string> common{"--tx", "48.4N,123.3W,VICTORIA", "--date", "1990-12-21", "--ssn", "105"};
-  std::vector<std::string> args{"map", "--freq", "14.2", "--from", "20", "--to", "21", "--step", "15", "--format",
-                                "csv"};
+  std::vector<std::string> args{"map", "--freq", "14.2", "--from",   "20", "--to",
+                                "21",  "--step", "15",   "--format", "csv"};
   args.insert(args.end(), common.begin(), common.end());
   const ProcessResult map = Command(args);
   ASSERT_EQ(map.exitStatus, 0) << map.err;
   const auto rows = CsvRows(map.out);
   ASSERT_EQ(rows.size(), 1u + 2u * 12u * 24u);
   EXPECT_EQ(rows[0], (std::vector<std::string>{"hour_utc", "latitude_deg", "longitude_deg", "distance_km",
-                                               "bearing_deg", "reach", "mode", "elevation_deg", "days",
-                                               "days_percent", "signal_db", "quality_index", "quality_stars"}));
+                                               "bearing_deg", "reach", "mode", "elevation_deg", "days", "days_percent",
+                                               "signal_db", "quality_index", "quality_stars"}));
   int open = 0, closed = 0;
   for (std::size_t i = 1; i < rows.size(); i += 23) {
     const auto& row = rows[i];
     ASSERT_EQ(row.size(), 13u);
-    std::vector<std::string> predictArgs{"predict", "--rx", row[1] + "," + row[2], "--freq", "14.2", "--from",
-                                         row[0],    "--to", row[0],               "--format", "csv"};
+    std::vector<std::string> predictArgs{
+        "predict",  "--rx", row[1] + "," + row[2], "--freq", "14.2", "--from", row[0], "--to", row[0],
+        "--format", "csv"};
     predictArgs.insert(predictArgs.end(), common.begin(), common.end());
     const ProcessResult predict = Command(predictArgs);
     ASSERT_EQ(predict.exitStatus, 0) << predict.err;
@@ -190,13 +191,13 @@ TEST_F(MapCommandTest, CellsEqualThePredictionOfTheirReceiverAndHour) {
   ASSERT_EQ(json.exitStatus, 0) << json.err;
   const std::string python = FindProgram("python3");
   if (python.empty()) GTEST_SKIP() << "python3 is not installed";
-  const ProcessResult check = RunProcess(
-      python,
-      {"-c",
-       "import json,sys\nd=json.load(sys.stdin)\nprint(d['command'], d['inputs']['transmitter']['name'], "
-       "d['inputs']['frequencyMhz'], d['grid']['rows'], len(d['hours']), len(d['hours'][0]['cells']), "
-       "sum(c['reach'] == 'open' for h in d['hours'] for c in h['cells']))"},
-      work_, json.out, {});
+  const ProcessResult check =
+      RunProcess(python,
+                 {"-c",
+                  "import json,sys\nd=json.load(sys.stdin)\nprint(d['command'], d['inputs']['transmitter']['name'], "
+                  "d['inputs']['frequencyMhz'], d['grid']['rows'], len(d['hours']), len(d['hours'][0]['cells']), "
+                  "sum(c['reach'] == 'open' for h in d['hours'] for c in h['cells']))"},
+                 work_, json.out, {});
   std::size_t openRows = 0;
   for (std::size_t i = 1; i < rows.size(); ++i) openRows += rows[i][5] == "open" ? 1 : 0;
   EXPECT_EQ(check.out, "map VICTORIA 14.2 12 2 288 " + std::to_string(openRows) + "\n") << check.err;
@@ -265,8 +266,8 @@ TEST_F(MapCommandTest, TerminalMapIsAsWideAsAskedAndPlainWhenPiped) {
   EXPECT_NE(all[33].find("% DAYS:"), std::string::npos);
 
   // Below 80 columns the map still takes 80.
-  const ProcessResult narrow = Command({"map", "--tx", "51.5N,0.1W", "--freq", "7.1", "--hour", "0", "--step", "10"},
-                                       {{"COLUMNS", "40"}});
+  const ProcessResult narrow =
+      Command({"map", "--tx", "51.5N,0.1W", "--freq", "7.1", "--hour", "0", "--step", "10"}, {{"COLUMNS", "40"}});
   ASSERT_EQ(narrow.exitStatus, 0) << narrow.err;
   std::istringstream narrowLines(narrow.out);
   std::size_t count = 0;
@@ -308,8 +309,8 @@ TEST_F(MapCommandTest, SvgMapsRenderWithTheTransmitterLandAndNight) {
   ASSERT_EQ(colours.size(), 4u);
   EXPECT_GT(colours[0].r, 180);  // the red marker
   EXPECT_LT(colours[0].g, 80);
-  EXPECT_GT(colours[1].r, colours[1].b + 15);  // sandy land
-  EXPECT_GT(colours[2].b, colours[2].r + 10);  // blue sea
+  EXPECT_GT(colours[1].r, colours[1].b + 15);          // sandy land
+  EXPECT_GT(colours[2].b, colours[2].r + 10);          // blue sea
   EXPECT_LT(colours[3].Sum(), colours[2].Sum() - 60);  // the same sea at night
 
   // On the azimuthal map: the marker in the middle, the Sahara on land, the corner outside the disc white.
