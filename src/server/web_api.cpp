@@ -160,14 +160,14 @@ Answer Refusal(const Endpoint& endpoint, const std::string& err) {
 Answer ErrorAnswer(int status, std::string_view reason) {
   nlohmann::json body;
   body["error"] = {{"parameter", nullptr}, {"reason", std::string(reason)}};
-  return Answer{status, "application/json", body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n"};
+  return Answer{status, kJsonMediaType, body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n"};
 }
 
 Answer BadRequest(std::optional<std::string_view> parameter, std::string_view reason) {
   nlohmann::json body;
   body["error"] = {{"parameter", parameter ? nlohmann::json(std::string(*parameter)) : nlohmann::json(nullptr)},
                    {"reason", std::string(reason)}};
-  return Answer{400, "application/json", body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n"};
+  return Answer{400, kJsonMediaType, body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n"};
 }
 
 bool IsAnswerPath(std::string_view path) {
@@ -227,7 +227,7 @@ Answer AnswerRequest(std::string_view path, const QueryParameters& query, const 
     const CommandRun run = RunCommand(arguments, environment);
     if (run.status == 2) return Refusal(*endpoint, run.err);
     if (run.status != 0) return ErrorAnswer(500, "the answer could not be computed");
-    return Answer{200, "application/json", run.out};
+    return Answer{200, kJsonMediaType, run.out};
   }
   const MemoryFile chart;
   if (!chart.Valid()) return ErrorAnswer(503, "no memory for the chart");
@@ -236,7 +236,7 @@ Answer AnswerRequest(std::string_view path, const QueryParameters& query, const 
   const CommandRun run = RunCommand(arguments, environment);
   if (run.status == 2) return Refusal(*endpoint, run.err);
   if (run.status != 0) return ErrorAnswer(500, "the chart could not be drawn");
-  return Answer{200, "image/svg+xml", chart.Contents()};
+  return Answer{200, kSvgMediaType, chart.Contents()};
 }
 
 }  // namespace hopwise::web

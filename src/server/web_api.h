@@ -13,6 +13,12 @@
 
 namespace hopwise::web {
 
+// The media types of the answers. Named with their character set, which also keeps the HTTP library from
+// compressing them: over the loopback compression costs far more than it saves (its Brotli, at the highest
+// quality, takes seconds for a coverage map's JSON).
+inline constexpr const char* kJsonMediaType = "application/json; charset=utf-8";
+inline constexpr const char* kSvgMediaType = "image/svg+xml; charset=utf-8";
+
 // One answer: an HTTP status, its media type and its body.
 struct Answer {
   int status = 200;

@@ -321,7 +321,7 @@ WebServer::WebServer(std::function<AppEnvironment()> environment, ServerLimits l
     // Requests the library refuses itself (too long, malformed): the same JSON form as every other refusal.
     if (response.body.empty()) {
       SetCommonHeaders(response);
-      response.set_content(ErrorAnswer(response.status, RefusalReason(response.status)).body, "application/json");
+      response.set_content(ErrorAnswer(response.status, RefusalReason(response.status)).body, kJsonMediaType);
     }
   });
 }

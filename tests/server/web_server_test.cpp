@@ -116,10 +116,12 @@ TEST_F(WebServerTest, AnswersEqualTheOneShotCommandsJson) {
     command.insert(command.end(), {"--format", "json"});
     const testing::ProcessResult expected = RunProcess(HOPWISE_BINARY, command, work.path(), "", {});
     ASSERT_EQ(expected.exitStatus, 0) << expected.err;
-    const httplib::Result answer = Get(c.target);
+    // As a browser asks: the answers come uncompressed (compressing a map took seconds).
+    const httplib::Result answer = client_->Get(c.target.c_str(), httplib::Headers{{"Accept-Encoding", "gzip, br"}});
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 200);
-    EXPECT_EQ(answer->get_header_value("Content-Type"), "application/json");
+    EXPECT_FALSE(answer->has_header("Content-Encoding"));
+    EXPECT_EQ(answer->get_header_value("Content-Type"), "application/json; charset=utf-8");
     EXPECT_EQ(answer->body, expected.out);
   }
 }
@@ -144,7 +146,7 @@ TEST_F(WebServerTest, ChartsEqualTheOneShotCommandsSvg) {
     const httplib::Result answer = Get(c.target);
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 200);
-    EXPECT_EQ(answer->get_header_value("Content-Type"), "image/svg+xml");
+    EXPECT_EQ(answer->get_header_value("Content-Type"), "image/svg+xml; charset=utf-8");
     EXPECT_EQ(answer->body, ReadFile(work.path() / "chart.svg"));
   }
 }
@@ -196,7 +198,7 @@ TEST_F(WebServerTest, BadParametersAreRefusedWithTheirName) {
     const httplib::Result answer = Get(target);
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 400);
-    EXPECT_EQ(answer->get_header_value("Content-Type"), "application/json");
+    EXPECT_EQ(answer->get_header_value("Content-Type"), "application/json; charset=utf-8");
     const nlohmann::json body = nlohmann::json::parse(answer->body);
     EXPECT_EQ(body["error"]["parameter"], parameter);
     EXPECT_FALSE(body["error"]["reason"].get<std::string>().empty());
