@@ -12,10 +12,9 @@ namespace hopwise {
 
 namespace {
 
-constexpr float kKmPerDegree = 111.1f;  // path arc of a typed distance
 // A typed distance is a great-circle path: the whole circle at most. Far beyond it the F2 MUF of the hop grows
 // past single precision.
-constexpr float kLongestPathKm = 40074.0f;
+constexpr float kLongestPathKm = kEarthCircumferenceKm;
 constexpr float kHoursPerDay = 24.0f;
 
 MufPathInputs ModelInputs(const MufTablesRecords& records) {

@@ -14,6 +14,12 @@ namespace hopwise {
 constexpr float kDegToRad = 0.01745329f;  // radians per degree
 constexpr float kRadToDeg = 57.2958f;     // degrees per radian
 
+// The Earth as the path figures measure it.
+inline constexpr float kEarthRadiusKm = 6367.0f;
+inline constexpr float kEarthCircumferenceKm = 40074.0f;  // a great circle: the long path is this less the short one
+inline constexpr float kKmPerDegree = 111.1f;             // path distance per degree of central angle
+inline constexpr float kHopKmPerDegree = 111.111f;        // ground distance per degree of hops and control points
+
 // A place on the Earth's surface.
 struct GeoPoint {
   float latitudeDeg = 0.0f;   // north positive

@@ -9,8 +9,6 @@ namespace hopwise {
 
 namespace {
 
-constexpr float kKmPerDegree = 111.1f;             // path distance per degree of arc
-constexpr float kEarthCircumferenceKm = 40074.0f;  // long path = this minus the short path
 constexpr float kPoleLatitudeDeg = 90.0f;
 constexpr float kHalfTurnDeg = 180.0f;
 constexpr float kFullTurnDeg = 360.0f;

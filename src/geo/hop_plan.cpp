@@ -8,11 +8,8 @@ namespace hopwise {
 
 namespace {
 
-constexpr float kEarthRadiusKm = 6367.0f;
 constexpr float kF2HeightBaseKm = 275.0f;  // plus half the sunspot number
 constexpr float kELayerHeightKm = 115.0f;
-constexpr float kKmPerDegree = 111.1f;        // path distance per degree of arc
-constexpr float kRHopKmPerDegree = 111.111f;  // ground km per degree of an R hop
 constexpr float kShortPathLimitKm = 1000.0f;
 constexpr float kShortPathMinElevationDeg = 5.0f;
 constexpr float kMinElevationDeg = 1.0f;
@@ -86,7 +83,7 @@ int RHopLength(float sunspotNumber, float angleDeg) {
       break;
     }
   }
-  return static_cast<int>(std::nearbyint(arcDeg * 2.0f * kRHopKmPerDegree));
+  return static_cast<int>(std::nearbyint(arcDeg * 2.0f * kHopKmPerDegree));
 }
 
 }  // namespace hopwise

@@ -22,7 +22,6 @@ constexpr float kRightAngleDeg = 90.0f;
 
 // 6367 / (6367 + 115): ground radius over E-layer radius.
 constexpr float kELayerRadiusRatio = 0.9822586f;
-constexpr float kKmPerDegree = 111.111f;
 constexpr float kSearchStartKm = 1000.0f;
 constexpr float kSearchEndKm = 100.0f;
 constexpr float kCoarseStepLimitKm = 500.0f;
@@ -85,7 +84,7 @@ EPenetration FindEPenetration(float bearingDeg, float& hourUtc, float frequencyM
   float distanceKm = kSearchStartKm;
   for (;;) {
     result.penetrationKm = distanceKm;
-    const float arcDeg = distanceKm / kKmPerDegree;
+    const float arcDeg = distanceKm / kHopKmPerDegree;
     const float elevationDeg = HopElevationAngle(arcDeg, kELayerRadiusRatio);
     if (elevationDeg > kSteepestSearchDeg) {
       result.elevationDeg = kNoPenetrationDeg;

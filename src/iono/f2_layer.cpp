@@ -10,7 +10,6 @@ namespace hopwise {
 
 namespace {
 
-constexpr float kEarthRadiusKm = 6367.0f;
 constexpr float kRadPerMonth = 0.5235987f;
 constexpr float kMonthPhaseRad = 3.272492f;  // 6.25 months at 30 degrees per month
 constexpr float kSeasonShiftMonths = 6.0f;
@@ -21,6 +20,22 @@ constexpr float kMaxDays = 30.0f;
 constexpr float kDaysAtMuf = 15.0f;
 
 }  // namespace
+
+F2Inputs F2InputsOnPath(const PathGeometry& path, GeoPoint point, float hourUtc, float fractionalMonth,
+                        float sunspotNumber, float elevationDeg, float frequencyMhz) {
+  F2Inputs f2;
+  f2.point = point;
+  f2.hourUtc = hourUtc;
+  f2.fractionalMonth = fractionalMonth;
+  f2.sunspotNumber = sunspotNumber;
+  f2.elevationDeg = elevationDeg;
+  f2.frequencyMhz = frequencyMhz;
+  f2.pathDistanceKm = path.distanceKm;
+  f2.minFHops = path.minFHops;
+  f2.f2HeightBaseKm = path.f2HeightBaseKm;
+  f2.declinationDeg = path.declinationDeg;
+  return f2;
+}
 
 float EquatorCurveLatitude(float longitudeDeg) {
   const float lon = longitudeDeg < kEquatorCurveWrapLonDeg ? longitudeDeg + kFullCircleDeg : longitudeDeg;

@@ -4,6 +4,7 @@
 // the hop's F2 MUF and the days of the month on which the hop supports the frequency.
 
 #include "geo/coordinates.h"
+#include "geo/great_circle.h"
 
 namespace hopwise {
 
@@ -20,6 +21,11 @@ struct F2Inputs {
   float f2HeightBaseKm = 0.0f;  // 275 + sunspot number / 2
   float declinationDeg = 0.0f;  // solar declination of the prediction date
 };
+
+// The F2 inputs at `point` of a path: the hop plan's minimum F hops, its F2 height base and declination, and the
+// path distance, with the hour, date, activity, elevation and frequency of the candidate.
+[[nodiscard]] F2Inputs F2InputsOnPath(const PathGeometry& path, GeoPoint point, float hourUtc, float fractionalMonth,
+                                      float sunspotNumber, float elevationDeg, float frequencyMhz);
 
 // What the F2 model finds there.
 struct F2Result {

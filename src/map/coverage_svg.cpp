@@ -22,9 +22,9 @@ constexpr double kLegendHeight = 74.0;
 constexpr double kAzimuthalRasterUnits = 2.0;  // cell size of the shading of the azimuthal map
 constexpr double kSunRasterUnits = 3.0;        // cell size of the night and grayline shading
 constexpr double kMostDegPerSegment = 1.0;     // coast segments longer than this are drawn as a curve
-constexpr double kBreakFraction = 0.25;  // a projected step longer than this part of the picture breaks the line
+constexpr double kBreakFraction = 0.25;        // a projected step longer than this part of the picture breaks the line
 constexpr double kRingSpacingKm = 5000.0;
-constexpr double kKmPerDegree = 111.1;  // as the path distances count them
+constexpr double kRingKmPerDegree = 111.1;  // as the path distances count them
 constexpr int kTickEveryDeg = 10;
 constexpr int kLabelledTickEveryDeg = 30;
 constexpr int kMinutesPerHour = 60;
@@ -66,8 +66,7 @@ std::string Rect(double x, double y, double width, double height, std::string_vi
 
 // Runs of equal classes along raster rows of `cell` units over the map: each run of a class above 0 becomes one
 // rectangle of that class's fill. `classify` gets the place under a cell's centre.
-std::string RasterRuns(const MapFrame& frame, double cellX, double cellY,
-                       const std::function<int(GeoPoint)>& classify,
+std::string RasterRuns(const MapFrame& frame, double cellX, double cellY, const std::function<int(GeoPoint)>& classify,
                        const std::function<std::string_view(int)>& fill) {
   std::string out;
   const auto columns = static_cast<int>(std::ceil(frame.Width() / cellX));
@@ -188,8 +187,8 @@ std::string CoverageMapSvg(const CoverageMap& map, std::size_t hourIndex, MapQua
            "\" fill=\"" + kSeaFill + "\"/>\n";
     out += "<g clip-path=\"url(#disc)\">\n";
   } else {
-    out += "<rect id=\"sea\" x=\"0\" y=\"0\" width=\"" + Num(layout.mapWidth) + "\" height=\"" +
-           Num(layout.mapHeight) + "\" fill=\"" + kSeaFill + "\"/>\n";
+    out += "<rect id=\"sea\" x=\"0\" y=\"0\" width=\"" + Num(layout.mapWidth) + "\" height=\"" + Num(layout.mapHeight) +
+           "\" fill=\"" + kSeaFill + "\"/>\n";
   }
 
   // Land: every ring that projects without a break.
@@ -206,8 +205,7 @@ std::string CoverageMapSvg(const CoverageMap& map, std::size_t hourIndex, MapQua
   // The cells: open ones shaded by the quantity, those in the skip zone marked.
   const std::size_t skipClass = static_cast<std::size_t>(kDaysLevels);
   const auto cellClass = [&](GeoPoint place) {
-    const CoverageCell& cell =
-        hour.cells[map.grid.CellAt(place.latitudeDeg, -static_cast<double>(place.longitudeDeg))];
+    const CoverageCell& cell = hour.cells[map.grid.CellAt(place.latitudeDeg, -static_cast<double>(place.longitudeDeg))];
     if (cell.reach == CellReach::kInsideFirstHop) return static_cast<int>(skipClass);
     return ShadeScaleIndex(quantity, ShadeLevel(quantity, cell));
   };
@@ -229,8 +227,8 @@ std::string CoverageMapSvg(const CoverageMap& map, std::size_t hourIndex, MapQua
       [](int) { return std::string_view(kNightFill); });
   out += "</g>\n";
   const auto year = static_cast<std::int16_t>(std::clamp(request.date.year, 1950, 9999));
-  const std::int16_t dayOfYear = DayOfYear(static_cast<std::int16_t>(request.date.day),
-                                           static_cast<std::int16_t>(request.date.month));
+  const std::int16_t dayOfYear =
+      DayOfYear(static_cast<std::int16_t>(request.date.day), static_cast<std::int16_t>(request.date.month));
   out += "<g id=\"grayline\" fill-opacity=\"" + std::string(kGraylineOpacity) + "\">\n";
   out += RasterRuns(
       frame, kSunRasterUnits, kSunRasterUnits,
@@ -258,13 +256,13 @@ std::string CoverageMapSvg(const CoverageMap& map, std::size_t hourIndex, MapQua
     out += "</g>\n";
     // Range rings every 5000 km, and the rim (the antipode).
     out += "<g id=\"range-rings\" fill=\"none\" stroke=\"#555555\" stroke-width=\"0.6\" stroke-dasharray=\"2 3\">\n";
-    for (double km = kRingSpacingKm; km / kKmPerDegree < 180.0; km += kRingSpacingKm) {
+    for (double km = kRingSpacingKm; km / kRingKmPerDegree < 180.0; km += kRingSpacingKm) {
       out += "<circle cx=\"" + Num(centre.x) + "\" cy=\"" + Num(centre.y) + "\" r=\"" +
-             Num(km / kKmPerDegree / 180.0 * radius) + "\"/>\n";
+             Num(km / kRingKmPerDegree / 180.0 * radius) + "\"/>\n";
     }
     out += "</g>\n";
-    for (double km = kRingSpacingKm; km / kKmPerDegree < 180.0; km += kRingSpacingKm) {
-      const PlanePoint at = frame.AtArc(km / kKmPerDegree, 0.0);
+    for (double km = kRingSpacingKm; km / kRingKmPerDegree < 180.0; km += kRingSpacingKm) {
+      const PlanePoint at = frame.AtArc(km / kRingKmPerDegree, 0.0);
       out += Text(at.x + 3.0, at.y - 3.0, std::to_string(static_cast<int>(km)) + " KM", 9, "start",
                   "fill=\"#333333\" class=\"range-label\"");
     }
@@ -340,8 +338,8 @@ std::string CoverageMapSvg(const CoverageMap& map, std::size_t hourIndex, MapQua
   out += LegendSwatch(x, y, kGraylineFill, kGraylineOpacity);
   out += Text(x + 18.0, y, "GRAYLINE", 11);
   x += 90.0;
-  out += "<circle cx=\"" + Num(x + 7.0) + "\" cy=\"" + Num(y - 4.0) + "\" r=\"5\" fill=\"" + kTransmitterFill +
-         "\"/>\n";
+  out +=
+      "<circle cx=\"" + Num(x + 7.0) + "\" cy=\"" + Num(y - 4.0) + "\" r=\"5\" fill=\"" + kTransmitterFill + "\"/>\n";
   out += Text(x + 18.0, y, "TRANSMITTER", 11);
   out += "</g>\n";
   out += "</svg>\n";

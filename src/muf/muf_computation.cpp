@@ -10,7 +10,6 @@ namespace hopwise {
 namespace {
 
 constexpr float kMufCapMhz = 100.0f;
-constexpr float kListingKmPerDegree = 111.111f;  // hop arc of the per-hop listing
 constexpr float kHoursPerDay = 24.0f;
 constexpr int kHoursInTable = 24;
 
@@ -19,18 +18,8 @@ GeoPoint PointAtArc(const MufPathInputs& in, float arcDeg) {
 }
 
 F2Result F2AtArc(const MufPathInputs& in, float arcDeg, float hourUtc, float elevationDeg) {
-  F2Inputs f2;
-  f2.point = PointAtArc(in, arcDeg);
-  f2.hourUtc = hourUtc;
-  f2.fractionalMonth = in.fractionalMonth;
-  f2.sunspotNumber = in.sunspotNumber;
-  f2.elevationDeg = elevationDeg;
-  f2.frequencyMhz = in.frequencyMhz;
-  f2.pathDistanceKm = in.path.distanceKm;
-  f2.minFHops = in.path.minFHops;
-  f2.f2HeightBaseKm = in.path.f2HeightBaseKm;
-  f2.declinationDeg = in.path.declinationDeg;
-  return F2AtControlPoint(f2);
+  return F2AtControlPoint(F2InputsOnPath(in.path, PointAtArc(in, arcDeg), hourUtc, in.fractionalMonth, in.sunspotNumber,
+                                         elevationDeg, in.frequencyMhz));
 }
 
 // The E model may raise a negative hour by a day; the caller's hour keeps the raised value.
@@ -77,7 +66,7 @@ HopMufListing ComputeHopMufs(const MufPathInputs& in, float hopCount, float elev
   const float hops = BoundedHops(hopCount);
   if (!(hops > 0.0f)) return listing;
   const float distanceKm = in.path.distanceKm;
-  listing.hopArcDeg = distanceKm / (hops * kListingKmPerDegree);
+  listing.hopArcDeg = distanceKm / (hops * kHopKmPerDegree);
   listing.hopLengthKm = distanceKm / hops;
   float hourUtc = timeUtc;
   for (float k = 0.5f; k <= hops - 0.5f; k += 1.0f) {

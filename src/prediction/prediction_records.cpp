@@ -10,6 +10,23 @@ bool ShowsValues(const ModeResult& result) {
   return result.days != 0.0f && !(result.signalDb < kWeakestShownSignalDb);
 }
 
+bool StepMovesTime(const RunOptions& run) {
+  const float start = run.startHourUtc;
+  const float end = run.endHourUtc;
+  const float step = run.stepHours;
+  if (!std::isfinite(start) || !std::isfinite(end) || !std::isfinite(step)) return false;
+  return start + step != start && end + step != end;
+}
+
+bool WindowRuns(const RunOptions& run) {
+  if (!StepMovesTime(run)) return false;
+  return run.stepHours < 0.0f ? run.endHourUtc <= run.startHourUtc : run.endHourUtc >= run.startHourUtc;
+}
+
+bool TimeInWindow(float timeUtc, const RunOptions& run) {
+  return run.stepHours < 0.0f ? timeUtc >= run.endHourUtc : timeUtc <= run.endHourUtc;
+}
+
 void ClearResultStore(ResultStore& store) { store.rows.clear(); }
 
 void AddResultRow(ResultStore& store, ResultRow row) { store.rows.push_back(std::move(row)); }

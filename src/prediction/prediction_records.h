@@ -47,6 +47,14 @@ struct RunOptions {
 inline constexpr float kEarliestHourUtc = -24.0f;
 inline constexpr float kLatestHourUtc = 48.0f;
 
+// The step moves the time: the window and the step are finite and the step changes both ends of the window (a step
+// of 0, or one lost in the rounding of the times, would never end the window).
+[[nodiscard]] bool StepMovesTime(const RunOptions& run);
+// The window computes a step: the step moves the time and runs from the start towards the end.
+[[nodiscard]] bool WindowRuns(const RunOptions& run);
+// A step time still in the window: up to the end, or down to it with a negative step.
+[[nodiscard]] bool TimeInWindow(float timeUtc, const RunOptions& run);
+
 // One recorded mode at one time step.
 struct ModeResult {
   float timeUtc = 0.0f;

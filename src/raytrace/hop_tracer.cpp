@@ -199,18 +199,9 @@ class Walk {
     for (;;) {
       t_.position += kQuarterHop;
       PlacePoint();
-      F2Inputs f2;
-      f2.point = t_.controlPoint.point;
-      f2.hourUtc = search_.timeUtc;
-      f2.fractionalMonth = in_.fractionalMonth;
-      f2.sunspotNumber = in_.solar.sunspotNumber;
-      f2.elevationDeg = Elevation();
-      f2.frequencyMhz = Frequency();
-      f2.pathDistanceKm = DistanceKm();
-      f2.minFHops = in_.path.minFHops;
-      f2.f2HeightBaseKm = in_.path.f2HeightBaseKm;
-      f2.declinationDeg = in_.path.declinationDeg;
-      t_.controlPoint.f2 = layers_.F2Layer(f2);
+      t_.controlPoint.f2 =
+          layers_.F2Layer(F2InputsOnPath(in_.path, t_.controlPoint.point, search_.timeUtc, in_.fractionalMonth,
+                                         in_.solar.sunspotNumber, Elevation(), Frequency()));
       const float s = t_.controlPoint.f2.days;
       if (s < t_.days) t_.days = s;
       if (t_.days < kLeastDays) return Step::kFLayerFailure;

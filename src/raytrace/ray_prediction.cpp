@@ -11,7 +11,6 @@ namespace hopwise {
 namespace {
 
 constexpr float kHoursPerDay = 24.0f;
-constexpr float kEarthRadiusKm = 6367.0f;
 constexpr float kShortPathLimitKm = 1750.0f;
 constexpr float kSingleEHopHeightKm = 115.0f;
 constexpr float kLowBandMhz = 3.5f;
@@ -21,17 +20,6 @@ constexpr float kMiddleBandFloorDeg = 20.0f;
 
 // Where the search goes next within a step.
 enum class Next { kNewHopCount, kCandidate, kNextHalfHop, kHalfHopTest, kDecide, kStepOver };
-
-// The window computes anything only when the step runs towards the end, and only with a step that moves the
-// times at both ends of the window (a step of 0, or one lost in the rounding of the times, would never end).
-bool WindowRuns(const RunOptions& run) {
-  const float start = run.startHourUtc;
-  const float end = run.endHourUtc;
-  const float step = run.stepHours;
-  if (!std::isfinite(start) || !std::isfinite(end) || !std::isfinite(step)) return false;
-  if (start + step == start || end + step == end) return false;
-  return (step < 0.0f && end <= start) || (step >= 0.0f && end >= start);
-}
 
 // The first hop count of a step: the hop plan's minimum, at least 1; past the search bound the step records a
 // failed mode at once.
@@ -222,7 +210,7 @@ float RunRayPrediction(RayObserver& observer, const RayPredictionInputs& in, Ray
     highestElevationDeg = search.maxElevationDeg;
     if (engine.dayWrapped) search.timeUtc += kHoursPerDay;
     search.timeUtc += run.stepHours;
-    const bool goesOn = run.stepHours < 0.0f ? search.timeUtc >= run.endHourUtc : search.timeUtc <= run.endHourUtc;
+    const bool goesOn = TimeInWindow(search.timeUtc, run);
     // The time must move on in the step's direction: the E layer raising a negative hour by 24 would otherwise
     // send a counting-down window back up for ever.
     const bool movedOn = run.stepHours < 0.0f ? search.timeUtc < enteredAtUtc : search.timeUtc > enteredAtUtc;

@@ -133,11 +133,16 @@ void WriteMethodLine(OutputChannel& channel, const ReportContext& context) {
   channel.EndLine();
 }
 
-void WriteColumnHeading(OutputChannel& channel, const RunOptions& run) {
+}  // namespace
+
+void WriteResultsColumnHeading(OutputChannel& channel, const RunOptions& run, bool withMufColumns) {
   channel.WriteText("UTC");
   if (run.skewOption) {
     WriteAt(channel, 8, "RX SKEW");
     WriteAt(channel, 19, "TX SKEW");
+  } else if (withMufColumns) {
+    if (!run.zoneMethod) WriteAt(channel, 10, "LUF, MHZ");
+    WriteAt(channel, 20, "MUF, MHZ");
   }
   WriteAt(channel, 31, "MODE");
   WriteAt(channel, 43, "DEG");
@@ -146,6 +151,8 @@ void WriteColumnHeading(OutputChannel& channel, const RunOptions& run) {
   WriteAt(channel, 70, "QI");
   channel.EndLine();
 }
+
+namespace {
 
 void WritePathReportHeader(OutputChannel& channel, const ReportContext& context) {
   const PathGeometry& path = context.path;
@@ -168,7 +175,7 @@ void WritePathReportHeader(OutputChannel& channel, const ReportContext& context)
   WriteMethodLine(channel, context);
   WriteGraylineLines(channel, context);
   channel.EndLine();
-  WriteColumnHeading(channel, context.run);
+  WriteResultsColumnHeading(channel, context.run, false);
   channel.EndLine();
 }
 

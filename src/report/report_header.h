@@ -13,6 +13,11 @@ enum class ReportHeaderVariant {
   kZoneRunHeader,     // the zone method before its computation, on a cleared screen; ends with the wait line
 };
 
+// The column heading of the results, at the start of a line, with its line end: "UTC", the skew columns with the
+// skew option, then MODE, DEG, % DAYS, DB>0.5 uV and QI. `withMufColumns` (under the rows) also labels the LUF and
+// MUF columns, which stay blank: both for ray tracing, the MUF only for the plain zone method.
+void WriteResultsColumnHeading(OutputChannel& channel, const RunOptions& run, bool withMufColumns);
+
 // Writes the header variant through the open channel, line by line, with its roundings: the distance rounded
 // down (path report, MUF table) or to the nearest (zone run), bearings to the nearest with halves to even
 // (the MUF table rounds the transmitter bearing half up), the flux to the nearest. An end with no sunrise or

@@ -67,30 +67,6 @@ std::string SkewField(float skewDeg) {
   return PadLeft(text, kSkewFieldWidth);
 }
 
-void WriteAt(OutputChannel& channel, int column, std::string_view text) {
-  channel.ToColumn(column);
-  channel.WriteText(text);
-}
-
-// The column heading under the rows; the skew option labels the two skew columns, the ray-tracing method labels
-// the same columns as LUF and MUF (which stay blank), the plain zone method leaves out the LUF label.
-void WriteFooterHeading(OutputChannel& channel, const RunOptions& run) {
-  WriteAt(channel, 1, "UTC");
-  if (run.skewOption) {
-    WriteAt(channel, 8, "RX SKEW");
-    WriteAt(channel, 19, "TX SKEW");
-  } else {
-    if (!run.zoneMethod) WriteAt(channel, 10, "LUF, MHZ");
-    WriteAt(channel, 20, "MUF, MHZ");
-  }
-  WriteAt(channel, 31, "MODE");
-  WriteAt(channel, 43, "DEG");
-  WriteAt(channel, 50, "% DAYS");
-  WriteAt(channel, 58, "DB>0.5 uV");
-  WriteAt(channel, 70, "QI");
-  channel.EndLine();
-}
-
 void WriteRow(OutputChannel& channel, const ResultRow& row, bool skewOption) {
   channel.WriteText(ResultRowText(row, skewOption));
   channel.EndLine();
@@ -125,7 +101,7 @@ void WriteResultsReport(OutputChannel& channel, const ResultStore& store, const 
     for (const ResultRow& row : store.rows) WriteRow(channel, row, context.run.skewOption);
   }
   channel.EndLine();
-  WriteFooterHeading(channel, context.run);
+  WriteResultsColumnHeading(channel, context.run, true);
   if (screen != nullptr) {
     screen->Write("PRESS ANY KEY TO CONTINUE");
     screen->EndLine();

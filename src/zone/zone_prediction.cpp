@@ -21,7 +21,6 @@
 namespace hopwise {
 namespace {
 
-constexpr float kKmPerDegreeOfHop = 111.111f;  // places the control points of the minimum-hop path
 constexpr float kLowFrequencyMhz = 2.0f;
 constexpr float kLowFrequencyEndAngleLimitDeg = 50.0f;  // highest acceptable end angle below 2 MHz
 constexpr float kEndAngleLimitDeg = 20.0f;              // and from 2 MHz on
@@ -69,19 +68,6 @@ int MinimumHops(float minFHops) {
   return static_cast<int>(minFHops);
 }
 
-// A time step moves the time only when adding it changes both ends of the window.
-bool StepMovesTime(const RunOptions& options) {
-  if (!std::isfinite(options.startHourUtc) || !std::isfinite(options.endHourUtc) || !std::isfinite(options.stepHours)) {
-    return false;
-  }
-  return options.startHourUtc + options.stepHours != options.startHourUtc &&
-         options.endHourUtc + options.stepHours != options.endHourUtc;
-}
-
-bool TimeInWindow(float timeUtc, const RunOptions& options) {
-  return options.stepHours < 0.0f ? timeUtc >= options.endHourUtc : timeUtc <= options.endHourUtc;
-}
-
 // B: the attempt's announcement and the reset of its values.
 void StartAttempt(ZoneObserver& observer, ZoneRun& run) {
   observer.AttemptStarted(run.timeUtc);
@@ -100,21 +86,12 @@ void StartAttempt(ZoneObserver& observer, ZoneRun& run) {
 // leaves no day.
 bool TestF2ControlPoints(ZoneObserver& observer, const ZoneRunInputs& in, ZoneRun& run) {
   const int hops = MinimumHops(in.path.minFHops);
-  const float hopArcDeg = in.path.distanceKm / (static_cast<float>(hops) * kKmPerDegreeOfHop);
+  const float hopArcDeg = in.path.distanceKm / (static_cast<float>(hops) * kHopKmPerDegree);
   for (int i = 0; i < hops; ++i) {
     const float k = static_cast<float>(i) + 0.5f;
-    F2Inputs f2;
-    f2.point = PointAlongPath(k * hopArcDeg, in.path.txBearingDeg, in.transmitter);
-    f2.hourUtc = run.timeUtc;
-    f2.fractionalMonth = in.fractionalMonth;
-    f2.sunspotNumber = in.solar.sunspotNumber;
-    f2.elevationDeg = in.path.minHopElevationDeg;
-    f2.frequencyMhz = in.station.frequencyMhz;
-    f2.pathDistanceKm = in.path.distanceKm;
-    f2.minFHops = in.path.minFHops;
-    f2.f2HeightBaseKm = in.path.f2HeightBaseKm;
-    f2.declinationDeg = in.path.declinationDeg;
-    const F2Result point = F2AtControlPoint(f2);
+    const F2Result point = F2AtControlPoint(F2InputsOnPath(
+        in.path, PointAlongPath(k * hopArcDeg, in.path.txBearingDeg, in.transmitter), run.timeUtc, in.fractionalMonth,
+        in.solar.sunspotNumber, in.path.minHopElevationDeg, in.station.frequencyMhz));
     run.minMufMhz = std::min(run.minMufMhz, point.mufMhz);
     run.days = std::min(run.days, point.days);
   }
@@ -273,13 +250,10 @@ bool ZoneMethodApplies(float distanceKm) { return distanceKm >= kZoneMethodShort
 ZoneRunResult RunZonePrediction(ZoneObserver& observer, const ZoneRunInputs& in, ResultStore& store) {
   if (!ZoneMethodApplies(in.path.distanceKm)) return ZoneRunResult::kPathTooShort;
   const RunOptions& options = in.run;
-  if (!StepMovesTime(options)) return ZoneRunResult::kComputed;
-  const bool anyStep = options.stepHours < 0.0f ? options.endHourUtc <= options.startHourUtc
-                                                : options.endHourUtc >= options.startHourUtc;
   ZoneRun run;
   run.skewOption = options.skewOption;
   run.timeUtc = options.startHourUtc;
-  bool inWindow = anyStep;
+  bool inWindow = WindowRuns(options);
   while (inWindow) {
     run.skewDisabled = false;
     while (RunAttempt(observer, in, run) == AttemptEnd::kRetryWithoutSkew) {
