@@ -112,7 +112,9 @@ class Walk {
   }
 
   // Places the control point at the current position along the path.
-  void PlacePoint() { t_.controlPoint.point = layers_.PointAt(path_, t_.position * search_.hopAngleDeg); }
+  void PlacePoint() {
+    t_.controlPoint.point = layers_.PointAt(in_.transmitter, in_.path.txBearingDeg, t_.position * search_.hopAngleDeg);
+  }
 
   void EvaluateELayer() {
     PlacePoint();
@@ -306,7 +308,6 @@ class Walk {
   ModeSearch& search_;
   TraceState& t_;
   LayerModels& layers_;
-  const GreatCircleWalk path_{in_.transmitter, in_.path.txBearingDeg};
   TraceOutcome outcome_ = TraceOutcome::kModeFailed;
 };
 

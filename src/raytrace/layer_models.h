@@ -1,6 +1,8 @@
 #pragma once
 // The two layer models the hop tracer asks at its control points, and where those points are. A run uses the E and F2
 // models of the ionosphere; a test puts scripted layers in their place to lead the tracer down each of its paths.
+#include <optional>
+
 #include "geo/coordinates.h"
 #include "geo/great_circle.h"
 #include "iono/e_layer.h"
@@ -12,8 +14,8 @@ class LayerModels {
  public:
   virtual ~LayerModels() = default;
 
-  // The control point `arcDeg` along the path.
-  [[nodiscard]] virtual GeoPoint PointAt(const GreatCircleWalk& path, float arcDeg);
+  // The control point `arcDeg` along the great circle from `start` on the initial bearing (PointAlongPath).
+  [[nodiscard]] virtual GeoPoint PointAt(GeoPoint start, float bearingDeg, float arcDeg);
 
   // foE, E MUF and ratio f / E MUF at a point for the hour, which is raised by 24 in place when negative.
   [[nodiscard]] virtual ELayerResult ELayer(float& hourUtc, GeoPoint point, float declinationDeg, float sunspotNumber,
@@ -22,6 +24,13 @@ class LayerModels {
   [[nodiscard]] virtual float ESecantAt(float elevationDeg);
   // The F2 layer at a control point for the hour as given.
   [[nodiscard]] virtual F2Result F2Layer(const F2Inputs& inputs);
+
+ protected:
+  // The great circle of the last PointAt, kept while the start and bearing stay the same (as they do for a path).
+  [[nodiscard]] const GreatCircleWalk& WalkFrom(GeoPoint start, float bearingDeg);
+
+ private:
+  std::optional<GreatCircleWalk> walk_;
 };
 
 }  // namespace hopwise

@@ -9,11 +9,11 @@ std::uint32_t Bits(float x) { return std::bit_cast<std::uint32_t>(x); }
 
 }  // namespace
 
-GeoPoint SharedLayers::PointAt(const GreatCircleWalk& path, float arcDeg) {
-  const std::array<std::uint32_t, 4> key{Bits(path.Start().latitudeDeg), Bits(path.Start().longitudeDeg),
-                                         Bits(path.BearingDeg()), Bits(arcDeg)};
+GeoPoint SharedLayers::PointAt(GeoPoint start, float bearingDeg, float arcDeg) {
+  const std::array<std::uint32_t, 4> key{Bits(start.latitudeDeg), Bits(start.longitudeDeg), Bits(bearingDeg),
+                                         Bits(arcDeg)};
   const auto [entry, added] = points_.FindOrAdd(key);
-  if (added) *entry = path.PointAt(arcDeg);
+  if (added) *entry = WalkFrom(start, bearingDeg).PointAt(arcDeg);
   return *entry;
 }
 

@@ -15,7 +15,7 @@ namespace hopwise {
 
 class SharedLayers : public LayerModels {
  public:
-  [[nodiscard]] GeoPoint PointAt(const GreatCircleWalk& path, float arcDeg) override;
+  [[nodiscard]] GeoPoint PointAt(GeoPoint start, float bearingDeg, float arcDeg) override;
   [[nodiscard]] ELayerResult ELayer(float& hourUtc, GeoPoint point, float declinationDeg, float sunspotNumber,
                                     float elevationDeg, float frequencyMhz) override;
   [[nodiscard]] float ESecantAt(float elevationDeg) override;
@@ -40,7 +40,7 @@ class SharedLayers : public LayerModels {
           ++used_;
           return {&slot.value, true};
         }
-        if (slot.key == key) return {&slot.value, false};
+        if (SameKey(slot.key, key)) return {&slot.value, false};
       }
     }
 
@@ -50,6 +50,12 @@ class SharedLayers : public LayerModels {
       Value value{};
       bool used = false;
     };
+    static bool SameKey(const Key& a, const Key& b) {
+      for (std::size_t i = 0; i < N; ++i) {
+        if (a[i] != b[i]) return false;
+      }
+      return true;
+    }
     static std::size_t Hash(const Key& key) {
       std::uint64_t h = 0x9e3779b97f4a7c15ull;
       for (const std::uint32_t word : key) h = (h ^ word) * 0xff51afd7ed558ccdull;
@@ -57,7 +63,7 @@ class SharedLayers : public LayerModels {
     }
     void Grow() {
       std::vector<Slot> old = std::move(slots_);
-      slots_.assign(old.empty() ? 64 : 2 * old.size(), Slot{});
+      slots_.assign(old.empty() ? 1024 : 2 * old.size(), Slot{});
       used_ = 0;
       for (Slot& slot : old) {
         if (slot.used) *FindOrAdd(slot.key).first = slot.value;

@@ -53,10 +53,9 @@ TEST(SharedLayersTest, AnswersBitForBitWhatThePlainModelsGive) {
   for (int pass = 0; pass < 2; ++pass) {
     for (const float frequency : frequencies) {
       for (const Path& path : paths) {
-        const GreatCircleWalk walk(path.start, path.bearingDeg);
         for (const float arc : arcs) {
-          const GeoPoint point = shared.PointAt(walk, arc);
-          const GeoPoint expectedPoint = plain.PointAt(walk, arc);
+          const GeoPoint point = shared.PointAt(path.start, path.bearingDeg, arc);
+          const GeoPoint expectedPoint = PointAlongPath(arc, path.bearingDeg, path.start);
           ASSERT_TRUE(Same(point.latitudeDeg, expectedPoint.latitudeDeg));
           ASSERT_TRUE(Same(point.longitudeDeg, expectedPoint.longitudeDeg));
           for (const float hour : hours) {
