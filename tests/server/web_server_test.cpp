@@ -332,9 +332,13 @@ TEST(WebServerLimits, AnAnswerPastTheTimeLimitIs503) {
   ASSERT_TRUE(server.Bind("127.0.0.1", 0));
   std::thread serving([&] { server.Run(); });
   httplib::Client client("127.0.0.1", server.Port());
-  // Ten bands by 24 hours take several milliseconds whatever the machine.
+  // A map of the world on a two-degree grid (over sixteen thousand one-hour predictions) takes far longer than a
+  // millisecond whatever the machine.
   for (int i = 0; i < 3; ++i) {
-    const httplib::Result slow = client.Get(("/api/bands?" + kQuery + "&ssn=" + std::to_string(90 + i)).c_str());
+    const httplib::Result slow =
+        client.Get(("/api/map?tx=48.4,123.3,Victoria&date=1990-06-21&band=20m&hour=18&step=2&ssn=" +
+                    std::to_string(90 + i))
+                       .c_str());
     ASSERT_TRUE(slow);
     EXPECT_EQ(slow->status, 503);
     EXPECT_NE(nlohmann::json::parse(slow->body)["error"]["reason"].get<std::string>().find("longer than 1 ms"),
