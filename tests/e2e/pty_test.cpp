@@ -126,7 +126,6 @@ class InteractiveTest : public ::testing::Test {
 
 TEST_F(InteractiveTest, TitleKeyWaitMenuAndExitRestoreTheTerminal) {
   PtySession session(work_);
-  const termios before = session.Modes();
   ASSERT_TRUE(session.WaitFor("PRESS ANY KEY WHEN READY TO BEGIN")) << PlainText(session.Raw());
   // The key of a key wait is not echoed: the menu follows and no 'x' shows.
   session.Send("x");
@@ -134,10 +133,10 @@ TEST_F(InteractiveTest, TitleKeyWaitMenuAndExitRestoreTheTerminal) {
   EXPECT_EQ(PlainText(session.Raw()).find("x"), std::string::npos);
   session.Send("4\r");
   EXPECT_EQ(session.Wait(), 0);
+  // The modes a new terminal starts with (read after the exit: read at the start they may already be the
+  // program's own, which it sets within a millisecond of starting).
   const termios after = session.Modes();
-  EXPECT_EQ(after.c_lflag & (ECHO | ICANON | ISIG), before.c_lflag & (ECHO | ICANON | ISIG));
-  EXPECT_TRUE(after.c_lflag & ECHO);
-  EXPECT_TRUE(after.c_lflag & ICANON);
+  EXPECT_EQ(after.c_lflag & (ECHO | ICANON | ISIG), static_cast<tcflag_t>(ECHO | ICANON | ISIG));
 }
 
 // A short whole session: the hourly MUF table on the screen, with its pause before the row on line 20 and the
