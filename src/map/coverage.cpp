@@ -5,15 +5,15 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/band_chart.h"
+#include "charts/chart_levels.h"
 #include "console/format.h"
 #include "geo/sun_times.h"
+#include "hopwise/operator_units.h"
 
 namespace hopwise {
 namespace {
 
 constexpr std::array<int, 5> kSignalLevelLowestDb{0, 10, 20, 30, 40};
-constexpr std::array<int, 4> kQualityLevelLowest{10, 20, 30, 40};
 
 struct Placeholder {
   std::size_t start = 0;
@@ -52,16 +52,30 @@ std::string Degrees(float value, char positive, char negative) {
   return text;
 }
 
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The transmitter's locator for the title, unless its name already is that locator.
+std::string LocatorForTitle(const api::Place& place) {
+  const std::size_t length = place.name.size();
+  if (length == 2 || length == 4 || length == 6 || length == 8) {
+    if (Upper(place.name) == Upper(api::LocatorOfPlace(place, static_cast<int>(length)))) return "";
+  }
+  return api::LocatorOfPlace(place, 6);
+}
+
 }  // namespace
 
 int ShadeLevelCount(MapQuantity quantity) {
   switch (quantity) {
     case MapQuantity::kDays:
-      return kDaysLevels - 1;
+      return charts::kDaysLevels - 1;
     case MapQuantity::kSignal:
       return static_cast<int>(kSignalLevelLowestDb.size()) + 1;
     case MapQuantity::kQuality:
-      return static_cast<int>(kQualityLevelLowest.size()) + 1;
+      return static_cast<int>(charts::kLowestQualityOfStars.size()) + 1;
   }
   return 0;
 }
@@ -71,16 +85,16 @@ int ShadeLevel(MapQuantity quantity, const CoverageCell& cell) {
   int level = 1;
   switch (quantity) {
     case MapQuantity::kDays: {
-      BandCell band;
-      band.usable = true;
-      band.daysPercent = cell.daysPercent;
-      return DaysLevel(band);
+      api::PredictionRow row;
+      row.showsValues = true;
+      row.daysPercent = cell.daysPercent;
+      return charts::DaysLevel(row);
     }
     case MapQuantity::kSignal:
       for (const int lowest : kSignalLevelLowestDb) level += cell.signalDb >= static_cast<float>(lowest) ? 1 : 0;
       return level;
     case MapQuantity::kQuality:
-      for (const int lowest : kQualityLevelLowest) level += cell.qualityIndex >= lowest ? 1 : 0;
+      for (const int lowest : charts::kLowestQualityOfStars) level += cell.qualityIndex >= lowest ? 1 : 0;
       return level;
   }
   return 0;
@@ -89,14 +103,14 @@ int ShadeLevel(MapQuantity quantity, const CoverageCell& cell) {
 int ShadeScaleIndex(MapQuantity quantity, int level) {
   if (level <= 0) return 0;
   // Five quality levels take the lighter five shades and the darkest; the others map one to one.
-  if (quantity == MapQuantity::kQuality && level == ShadeLevelCount(quantity)) return kDaysLevels - 1;
-  return std::min(level, kDaysLevels - 1);
+  if (quantity == MapQuantity::kQuality && level == ShadeLevelCount(quantity)) return charts::kDaysLevels - 1;
+  return std::min(level, charts::kDaysLevels - 1);
 }
 
 std::string ShadeLevelText(MapQuantity quantity, int level) {
   switch (quantity) {
     case MapQuantity::kDays:
-      return DaysLevelRange(level);
+      return charts::DaysLevelRange(level);
     case MapQuantity::kSignal: {
       const auto index = static_cast<std::size_t>(std::clamp(level, 1, ShadeLevelCount(quantity)) - 1);
       if (index == 0) return "-10..-1";
@@ -125,7 +139,8 @@ std::string QuantityName(MapQuantity quantity) {
 
 std::vector<std::string> CoverageTitle(const CoverageRequest& request, int hourUtc) {
   const float frequencyMhz = request.station.frequencyMhz;
-  std::string first = "COVERAGE FROM " + request.transmitter.name + " (" +
+  const std::string locator = LocatorForTitle(request.transmitter);
+  std::string first = "COVERAGE FROM " + request.transmitter.name + " (" + (locator.empty() ? "" : locator + ", ") +
                       Degrees(request.transmitter.latitudeDeg, 'N', 'S') + " " +
                       Degrees(request.transmitter.longitudeDeg, 'W', 'E') + "), " +
                       TrimBlanks(NumberText(frequencyMhz)) + " MHZ";

@@ -43,6 +43,7 @@ struct CoverageCell {
   int daysPercent = 0;
   float signalDb = 0.0f;  // dB over 0.5 microvolt
   int qualityIndex = 0;
+  std::string qualityStars;  // as the results table shows them
 };
 
 // A receiver: the centre of a grid cell, with the path to it from the transmitter.
@@ -79,7 +80,8 @@ enum class MapQuantity { kDays, kSignal, kQuality };
 // "% DAYS", "SIGNAL, DB OVER 0.5 UV", "QUALITY".
 [[nodiscard]] std::string QuantityName(MapQuantity quantity);
 
-// The title lines of a map at one hour: "COVERAGE FROM LONDON (51.5N 0.1W), 14.2 MHZ (20M), SHORT PATH" and
+// The title lines of a map at one hour: "COVERAGE FROM LONDON (IO91wm, 51.5N 0.1W), 14.2 MHZ (20M), SHORT PATH"
+// (no locator when the name is one) and
 // "21 JUN 2025 18 UTC, SUNSPOT NUMBER 105, SOLAR FLUX 150".
 [[nodiscard]] std::vector<std::string> CoverageTitle(const CoverageRequest& request, int hourUtc);
 

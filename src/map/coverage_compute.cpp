@@ -44,6 +44,7 @@ CoverageCell CellOf(const api::Prediction& prediction) {
   cell.daysPercent = first->daysPercent;
   cell.signalDb = first->signalDb;
   cell.qualityIndex = first->qualityIndex;
+  cell.qualityStars = first->qualityStars;
   return cell;
 }
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <numbers>
 
-#include "app/band_chart.h"
+#include "charts/chart_levels.h"
 #include "charts/svg_chart.h"
 #include "geo/sun_times.h"
 #include "map/coverage.h"
@@ -203,14 +203,15 @@ std::string CoverageMapSvg(const CoverageMap& map, std::size_t hourIndex, MapQua
   out += "<path id=\"land\" d=\"" + land + "\" fill=\"" + kLandFill + "\" fill-rule=\"evenodd\"/>\n";
 
   // The cells: open ones shaded by the quantity, those in the skip zone marked.
-  const std::size_t skipClass = static_cast<std::size_t>(kDaysLevels);
+  constexpr int kSkipClass = charts::kDaysLevels;  // one class past the shades
   const auto cellClass = [&](GeoPoint place) {
-    const CoverageCell& cell = hour.cells[map.grid.CellAt(place.latitudeDeg, -static_cast<double>(place.longitudeDeg))];
-    if (cell.reach == CellReach::kInsideFirstHop) return static_cast<int>(skipClass);
+    const CoverageCell& cell =
+        hour.cells[map.grid.CellAt(place.latitudeDeg, -static_cast<double>(place.longitudeDeg))];
+    if (cell.reach == CellReach::kInsideFirstHop) return kSkipClass;
     return ShadeScaleIndex(quantity, ShadeLevel(quantity, cell));
   };
   const auto cellFill = [&](int cls) {
-    return cls == static_cast<int>(skipClass) ? std::string_view(kSkipFill) : charts::DaysLevelFill(cls);
+    return cls == kSkipClass ? std::string_view(kSkipFill) : charts::DaysLevelFill(cls);
   };
   const double cellX = azimuthal ? kAzimuthalRasterUnits : map.grid.stepDeg / 360.0 * layout.mapWidth;
   const double cellY = azimuthal ? kAzimuthalRasterUnits : map.grid.stepDeg / 180.0 * layout.mapHeight;

@@ -9,13 +9,14 @@
 #include <nlohmann/json.hpp>
 
 #include "console/format.h"
-#include "iono/signal_budget.h"
+#include "hopwise/operator_units.h"
 
 namespace hopwise {
 namespace {
 
 constexpr std::size_t kLeastColumns = 80;
 constexpr std::size_t kMostColumns = 1000;
+constexpr int kLocatorCharacters = 6;
 
 using Json = nlohmann::ordered_json;
 
@@ -99,41 +100,61 @@ std::string_view PolarisationName(api::Polarisation polarisation) {
 }
 
 // Mode, rounded elevation, days, percent, rounded signal and quality as a prediction's rows show them.
+// The S-meter reading is that of the shown signal.
 struct ShownCell {
   float elevationDeg;
   float signalDb;
   std::string stars;
+  api::SReading reading;
 };
 ShownCell Shown(const CoverageCell& cell) {
-  return {RoundHalfEven(cell.elevationDeg), RoundHalfUp(cell.signalDb),
-          std::string(QualityStars(cell.qualityIndex))};
+  const float signal = RoundHalfUp(cell.signalDb);
+  return {RoundHalfEven(cell.elevationDeg), signal, cell.qualityStars, api::SReadingOf(signal)};
+}
+
+// The 6-character locator of a receiver's cell centre.
+std::string CellLocator(const CoverageReceiver& r) {
+  return api::LocatorOfPlace(api::Place{"", r.position.latitudeDeg, r.position.longitudeDeg}, kLocatorCharacters);
 }
 
 std::string Csv(const CoverageMap& map) {
   std::string out =
-      "hour_utc,latitude_deg,longitude_deg,distance_km,bearing_deg,reach,mode,elevation_deg,days,days_percent,"
-      "signal_db,quality_index,quality_stars\n";
+      "hour_utc,latitude_deg,longitude_deg,locator,distance_km,bearing_deg,reach,mode,elevation_deg,days,"
+      "days_percent,signal_db,quality_index,quality_stars,s_meter,db_over_s9\n";
+  std::vector<std::string> places;  // the columns of a receiver that every hour repeats
+  for (const CoverageReceiver& r : map.receivers) {
+    places.push_back(FloatText(r.position.latitudeDeg) + "," + FloatText(r.position.longitudeDeg) + "," +
+                     CellLocator(r) + "," + FloatText(r.distanceKm) + "," + FloatText(r.bearingDeg) + ",");
+  }
   for (const CoverageHour& hour : map.hours) {
+    const std::string hourText = std::to_string(hour.hourUtc) + ",";
     for (std::size_t i = 0; i < hour.cells.size(); ++i) {
-      const CoverageReceiver& r = map.receivers[i];
       const CoverageCell& cell = hour.cells[i];
-      out += std::to_string(hour.hourUtc) + "," + FloatText(r.position.latitudeDeg) + "," +
-             FloatText(r.position.longitudeDeg) + "," + FloatText(r.distanceKm) + "," + FloatText(r.bearingDeg) + "," +
-             std::string(ReachText(cell.reach)) + ",";
+      out += hourText;
+      out += places[i];
+      out += ReachText(cell.reach);
       if (cell.reach == CellReach::kOpen) {
         const ShownCell shown = Shown(cell);
-        out += CsvText(cell.mode) + "," + FloatText(shown.elevationDeg) + "," + FloatText(cell.days) + "," +
+        out += "," + CsvText(cell.mode) + "," + FloatText(shown.elevationDeg) + "," + FloatText(cell.days) + "," +
                std::to_string(cell.daysPercent) + "," + FloatText(shown.signalDb) + "," +
-               std::to_string(cell.qualityIndex) + "," + shown.stars + "\n";
+               std::to_string(cell.qualityIndex) + "," + shown.stars + "," + shown.reading.text + "," +
+               FloatText(shown.reading.dbOverS9) + "\n";
       } else {
-        out += ",,,,,,\n";
+        out += ",,,,,,,,,\n";
       }
     }
   }
   return out;
 }
 
-Json JsonOf(const CoverageMap& map, const MapCommand& command) {
+// A JSON string of a text the program made (ASCII, no character that needs escaping but through the library).
+std::string JsonString(std::string_view text) { return Json(std::string(text)).dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+// A float as JSON: its shortest text, null when not finite.
+std::string JsonFloat(float value) { return std::isfinite(value) ? FloatText(value) : std::string("null"); }
+
+// The answer's head: the command, its inputs and the grid (an object whose closing brace is left off).
+std::string JsonHead(const CoverageMap& map, const MapCommand& command) {
   const CoverageRequest& request = map.request;
   const api::Station& station = request.station;
   const auto antenna = [](const api::Antenna& a) {
@@ -148,7 +169,8 @@ Json JsonOf(const CoverageMap& map, const MapCommand& command) {
   json["inputs"] = Json{
       {"transmitter", Json{{"name", request.transmitter.name},
                            {"latitudeDeg", Number(request.transmitter.latitudeDeg)},
-                           {"longitudeDeg", Number(request.transmitter.longitudeDeg)}}},
+                           {"longitudeDeg", Number(request.transmitter.longitudeDeg)},
+                           {"locator", api::LocatorOfPlace(request.transmitter, kLocatorCharacters)}}},
       {"date", date},
       {"path", request.direction == api::PathDirection::kLong ? "LONG" : "SHORT"},
       {"sunspotNumber", Number(request.solar.sunspotNumber)},
@@ -161,38 +183,49 @@ Json JsonOf(const CoverageMap& map, const MapCommand& command) {
       {"maxAngleDeg", Number(request.maxAngleDeg)},
       {"show", ShowText(command.show)}};
   json["grid"] = Json{{"stepDeg", map.grid.stepDeg}, {"rows", map.grid.rows}, {"columns", map.grid.columns}};
-  Json hours = Json::array();
-  for (const CoverageHour& hour : map.hours) {
-    Json cells = Json::array();
+  std::string head = json.dump(2, ' ', false, Json::error_handler_t::replace);
+  head.pop_back();  // the closing brace
+  while (!head.empty() && head.back() == '\n') head.pop_back();
+  return head;
+}
+
+// The whole answer, the cells written one a line as they come (no document of a million cells in memory).
+std::string JsonAnswer(const CoverageMap& map, const MapCommand& command) {
+  std::string out = JsonHead(map, command) + ",\n  \"hours\": [";
+  std::vector<std::string> places;
+  for (const CoverageReceiver& r : map.receivers) {
+    places.push_back("{\"latitudeDeg\": " + JsonFloat(r.position.latitudeDeg) +
+                     ", \"longitudeDeg\": " + JsonFloat(r.position.longitudeDeg) + ", \"locator\": " +
+                     JsonString(CellLocator(r)) + ", \"distanceKm\": " + JsonFloat(r.distanceKm) +
+                     ", \"bearingDeg\": " + JsonFloat(r.bearingDeg) + ", \"reach\": ");
+  }
+  for (std::size_t h = 0; h < map.hours.size(); ++h) {
+    const CoverageHour& hour = map.hours[h];
+    out += h == 0 ? "\n" : ",\n";
+    out += "    {\"hourUtc\": " + std::to_string(hour.hourUtc) + ", \"cells\": [";
     for (std::size_t i = 0; i < hour.cells.size(); ++i) {
-      const CoverageReceiver& r = map.receivers[i];
       const CoverageCell& cell = hour.cells[i];
-      Json row{{"latitudeDeg", Number(r.position.latitudeDeg)},
-               {"longitudeDeg", Number(r.position.longitudeDeg)},
-               {"distanceKm", Number(r.distanceKm)},
-               {"bearingDeg", Number(r.bearingDeg)},
-               {"reach", ReachText(cell.reach)}};
+      out += i == 0 ? "\n      " : ",\n      ";
+      out += places[i];
+      out += JsonString(ReachText(cell.reach));
       if (cell.reach == CellReach::kOpen) {
         const ShownCell shown = Shown(cell);
-        row["mode"] = cell.mode;
-        row["elevationDeg"] = Number(shown.elevationDeg);
-        row["days"] = Number(cell.days);
-        row["daysPercent"] = cell.daysPercent;
-        row["signalDb"] = Number(shown.signalDb);
-        row["qualityIndex"] = cell.qualityIndex;
-        row["qualityStars"] = shown.stars;
+        out += ", \"mode\": " + JsonString(cell.mode) + ", \"elevationDeg\": " + JsonFloat(shown.elevationDeg) +
+               ", \"days\": " + JsonFloat(cell.days) + ", \"daysPercent\": " + std::to_string(cell.daysPercent) +
+               ", \"signalDb\": " + JsonFloat(shown.signalDb) +
+               ", \"qualityIndex\": " + std::to_string(cell.qualityIndex) +
+               ", \"qualityStars\": " + JsonString(shown.stars) + ", \"sMeter\": " + JsonString(shown.reading.text) +
+               ", \"dbOverS9\": " + JsonFloat(shown.reading.dbOverS9) + "}";
       } else {
-        for (const char* key : {"mode", "elevationDeg", "days", "daysPercent", "signalDb", "qualityIndex",
-                                "qualityStars"}) {
-          row[key] = nullptr;
-        }
+        out += ", \"mode\": null, \"elevationDeg\": null, \"days\": null, \"daysPercent\": null, "
+               "\"signalDb\": null, \"qualityIndex\": null, \"qualityStars\": null, \"sMeter\": null, "
+               "\"dbOverS9\": null}";
       }
-      cells.push_back(std::move(row));
     }
-    hours.push_back(Json{{"hourUtc", hour.hourUtc}, {"cells", std::move(cells)}});
+    out += "\n    ]}";
   }
-  json["hours"] = std::move(hours);
-  return json;
+  out += "\n  ]\n}\n";
+  return out;
 }
 
 }  // namespace
@@ -275,7 +308,7 @@ void ReadMapOptions(const std::map<std::string, std::string>& values, int curren
 
 std::string MapAnswerText(const CoverageMap& map, const MapCommand& command) {
   if (command.format == "csv") return Csv(map);
-  if (command.format == "json") return JsonOf(map, command).dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+  if (command.format == "json") return JsonAnswer(map, command);
   std::string out;
   for (std::size_t h = 0; h < map.hours.size(); ++h) {
     if (h > 0) out += "\n";

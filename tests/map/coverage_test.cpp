@@ -30,6 +30,7 @@ void ExpectSameCell(const CoverageCell& a, const CoverageCell& b, const std::str
   EXPECT_EQ(a.daysPercent, b.daysPercent) << where;
   EXPECT_EQ(a.signalDb, b.signalDb) << where;
   EXPECT_EQ(a.qualityIndex, b.qualityIndex) << where;
+  EXPECT_EQ(a.qualityStars, b.qualityStars) << where;
 }
 
 TEST(CoverageTest, EveryCellIsTheOneHourPredictionOfItsReceiver) {
@@ -62,6 +63,7 @@ TEST(CoverageTest, EveryCellIsTheOneHourPredictionOfItsReceiver) {
       EXPECT_EQ(cell.daysPercent, row.daysPercent) << where;
       EXPECT_EQ(cell.signalDb, row.signalDb) << where;
       EXPECT_EQ(cell.qualityIndex, row.qualityIndex) << where;
+      EXPECT_EQ(cell.qualityStars, row.qualityStars) << where;
     }
   }
   EXPECT_GT(open, 20);

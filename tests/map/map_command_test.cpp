@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -156,13 +157,17 @@ TEST_F(MapCommandTest, CellsEqualThePredictionOfTheirReceiverAndHour) {
   ASSERT_EQ(map.exitStatus, 0) << map.err;
   const auto rows = CsvRows(map.out);
   ASSERT_EQ(rows.size(), 1u + 2u * 12u * 24u);
-  EXPECT_EQ(rows[0], (std::vector<std::string>{"hour_utc", "latitude_deg", "longitude_deg", "distance_km",
-                                               "bearing_deg", "reach", "mode", "elevation_deg", "days", "days_percent",
-                                               "signal_db", "quality_index", "quality_stars"}));
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"hour_utc", "latitude_deg", "longitude_deg", "locator", "distance_km",
+                                               "bearing_deg", "reach", "mode", "elevation_deg", "days",
+                                               "days_percent", "signal_db", "quality_index", "quality_stars",
+                                               "s_meter", "db_over_s9"}));
+  const auto column = [](const std::vector<std::string>& header, const std::string& name) {
+    return static_cast<std::size_t>(std::find(header.begin(), header.end(), name) - header.begin());
+  };
   int open = 0, closed = 0;
   for (std::size_t i = 1; i < rows.size(); i += 23) {
     const auto& row = rows[i];
-    ASSERT_EQ(row.size(), 13u);
+    ASSERT_EQ(row.size(), rows[0].size());
     std::vector<std::string> predictArgs{
         "predict",  "--rx", row[1] + "," + row[2], "--freq", "14.2", "--from", row[0], "--to", row[0],
         "--format", "csv"};
@@ -171,16 +176,17 @@ TEST_F(MapCommandTest, CellsEqualThePredictionOfTheirReceiverAndHour) {
     ASSERT_EQ(predict.exitStatus, 0) << predict.err;
     const auto predicted = CsvRows(predict.out);
     ASSERT_EQ(predicted.size(), 2u);
-    const auto& p = predicted[1];  // time, mode, elevation, tx end, rx end, days, percent, signal, stars
     const std::string where = row[0] + " UTC at " + row[1] + "," + row[2];
-    EXPECT_EQ(row[6], p[1]) << where;
-    EXPECT_EQ(row[7], p[2]) << where;
-    EXPECT_EQ(row[8], p[5]) << where;
-    EXPECT_EQ(row[9], p[6]) << where;
-    EXPECT_EQ(row[10], p[7]) << where;
-    EXPECT_EQ(row[12], p[8]) << where;
-    (row[5] == "open" ? open : closed) += 1;
-    EXPECT_EQ(row[5] == "open", !p[1].empty()) << where;
+    for (const char* field : {"mode", "elevation_deg", "days", "days_percent", "signal_db", "quality_stars",
+                              "s_meter", "db_over_s9"}) {
+      const std::size_t mine = column(rows[0], field);
+      const std::size_t theirs = column(predicted[0], field);
+      ASSERT_LT(theirs, predicted[0].size()) << field;
+      EXPECT_EQ(row[mine], predicted[1][theirs]) << where << " " << field;
+    }
+    const bool isOpen = row[column(rows[0], "reach")] == "open";
+    (isOpen ? open : closed) += 1;
+    EXPECT_EQ(isOpen, !predicted[1][column(predicted[0], "mode")].empty()) << where;
   }
   EXPECT_GT(open, 0);
   EXPECT_GT(closed, 0);
@@ -199,7 +205,7 @@ TEST_F(MapCommandTest, CellsEqualThePredictionOfTheirReceiverAndHour) {
                   "sum(c['reach'] == 'open' for h in d['hours'] for c in h['cells']))"},
                  work_, json.out, {});
   std::size_t openRows = 0;
-  for (std::size_t i = 1; i < rows.size(); ++i) openRows += rows[i][5] == "open" ? 1 : 0;
+  for (std::size_t i = 1; i < rows.size(); ++i) openRows += rows[i][column(rows[0], "reach")] == "open" ? 1 : 0;
   EXPECT_EQ(check.out, "map VICTORIA 14.2 12 2 288 " + std::to_string(openRows) + "\n") << check.err;
 }
 
@@ -256,7 +262,7 @@ TEST_F(MapCommandTest, TerminalMapIsAsWideAsAskedAndPlainWhenPiped) {
   std::vector<std::string> all;
   for (std::string line; std::getline(lines, line);) all.push_back(line);
   ASSERT_EQ(all.size(), 3u + 30u + 2u);  // title, 120 / 4 map rows, legend
-  EXPECT_EQ(all[0], "COVERAGE FROM LONDON (51.5N 0.1W), 14.2 MHZ (20M), SHORT PATH");
+  EXPECT_EQ(all[0], "COVERAGE FROM LONDON (IO91wm, 51.5N 0.1W), 14.2 MHZ (20M), SHORT PATH");
   EXPECT_EQ(all[1], "21 JUN 2025, 18 UTC, SUNSPOT NUMBER 105, SOLAR FLUX 150");
   std::size_t widest = 0;
   for (std::size_t r = 3; r < 33; ++r) widest = std::max(widest, all[r].size());
