@@ -1,7 +1,12 @@
 #pragma once
 // Interactive console on a real terminal: raw mode, the screen model drawn in the top-left 80x25 of the terminal,
-// line input with echo and backspace, key waits reading one key without echo. The terminal's modes are restored on
-// every way out: normal exit, a failure, Ctrl-C (reported as Interrupted), SIGTERM, SIGHUP and SIGINT.
+// line input with echo and backspace, key waits reading one key without echo. The screen is drawn when it changes,
+// and in full after a resize; an idle program writes nothing. The terminal's modes are restored on every way out:
+// normal exit, a failure, Ctrl-C (reported as Interrupted), and every signal that ends the program (which then
+// ends by that signal). Ctrl-Z or SIGTSTP restores the terminal before the program stops; when it is continued in
+// the foreground, raw mode comes back and the screen is drawn again.
+#include <string>
+
 #include "console/console.h"
 
 namespace hopwise {
@@ -25,8 +30,11 @@ class TerminalBackend : public ConsoleBackend {
 
  private:
   void Present(const ScreenModel& screen);
-  // Reads one key byte, redrawing while the terminal is too small; throws Interrupted or EndOfInput.
+  // Reads one key byte, drawing the screen when it changed or a signal asked for it; throws Interrupted or
+  // EndOfInput.
   unsigned char ReadKey(const ScreenModel& screen);
+
+  std::string shownFrame_;  // what the terminal shows now, as last written
 };
 
 // True when standard input and standard output are both terminals.

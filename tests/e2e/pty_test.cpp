@@ -6,13 +6,17 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <thread>
 
@@ -37,9 +41,44 @@ std::string PlainText(const std::string& raw) {
   return text;
 }
 
+// How the program is started on the terminal: alone, or as a job of a small shell that can stop and continue it.
+enum class Start { kAlone, kAsJob };
+
+// The small shell: the program runs as a job in a process group of its own in the foreground. When the job stops,
+// the shell takes the terminal back, writes "[stopped]" and waits for a line; then it gives the terminal back to
+// the job and continues it, as `fg` does. It ends with the job's status.
+[[noreturn]] void RunAsJob() {
+  ::signal(SIGTTOU, SIG_IGN);
+  ::signal(SIGTTIN, SIG_IGN);
+  ::signal(SIGTSTP, SIG_IGN);
+  const pid_t job = ::fork();
+  if (job == 0) {
+    ::setpgid(0, 0);
+    ::tcsetpgrp(STDIN_FILENO, ::getpgrp());
+    for (const int signal : {SIGTTOU, SIGTTIN, SIGTSTP}) ::signal(signal, SIG_DFL);
+    ::execl(HOPWISE_BINARY, HOPWISE_BINARY, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::setpgid(job, job);
+  ::tcsetpgrp(STDIN_FILENO, job);
+  for (;;) {
+    int status = 0;
+    if (::waitpid(job, &status, WUNTRACED) != job) ::_exit(125);
+    if (!WIFSTOPPED(status)) ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    ::tcsetpgrp(STDIN_FILENO, ::getpgrp());
+    const char notice[] = "[stopped]\n";
+    [[maybe_unused]] ssize_t n = ::write(STDOUT_FILENO, notice, sizeof notice - 1);
+    char c = 0;
+    while (::read(STDIN_FILENO, &c, 1) == 1 && c != '\n') {
+    }
+    ::tcsetpgrp(STDIN_FILENO, job);
+    ::kill(-job, SIGCONT);
+  }
+}
+
 class PtySession {
  public:
-  explicit PtySession(const fs::path& workDir) {
+  explicit PtySession(const fs::path& workDir, Start start = Start::kAlone) {
     winsize size{};
     size.ws_row = 25;
     size.ws_col = 80;
@@ -48,23 +87,32 @@ class PtySession {
       if (::chdir(workDir.c_str()) != 0) ::_exit(126);
       ::setenv("HOPWISE_DATE", "2026-12-22", 1);
       ::setenv("TERM", "xterm", 1);
+      // The signals that dump a core leave none behind.
+      const rlimit noCore{0, 0};
+      ::setrlimit(RLIMIT_CORE, &noCore);
+      if (start == Start::kAsJob) RunAsJob();
       ::execl(HOPWISE_BINARY, HOPWISE_BINARY, static_cast<char*>(nullptr));
       ::_exit(127);
     }
   }
   ~PtySession() {
     if (pid_ > 0 && !exited_) {
+      const pid_t foreground = ::tcgetpgrp(master_);
+      if (foreground > 0 && foreground != pid_) ::kill(-foreground, SIGKILL);
       ::kill(pid_, SIGKILL);
       ::waitpid(pid_, nullptr, 0);
     }
     if (master_ >= 0) ::close(master_);
   }
 
-  // Reads until the plain text holds `text` (true) or the time runs out (false).
-  bool WaitFor(const std::string& text, int seconds = 10) {
+  // Reads until the plain text since the last wait holds each of `texts` (true) or the time runs out (false).
+  bool WaitFor(std::initializer_list<std::string> texts, int seconds = 10) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < deadline) {
-      if (PlainText(raw_.substr(mark_)).find(text) != std::string::npos) {
+      const std::string plain = PlainText(raw_.substr(mark_));
+      bool all = true;
+      for (const std::string& text : texts) all = all && plain.find(text) != std::string::npos;
+      if (all) {
         mark_ = raw_.size();
         return true;
       }
@@ -72,9 +120,11 @@ class PtySession {
     }
     return false;
   }
+  bool WaitFor(const std::string& text, int seconds = 10) { return WaitFor({text}, seconds); }
   void Send(const std::string& keys) {
     ASSERT_EQ(::write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
   }
+  // The exit status, 128 + the signal that ended the program, or -1 when it has not ended in time.
   int Wait(int seconds = 10) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     int status = 0;
@@ -82,12 +132,32 @@ class PtySession {
       Pump(20);
       if (::waitpid(pid_, &status, WNOHANG) == pid_) {
         exited_ = true;
+        endedBySignal_ = WIFSIGNALED(status);
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
       }
     }
     return -1;
   }
+  // The program ended by a signal (rather than by exiting with a status).
+  bool EndedBySignal() const { return endedBySignal_; }
   void Signal(int signal) { ::kill(pid_, signal); }
+  // A signal to the job in the terminal's foreground, as the terminal sends its own.
+  void SignalForeground(int signal) { ::kill(-::tcgetpgrp(master_), signal); }
+  // The terminal changes its size; the program in the foreground is told so.
+  void Resize(int rows, int columns) {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    ::ioctl(master_, TIOCSWINSZ, &size);
+  }
+  // What the program writes to the terminal during the next `milliseconds`.
+  std::string OutputDuring(int milliseconds) {
+    const std::size_t before = raw_.size();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (std::chrono::steady_clock::now() < deadline) Pump(20);
+    mark_ = raw_.size();
+    return raw_.substr(before);
+  }
   termios Modes() const {
     termios modes{};
     ::tcgetattr(master_, &modes);
@@ -108,6 +178,7 @@ class PtySession {
   int master_ = -1;
   pid_t pid_ = -1;
   bool exited_ = false;
+  bool endedBySignal_ = false;
   std::string raw_;
   std::size_t mark_ = 0;
 };
@@ -158,8 +229,7 @@ TEST_F(InteractiveTest, HourlyMufTableOnTheScreen) {
   EXPECT_NE(session.Raw().find("\x1b[24;1H" + std::string(55, ' ') + "PRESS ANY KEY TO GO ON"), std::string::npos);
   EXPECT_EQ(PlainText(session.Raw()).find(" 7  "), std::string::npos);
   session.Send("k");
-  ASSERT_TRUE(session.WaitFor("23 "));
-  ASSERT_TRUE(session.WaitFor("PRESS ANY KEY TO GO ON"));
+  ASSERT_TRUE(session.WaitFor({"23 ", "PRESS ANY KEY TO GO ON"}));
   session.Send("k");
   ASSERT_TRUE(session.WaitFor("WHICH CHOICE?"));
   session.Send("4\r");
@@ -193,17 +263,69 @@ TEST_F(InteractiveTest, CtrlCAtAPromptEndsTheProgramAndRestoresTheTerminal) {
   EXPECT_TRUE(after.c_lflag & ISIG);
 }
 
-TEST_F(InteractiveTest, TerminationSignalsRestoreTheTerminal) {
-  for (const int signal : {SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(signal);
+// Every signal that ends the program restores the terminal first, and the program then ends by that signal, so
+// that whoever started it sees what ended it.
+TEST_F(InteractiveTest, SignalsThatEndTheProgramRestoreTheTerminal) {
+  for (const int signal : {SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGUSR1, SIGUSR2, SIGALRM}) {
+    SCOPED_TRACE(strsignal(signal));
     PtySession session(work_);
     ASSERT_TRUE(session.WaitFor("PRESS ANY KEY WHEN READY TO BEGIN"));
     session.Signal(signal);
     EXPECT_EQ(session.Wait(), 128 + signal);
+    EXPECT_TRUE(session.EndedBySignal());
     const termios after = session.Modes();
     EXPECT_TRUE(after.c_lflag & ECHO);
     EXPECT_TRUE(after.c_lflag & ICANON);
   }
+}
+
+// Ctrl-Z, or a SIGTSTP from outside, gives the shell a terminal in its own modes; after fg the program is back in
+// raw mode with its whole screen, and the session goes on.
+TEST_F(InteractiveTest, StoppedAndContinuedTheSessionGoesOn) {
+  for (const bool key : {true, false}) {
+    SCOPED_TRACE(key ? "Ctrl-Z" : "SIGTSTP");
+    PtySession session(work_, Start::kAsJob);
+    ASSERT_TRUE(session.WaitFor("PRESS ANY KEY WHEN READY TO BEGIN"));
+    session.Send(" ");
+    ASSERT_TRUE(session.WaitFor("WHICH CHOICE?"));
+    session.Send("9");
+    ASSERT_TRUE(session.WaitFor("WHICH CHOICE? 9"));
+    if (key) {
+      session.Send("\x1a");
+    } else {
+      session.SignalForeground(SIGTSTP);
+    }
+    ASSERT_TRUE(session.WaitFor("[stopped]")) << PlainText(session.Raw());
+    const termios stopped = session.Modes();
+    EXPECT_TRUE(stopped.c_lflag & ECHO);
+    EXPECT_TRUE(stopped.c_lflag & ICANON);
+    session.Send("fg\n");
+    // The whole screen again, with the answer typed so far.
+    ASSERT_TRUE(session.WaitFor({"OPTIONS:", "4. EXIT PROGRAM", "WHICH CHOICE? 9"})) << PlainText(session.Raw());
+    EXPECT_FALSE(session.Modes().c_lflag & ECHO);
+    session.Send(
+        "\x7f"
+        "4\r");
+    EXPECT_EQ(session.Wait(), 0);
+    EXPECT_TRUE(session.Modes().c_lflag & ECHO);
+  }
+}
+
+// The screen is written when it changes and when the terminal is resized, not while the program waits.
+TEST_F(InteractiveTest, AnIdleScreenIsNotRedrawnButAResizeRedrawsIt) {
+  PtySession session(work_);
+  ASSERT_TRUE(session.WaitFor("PRESS ANY KEY WHEN READY TO BEGIN"));
+  session.Send(" ");
+  ASSERT_TRUE(session.WaitFor("WHICH CHOICE?"));
+  EXPECT_EQ(session.OutputDuring(1500), "");
+  session.Resize(20, 60);
+  ASSERT_TRUE(session.WaitFor("This one has 60 by 20. Please enlarge it.")) << PlainText(session.Raw());
+  EXPECT_EQ(session.OutputDuring(600), "");
+  session.Resize(30, 100);
+  ASSERT_TRUE(session.WaitFor({"OPTIONS:", "WHICH CHOICE?"})) << PlainText(session.Raw());
+  EXPECT_EQ(session.OutputDuring(600), "");
+  session.Send("4\r");
+  EXPECT_EQ(session.Wait(), 0);
 }
 
 }  // namespace
