@@ -118,8 +118,9 @@ const std::vector<SubcommandRule>& Table() {
         "svg",        "help"},
        "Text is a world map as wide as the terminal (COLUMNS when piped; at least 80 columns), land\n"
        "solid and sea every other character, X the transmitter, ~ the skip zone (nearer than the first\n"
-       "hop reaches). CSV and JSON give one row per cell: latitude, longitude, distance, bearing, reach\n"
-       "(open, closed or skip), mode, elevation, days, % days, signal and quality. --long maps the long path.\n"
+       "hop reaches; short path only). CSV and JSON give one row per cell and hour: latitude,\n"
+       "longitude, locator, distance, bearing, reach (open, closed or skip), mode, elevation, days,\n"
+       "% days, signal, quality and S-meter reading. --long maps the long path.\n"
        "The cells are computed on all cores; HOPWISE_THREADS=N sets the number of threads (1: none).\n"},
       {"station",
        "the station in effect and where each value comes from",
