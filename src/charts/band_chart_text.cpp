@@ -116,7 +116,7 @@ std::string BandChartText(const api::BandChart& chart, const ChartCaption& capti
     bool minutes = false;
     for (const std::string& hour : local->hours) minutes = minutes || hour.find(':') != std::string::npos;
     line = Cut(" LOCAL: THE HOUR IN " + local->zoneName + " AT THE START OF EACH UTC HOUR" +
-               (minutes ? " (PLUS THE MINUTES OF THE ZONE)." : "."));
+               (minutes ? ", PLUS MINUTES." : "."));
     EndLine(line, out);
   }
   return out;

@@ -125,8 +125,8 @@ void Take(const SubcommandRule& subcommand, const GivenOption& given, Choices& c
   const std::string& v = given.value;
   const bool chart = subcommand.name == "bands";
   // The coverage map reads its hours, grid and pictures itself.
-  if (subcommand.name == "map" && (name == "hour" || name == "from" || name == "to" || name == "step" ||
-                                   name == "show" || name == "projection")) {
+  if (subcommand.name == "map" &&
+      (name == "hour" || name == "from" || name == "to" || name == "step" || name == "show" || name == "projection")) {
     return;
   }
   if (name == "tx" || name == "rx") {
@@ -487,6 +487,7 @@ std::string Answer(const CommandLine& line, const CommandEnvironment& environmen
   const FileStation station = ReadStation(environment.stationFile);
   Choices c;
   for (const GivenOption& given : line.given) Take(subcommand, given, c);
+  if (!line.problem.empty()) throw UsageError(line.problem);
   if (name == "station") return StationReport(c, station, environment);
   if (name == "map") return MapAnswer(line, c, station, environment);
 

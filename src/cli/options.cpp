@@ -112,10 +112,9 @@ const std::vector<SubcommandRule>& Table() {
        "(--freq F|--band NAME) [--hour H | --from H --to H] [options]",
        "Where the frequency reaches from the transmitter: every receiver of a world grid gets the best\n"
        "ray-tracing mode of the hour, exactly as hopwise predict --rx <cell> --freq F --from H --to H gives it.",
-       {"tx",         "date",      "long",      "ssn",     "flux",       "freq",      "band",    "hour",
-        "from",       "to",        "step",      "show",    "projection", "max-angle", "tx-antenna",
-        "tx-height",  "tx-gain",   "power",     "rx-antenna", "rx-height", "rx-gain", "format", "output",
-        "svg",        "help"},
+       {"tx",         "date",      "long",    "ssn",        "flux",      "freq",       "band",      "hour",    "from",
+        "to",         "step",      "show",    "projection", "max-angle", "tx-antenna", "tx-height", "tx-gain", "power",
+        "rx-antenna", "rx-height", "rx-gain", "format",     "output",    "svg",        "help"},
        "Text is a world map as wide as the terminal (COLUMNS when piped; at least 80 columns), land\n"
        "solid and sea every other character, X the transmitter, ~ the skip zone (nearer than the first\n"
        "hop reaches; short path only). CSV and JSON give one row per cell and hour: latitude,\n"
@@ -208,29 +207,33 @@ CommandLine ReadCommandLine(std::span<const std::string> words) {
     if (words[i] == "-h" || words[i] == "--help") line.help = true;
   }
   if (line.help) return line;
-  for (std::size_t i = 1; i < words.size(); ++i) {
-    const std::string& word = words[i];
-    if (word.rfind("--", 0) != 0 || word.size() == 2) {
-      throw UsageError("unexpected argument '" + word + "'" +
-                       (word.rfind('-', 0) == 0 ? " (options are written --name)" : ""));
+  try {
+    for (std::size_t i = 1; i < words.size(); ++i) {
+      const std::string& word = words[i];
+      if (word.rfind("--", 0) != 0 || word.size() == 2) {
+        throw UsageError("unexpected argument '" + word + "'" +
+                         (word.rfind('-', 0) == 0 ? " (options are written --name)" : ""));
+      }
+      const std::size_t equals = word.find('=');
+      const std::string name = word.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+      const OptionRule* rule = FindOption(name, line.subcommand->name);
+      if (rule == nullptr || !Takes(*line.subcommand, name)) {
+        throw UsageError("unknown option '--" + name + "' for 'hopwise " + subcommand + "' (try --help)");
+      }
+      if (line.Has(rule->name)) throw UsageError("option --" + name + " is given more than once");
+      GivenOption given{rule->name, ""};
+      if (rule->valueName.empty()) {
+        if (equals != std::string::npos) throw UsageError("option --" + name + " takes no value");
+      } else if (equals != std::string::npos) {
+        given.value = word.substr(equals + 1);
+      } else {
+        if (i + 1 >= words.size()) throw UsageError("option --" + name + " needs a value");
+        given.value = words[++i];
+      }
+      line.given.push_back(std::move(given));
     }
-    const std::size_t equals = word.find('=');
-    const std::string name = word.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-    const OptionRule* rule = FindOption(name, line.subcommand->name);
-    if (rule == nullptr || !Takes(*line.subcommand, name)) {
-      throw UsageError("unknown option '--" + name + "' for 'hopwise " + subcommand + "' (try --help)");
-    }
-    if (line.Has(rule->name)) throw UsageError("option --" + name + " is given more than once");
-    GivenOption given{rule->name, ""};
-    if (rule->valueName.empty()) {
-      if (equals != std::string::npos) throw UsageError("option --" + name + " takes no value");
-    } else if (equals != std::string::npos) {
-      given.value = word.substr(equals + 1);
-    } else {
-      if (i + 1 >= words.size()) throw UsageError("option --" + name + " needs a value");
-      given.value = words[++i];
-    }
-    line.given.push_back(std::move(given));
+  } catch (const UsageError& problem) {
+    line.problem = problem.what();
   }
   return line;
 }

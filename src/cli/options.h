@@ -46,7 +46,8 @@ struct GivenOption {
 struct CommandLine {
   const SubcommandRule* subcommand = nullptr;
   bool help = false;               // -h or --help was given (anywhere)
-  std::vector<GivenOption> given;  // in the order of the command line
+  std::vector<GivenOption> given;  // in the order of the command line, up to the first word that is a problem
+  std::string problem;             // what is wrong with that word (empty when none is)
 
   [[nodiscard]] bool Has(std::string_view name) const;
   // The value of the option; nullptr when it was not given.
@@ -54,10 +55,10 @@ struct CommandLine {
 };
 
 // Reads `words` (the subcommand, then its arguments). "--name VALUE", "--name=VALUE" and, for help, "-h" are
-// understood; a value is the next word whatever it starts with (so "--tx -33.9,151.2" works). Throws UsageError
-// for the first problem in the order of the command line: an option the subcommand does not take, one given
-// twice, a missing value, a word that is not an option. With -h or --help anywhere only unknown subcommands
-// are problems.
+// understood; a value is the next word whatever it starts with (so "--tx -33.9,151.2" works). Reading stops at
+// the first word that is a problem (an option the subcommand does not take, one given twice, a missing value, a
+// word that is not an option), which `problem` names, so that the values before it can be checked first. Throws
+// UsageError only for an unknown subcommand. With -h or --help anywhere nothing else is read.
 [[nodiscard]] CommandLine ReadCommandLine(std::span<const std::string> words);
 
 // The help of a subcommand: usage, description, its options and the notes, from the table.
