@@ -247,6 +247,8 @@ std::string SubcommandHelp(const SubcommandRule& subcommand) {
   return text;
 }
 
+std::string_view PlaceHelp() { return kPlaceNotes; }
+
 std::string ProgramHelp() {
   std::string text =
       "Usage: hopwise [--help | --version]\n"

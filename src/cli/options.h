@@ -64,6 +64,9 @@ struct CommandLine {
 // The help of a subcommand: usage, description, its options and the notes, from the table.
 [[nodiscard]] std::string SubcommandHelp(const SubcommandRule& subcommand);
 
+// What a PLACE may be (the notes of every subcommand with --tx or --rx).
+[[nodiscard]] std::string_view PlaceHelp();
+
 // The usage of the program as a whole (hopwise --help).
 [[nodiscard]] std::string ProgramHelp();
 
