@@ -65,7 +65,8 @@ std::string Rect(double x, double y, double width, double height, std::string_vi
 }
 
 // Runs of equal classes along raster rows of `cell` units over the map: each run of a class above 0 becomes one
-// rectangle of that class's fill. `classify` gets the place under a cell's centre.
+// rectangle of that class's fill. `classify` gets the place under a cell's centre. The runs are drawn in a group
+// with its own opacity and crisp edges, so that neighbouring rectangles neither overlap nor leave seams.
 std::string RasterRuns(const MapFrame& frame, double cellX, double cellY, const std::function<int(GeoPoint)>& classify,
                        const std::function<std::string_view(int)>& fill) {
   std::string out;
@@ -215,14 +216,14 @@ std::string CoverageMapSvg(const CoverageMap& map, std::size_t hourIndex, MapQua
   };
   const double cellX = azimuthal ? kAzimuthalRasterUnits : map.grid.stepDeg / 360.0 * layout.mapWidth;
   const double cellY = azimuthal ? kAzimuthalRasterUnits : map.grid.stepDeg / 180.0 * layout.mapHeight;
-  out += "<g id=\"cells\" fill-opacity=\"" + std::string(kCellOpacity) + "\">\n";
+  out += "<g id=\"cells\" opacity=\"" + std::string(kCellOpacity) + "\" shape-rendering=\"crispEdges\">\n";
   out += RasterRuns(frame, cellX, cellY, cellClass, cellFill);
   out += "</g>\n";
 
   // Night and the grayline band at the hour, by the program's sun model.
   const SunAtHour sun = SunAt(static_cast<float>(request.date.month) + static_cast<float>(request.date.day) / 31.0f,
                               static_cast<double>(hour.hourUtc));
-  out += "<g id=\"night\" fill-opacity=\"" + std::string(kNightOpacity) + "\">\n";
+  out += "<g id=\"night\" opacity=\"" + std::string(kNightOpacity) + "\" shape-rendering=\"crispEdges\">\n";
   out += RasterRuns(
       frame, kSunRasterUnits, kSunRasterUnits, [&](GeoPoint place) { return ZenithDeg(sun, place) > 90.0 ? 1 : 0; },
       [](int) { return std::string_view(kNightFill); });
@@ -230,7 +231,7 @@ std::string CoverageMapSvg(const CoverageMap& map, std::size_t hourIndex, MapQua
   const auto year = static_cast<std::int16_t>(std::clamp(request.date.year, 1950, 9999));
   const std::int16_t dayOfYear =
       DayOfYear(static_cast<std::int16_t>(request.date.day), static_cast<std::int16_t>(request.date.month));
-  out += "<g id=\"grayline\" fill-opacity=\"" + std::string(kGraylineOpacity) + "\">\n";
+  out += "<g id=\"grayline\" opacity=\"" + std::string(kGraylineOpacity) + "\" shape-rendering=\"crispEdges\">\n";
   out += RasterRuns(
       frame, kSunRasterUnits, kSunRasterUnits,
       [&](GeoPoint place) { return InGraylineWindow(year, dayOfYear, place, hour.hourUtc * kMinutesPerHour) ? 1 : 0; },
