@@ -16,6 +16,7 @@
 #include "app/program.h"
 #include "app/system_date.h"
 #include "cli/command_line.h"
+#include "cli/process_environment.h"
 #include "cli/options.h"
 #include "cli/station_file.h"
 #include "console/failure.h"
@@ -54,23 +55,7 @@ int AnswerWritten(int status) { return hopwise::StandardOutputWritten() ? status
 
 // A one-shot command, with the transmitter of HOPWISE.QTH and the station file of the user's configuration.
 int RunOneShot(int argc, char** argv) {
-  hopwise::cli::CommandEnvironment environment;
-  const hopwise::CalendarDate today = hopwise::SystemToday();
-  environment.today = hopwise::api::Date{today.year, today.month, today.day};
-  environment.storedTransmitter = [](std::string& problem) -> std::optional<hopwise::api::Place> {
-    try {
-      const hopwise::StoredLocation stored = hopwise::ReadLocationFile("HOPWISE.QTH");
-      return hopwise::api::Place{stored.name, stored.latitudeDeg, stored.longitudeDeg};
-    } catch (const hopwise::ProgramFailure& failure) {
-      // The failure says what is wrong with the file: missing, unreadable, not a file, or no location in it.
-      problem = failure.what();
-      return std::nullopt;
-    }
-  };
-  environment.stationFile = hopwise::cli::StationFilePath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
-  environment.colourTerminal = ColourTerminal();
-  if (const char* threads = std::getenv("HOPWISE_THREADS")) environment.threadsSetting = threads;
-  environment.hardwareThreads = std::thread::hardware_concurrency();
+  const hopwise::cli::CommandEnvironment environment = hopwise::cli::ProcessEnvironment(ColourTerminal());
   const std::vector<std::string> words(argv + 1, argv + argc);
   return hopwise::cli::RunSubcommand(words, environment, std::cout, std::cerr);
 }

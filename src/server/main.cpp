@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "app/system_date.h"
+#include "cli/process_environment.h"
 #include "server/web_server.h"
 
 int main(int argc, char** argv) {
@@ -11,11 +12,6 @@ int main(int argc, char** argv) {
   }
   return hopwise::web::RunServeCommand(
       argc, argv,
-      [] {
-        hopwise::AppEnvironment environment;
-        environment.today = hopwise::SystemToday();
-        environment.channels = hopwise::PlatformChannelSettings();
-        return environment;
-      },
+      [] { return hopwise::cli::ProcessEnvironment(false); },
       std::cout, std::cerr);
 }

@@ -6,16 +6,13 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <mutex>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
 #include <sstream>
-#include <thread>
 
-#include "app/location_file.h"
 #include "cli/command_line.h"
-#include "console/failure.h"
+#include "cli/options.h"
 
 namespace hopwise::web {
 namespace {
@@ -48,8 +45,11 @@ const Endpoint* EndpointOf(std::string_view path) {
 
 // Options that name a file of the machine or change the form of the answer: the server decides those.
 const std::set<std::string, std::less<>> kServerOwnedOptions{"format", "output", "svg", "help"};
-// Options without a value.
-const std::set<std::string, std::less<>> kFlagOptions{"long", "all-modes"};
+// An option of the command line without a value (--long, --all-modes, ...).
+bool IsFlag(std::string_view name, std::string_view subcommand) {
+  const cli::OptionRule* rule = cli::FindOption(name, subcommand);
+  return rule != nullptr && rule->valueName.empty();
+}
 
 bool ValidName(std::string_view name) {
   if (name.empty() || name.size() > kLongestParameterName) return false;
@@ -71,39 +71,17 @@ std::optional<std::string> NamedOption(const std::string& message) {
   return std::nullopt;
 }
 
-// The one-shot command's option parsing keeps process-wide state; its runs take turns.
-std::mutex& CommandLineTurn() {
-  static std::mutex turn;
-  return turn;
-}
-
 struct CommandRun {
   int status = 0;
   std::string out;
   std::string err;
 };
 
-CommandRun RunCommand(std::vector<std::string> arguments, const AppEnvironment& environment) {
+CommandRun RunCommand(const std::vector<std::string>& words, const cli::CommandEnvironment& environment) {
   std::ostringstream out;
   std::ostringstream err;
   CommandRun run;
-  {
-    const std::lock_guard<std::mutex> lock(CommandLineTurn());
-    cli::CommandEnvironment command;
-    command.today = api::Date{environment.today.year, environment.today.month, environment.today.day};
-    command.storedTransmitter = [&](std::string& problem) -> std::optional<api::Place> {
-      try {
-        const StoredLocation stored = ReadLocationFile(environment.locationFile);
-        return api::Place{stored.name, stored.latitudeDeg, stored.longitudeDeg};
-      } catch (const ProgramFailure& failure) {
-        problem = failure.what();
-        return std::nullopt;
-      }
-    };
-    command.hardwareThreads = std::thread::hardware_concurrency();
-    const std::vector<std::string> words(arguments.begin() + 1, arguments.end());
-    run.status = cli::RunSubcommand(words, command, out, err);
-  }
+  run.status = cli::RunSubcommand(words, environment, out, err);
   run.out = out.str();
   run.err = err.str();
   return run;
@@ -175,7 +153,7 @@ bool IsAnswerPath(std::string_view path) {
   return endpoint != nullptr && cli::IsSubcommand(endpoint->subcommand);
 }
 
-std::vector<std::string> OptionsOfQuery(const QueryParameters& query) {
+std::vector<std::string> OptionsOfQuery(const QueryParameters& query, std::string_view subcommand) {
   if (query.size() > kMostParameters) {
     throw BadParameter{"", "more than " + std::to_string(kMostParameters) + " parameters"};
   }
@@ -190,7 +168,7 @@ std::vector<std::string> OptionsOfQuery(const QueryParameters& query) {
     if (value.size() > kLongestParameterValue) {
       throw BadParameter{name, "longer than " + std::to_string(kLongestParameterValue) + " characters"};
     }
-    if (kFlagOptions.count(name)) {
+    if (IsFlag(name, subcommand)) {
       const std::string word = Lower(value);
       if (word.empty() || word == "1" || word == "true" || word == "yes" || word == "on") {
         options.push_back("--" + name);
@@ -204,12 +182,12 @@ std::vector<std::string> OptionsOfQuery(const QueryParameters& query) {
   return options;
 }
 
-Answer AnswerRequest(std::string_view path, const QueryParameters& query, const AppEnvironment& environment) {
+Answer AnswerRequest(std::string_view path, const QueryParameters& query, const cli::CommandEnvironment& environment) {
   const Endpoint* endpoint = EndpointOf(path);
   if (endpoint == nullptr || !cli::IsSubcommand(endpoint->subcommand)) {
     return ErrorAnswer(404, "no such page: " + std::string(path));
   }
-  std::vector<std::string> arguments{"hopwise", std::string(endpoint->subcommand)};
+  std::vector<std::string> arguments{std::string(endpoint->subcommand)};
   // A map is one hour per request: a day of maps is more work than one answer may take.
   if (endpoint->Map()) {
     for (const auto& [name, value] : query) {
@@ -217,7 +195,7 @@ Answer AnswerRequest(std::string_view path, const QueryParameters& query, const 
     }
   }
   try {
-    for (std::string& option : OptionsOfQuery(query)) arguments.push_back(std::move(option));
+    for (std::string& option : OptionsOfQuery(query, endpoint->subcommand)) arguments.push_back(std::move(option));
   } catch (const BadParameter& bad) {
     return BadRequest(bad.parameter.empty() ? std::nullopt : std::optional<std::string_view>(bad.parameter),
                       bad.reason);

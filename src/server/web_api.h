@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/program_state.h"
+#include "cli/command_line.h"
 
 namespace hopwise::web {
 
@@ -45,16 +45,18 @@ inline constexpr std::size_t kLongestParameterValue = 128;
 
 // The answer to GET `path`?`query`: the one-shot command's JSON (or SVG chart) for the options the parameters
 // name, or 400 naming the parameter the command refused, and why. `environment` gives the defaults the command
-// line would use (today, the stored transmitter location). Safe to call from several threads at once.
+// line would use (today, the stored transmitter, the station file); its colour setting is not used. Safe to call
+// from several threads at once.
 [[nodiscard]] Answer AnswerRequest(std::string_view path, const QueryParameters& query,
-                                   const AppEnvironment& environment);
+                                   const cli::CommandEnvironment& environment);
 
-// The option list `hopwise <subcommand> ...` the parameters stand for: "--NAME=VALUE" per parameter (a flag as
-// "--NAME"), in the order given. Throws BadParameter for a parameter the web page does not take.
+// The options of `hopwise <subcommand> ...` the parameters stand for: "--NAME=VALUE" per parameter (a flag of the
+// subcommand as "--NAME" for true, left out for false), in the order given. Throws BadParameter for a parameter
+// the web page does not take.
 struct BadParameter {
   std::string parameter;
   std::string reason;
 };
-[[nodiscard]] std::vector<std::string> OptionsOfQuery(const QueryParameters& query);
+[[nodiscard]] std::vector<std::string> OptionsOfQuery(const QueryParameters& query, std::string_view subcommand);
 
 }  // namespace hopwise::web

@@ -244,7 +244,7 @@ std::string_view RefusalReason(int status) {
 }  // namespace
 
 struct WebServer::Impl {
-  std::function<AppEnvironment()> environment;
+  std::function<cli::CommandEnvironment()> environment;
   ServerLimits limits;
   std::unique_ptr<ComputePool> compute;
   httplib::Server http;
@@ -293,7 +293,7 @@ struct WebServer::Impl {
   }
 };
 
-WebServer::WebServer(std::function<AppEnvironment()> environment, ServerLimits limits)
+WebServer::WebServer(std::function<cli::CommandEnvironment()> environment, ServerLimits limits)
     : impl_(std::make_unique<Impl>()) {
   impl_->environment = std::move(environment);
   impl_->limits = limits;
@@ -363,7 +363,7 @@ constexpr const char* kServeHelp =
 
 }  // namespace
 
-int RunServeCommand(int argc, char** argv, const std::function<AppEnvironment()>& environment, std::ostream& out,
+int RunServeCommand(int argc, char** argv, const std::function<cli::CommandEnvironment()>& environment, std::ostream& out,
                     std::ostream& err) {
   std::string address = kLoopbackAddress;
   int port = kDefaultPort;

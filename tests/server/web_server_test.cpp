@@ -46,10 +46,15 @@ class Folder {
   fs::path path_;
 };
 
-AppEnvironment TestEnvironment() {
-  AppEnvironment environment;
-  environment.today = CalendarDate{22, 12, 2026};
-  environment.locationFile = "/nonexistent/HOPWISE.QTH";
+// No stored transmitter and no station file.
+cli::CommandEnvironment TestEnvironment() {
+  cli::CommandEnvironment environment;
+  environment.today = api::Date{2026, 12, 22};
+  environment.storedTransmitter = [](std::string& problem) -> std::optional<api::Place> {
+    problem = "no HOPWISE.QTH here";
+    return std::nullopt;
+  };
+  environment.hardwareThreads = 4;
   return environment;
 }
 
@@ -132,8 +137,8 @@ TEST_F(WebServerTest, ChartsEqualTheOneShotCommandsSvg) {
       {"/chart/muf.svg?" + kQuery + "&long=1", With({"muf"}, {"--long"})},
   };
   if (web::IsAnswerPath("/chart/map.svg")) {
-    cases.push_back({"/chart/map.svg?tx=51.5N,0.1W,London&date=2026-12-24&flux=180&freq=21.2&hour=6&long=1&show=signal",
-                     {"map", "--tx", "51.5N,0.1W,London", "--date", "2026-12-24", "--flux", "180", "--freq", "21.2", "--hour", "6",
+    cases.push_back({"/chart/map.svg?tx=JO01,London&date=2026-12-24&flux=180&freq=21.2&hour=6&long=1&show=signal",
+                     {"map", "--tx", "JO01,London", "--date", "2026-12-24", "--flux", "180", "--freq", "21.2", "--hour", "6",
                       "--long", "--show", "signal"}});
   }
   Folder work("svg");
@@ -410,6 +415,29 @@ TEST(ServeCommand, StopsCleanlyOnSigintAndSigterm) {
     EXPECT_EQ(RestOf(serve.outFd), "hopwise: stopped\n");
     EXPECT_TRUE(folder.Empty());
   }
+}
+
+// The operator's station file gives the page its transmitter and named receivers; it is only read.
+TEST(ServeCommand, TheStationFileGivesTheDefaults) {
+  Folder folder("station");
+  fs::create_directories(folder.path() / "hopwise");
+  const std::string station = "name = \"G4ABC\"\nlocation = \"IO91wm\"\n[receivers]\nw1 = \"FN31pr,Boston\"\n";
+  testing::WriteFile(folder.path() / "hopwise" / "station.toml", station);
+  ServeProcess serve = StartServe(folder.path());
+  ASSERT_GT(serve.port, 0) << serve.firstLine;
+  httplib::Client client("127.0.0.1", serve.port);
+  const httplib::Result answer = client.Get("/api/sun?rx=w1&date=2026-12-24");
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->status, 200) << answer->body;
+  const nlohmann::json body = nlohmann::json::parse(answer->body);
+  EXPECT_EQ(body["inputs"]["transmitter"]["name"], "G4ABC");
+  EXPECT_EQ(body["inputs"]["receiver"]["name"], "Boston");
+  ::kill(serve.pid, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(::waitpid(serve.pid, &status, 0), serve.pid);
+  (void)RestOf(serve.outFd);
+  EXPECT_EQ(ReadFile(folder.path() / "hopwise" / "station.toml"), station);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
 }
 
 TEST(ServeCommand, AKilledServerLeavesNothingBehind) {
