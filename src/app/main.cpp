@@ -16,7 +16,7 @@
 #include "app/program.h"
 #include "app/system_date.h"
 #include "cli/command_line.h"
-#include "cli/process_environment.h"
+#include "program/process_environment.h"
 #include "cli/options.h"
 #include "cli/station_file.h"
 #include "console/failure.h"

@@ -2,7 +2,7 @@
 #include <iostream>
 
 #include "app/system_date.h"
-#include "cli/process_environment.h"
+#include "program/process_environment.h"
 #include "server/web_server.h"
 
 int main(int argc, char** argv) {

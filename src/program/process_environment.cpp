@@ -1,4 +1,4 @@
-#include "cli/process_environment.h"
+#include "program/process_environment.h"
 
 #include <cstdlib>
 #include <thread>

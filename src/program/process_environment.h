@@ -1,7 +1,7 @@
 #pragma once
 // The surroundings of a one-shot command run by this process: today's date (HOPWISE_DATE or the system's), the
 // transmitter of HOPWISE.QTH in the working folder, the station file of the user's configuration and the
-// HOPWISE_THREADS setting.
+// HOPWISE_THREADS setting. Shared by the hopwise program and the web server.
 #include "cli/command_line.h"
 
 namespace hopwise::cli {
