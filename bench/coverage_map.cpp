@@ -37,8 +37,7 @@ std::vector<int> WholeDay() {
 // Arguments: grid step in tenths of a degree, hours (1 or 24), threads (0 = all cores).
 void BM_CoverageMap(benchmark::State& state) {
   const double step = static_cast<double>(state.range(0)) / 10.0;
-  const hopwise::CoverageRequest request =
-      London(step, state.range(1) == 24 ? WholeDay() : std::vector<int>{18});
+  const hopwise::CoverageRequest request = London(step, state.range(1) == 24 ? WholeDay() : std::vector<int>{18});
   const int threads = state.range(2) == 0 ? AllCores() : static_cast<int>(state.range(2));
   std::size_t receivers = 0;
   for (auto _ : state) {
@@ -72,8 +71,8 @@ BENCHMARK(BM_CoverageMap)
 // path: what a map cell costs against what `hopwise predict` does for one path.
 void BM_OneReceiverOneHour(benchmark::State& state) {
   const hopwise::api::PathRequest path{hopwise::api::Place{"LONDON", 51.5f, 0.1f},
-                                       hopwise::api::Place{"NEW YORK", 40.7f, 74.0f},
-                                       hopwise::api::Date{2025, 6, 21}, hopwise::api::PathDirection::kShort,
+                                       hopwise::api::Place{"NEW YORK", 40.7f, 74.0f}, hopwise::api::Date{2025, 6, 21},
+                                       hopwise::api::PathDirection::kShort,
                                        hopwise::api::SolarActivity::FromSunspotNumber(105.0f)};
   hopwise::api::PredictionRequest run = hopwise::api::DefaultPredictionRequest(14.2f);
   run.startHourUtc = run.endHourUtc = 18.0f;
@@ -86,8 +85,8 @@ BENCHMARK(BM_OneReceiverOneHour)->Unit(benchmark::kMicrosecond);
 
 void BM_PathPrediction24Steps(benchmark::State& state) {
   const hopwise::api::PathRequest path{hopwise::api::Place{"LONDON", 51.5f, 0.1f},
-                                       hopwise::api::Place{"NEW YORK", 40.7f, 74.0f},
-                                       hopwise::api::Date{2025, 6, 21}, hopwise::api::PathDirection::kShort,
+                                       hopwise::api::Place{"NEW YORK", 40.7f, 74.0f}, hopwise::api::Date{2025, 6, 21},
+                                       hopwise::api::PathDirection::kShort,
                                        hopwise::api::SolarActivity::FromSunspotNumber(105.0f)};
   const hopwise::api::PredictionRequest run = hopwise::api::DefaultPredictionRequest(14.2f);
   for (auto _ : state) {

@@ -149,8 +149,8 @@ std::vector<std::string> CoverageTitle(const CoverageRequest& request, int hourU
   char hour[8];
   std::snprintf(hour, sizeof hour, "%02d", std::clamp(hourUtc, 0, 23));
   std::string second = std::to_string(request.date.day) + " " +
-                       std::string(MonthName(static_cast<std::int16_t>(std::clamp(request.date.month, 1, 12)))) +
-                       " " + std::to_string(request.date.year) + ", " + hour + " UTC, SUNSPOT NUMBER " +
+                       std::string(MonthName(static_cast<std::int16_t>(std::clamp(request.date.month, 1, 12)))) + " " +
+                       std::to_string(request.date.year) + ", " + hour + " UTC, SUNSPOT NUMBER " +
                        TrimBlanks(NumberText(RoundHalfUp(request.solar.sunspotNumber))) + ", SOLAR FLUX " +
                        TrimBlanks(NumberText(RoundHalfUp(request.solar.fluxSfu)));
   return {first, second};

@@ -105,20 +105,16 @@ enum class MapQuantity { kDays, kSignal, kQuality };
 // The name of one hour's file: the pattern with its (one) placeholder replaced by the hour.
 [[nodiscard]] std::string HourFileName(const std::string& pattern, int hourUtc);
 
-}  // namespace hopwise
-
-namespace hopwise {
-
-// Threads a map uses: as for the band chart (HOPWISE_THREADS, else the machine's count).
 // The map of the request: every receiver of the grid gets, for every hour asked for, the one-hour best-mode
 // ray-tracing prediction at the request's frequency and station exactly as a prediction of that receiver and
-// hour gives it. Cells are computed on `threadCount` threads, each receiver by one thread and written by index,
-// so the map does not depend on the thread count. Throws std::invalid_argument for a grid step that
-// MapGridOfStep refuses or hours outside 0..23.
+// hour gives it (through the library). Cells are computed on `threadCount` threads (1 = on the caller's thread),
+// each receiver by one thread and written by index, so the map does not depend on the thread count. Throws
+// api::InvalidInput, with a sentence a user can read, for a grid step that MapGridOfStep refuses, hours outside
+// 0..23 and a transmitter, date or station the library refuses.
 [[nodiscard]] CoverageMap ComputeCoverageMap(const CoverageRequest& request, int threadCount);
 
 // Marks the cells of one hour that are not open and lie nearer the transmitter than every open cell on their
-// bearing (in sectors of 5 degrees) as inside the first hop.
+// bearing (in sectors of 5 degrees) as inside the first hop; the others that are not open as closed.
 void MarkSkipZone(const std::vector<CoverageReceiver>& receivers, std::vector<CoverageCell>& cells);
 
 }  // namespace hopwise

@@ -65,8 +65,8 @@ void MarkSkipZone(const std::vector<CoverageReceiver>& receivers, std::vector<Co
   for (std::size_t i = 0; i < cells.size(); ++i) {
     if (cells[i].reach == CellReach::kOpen) continue;
     const float nearest = nearestOpenKm[sector(receivers[i].bearingDeg)];
-    cells[i].reach = std::isfinite(nearest) && receivers[i].distanceKm < nearest ? CellReach::kInsideFirstHop
-                                                                                 : CellReach::kClosed;
+    cells[i].reach =
+        std::isfinite(nearest) && receivers[i].distanceKm < nearest ? CellReach::kInsideFirstHop : CellReach::kClosed;
   }
 }
 

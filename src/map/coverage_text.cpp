@@ -44,7 +44,8 @@ std::string CoverageMapText(const CoverageMap& map, std::size_t hourIndex, MapQu
     line = Cut(title, width);
     EndLine(line, out);
   }
-  line = "BEST MODE " + QuantityName(quantity) + " BY RECEIVER" + (map.request.direction == api::PathDirection::kLong ? " (LONG PATH)" : "");
+  line = "BEST MODE " + QuantityName(quantity) + " BY RECEIVER" +
+         (map.request.direction == api::PathDirection::kLong ? " (LONG PATH)" : "");
   EndLine(line, out);
 
   const double degPerColumn = 360.0 / static_cast<double>(width);
@@ -53,9 +54,9 @@ std::string CoverageMapText(const CoverageMap& map, std::size_t hourIndex, MapQu
   if (txEast < 0.0) txEast += 360.0;
   const auto txColumn =
       static_cast<std::size_t>(std::clamp(std::floor(txEast / degPerColumn), 0.0, static_cast<double>(width - 1)));
-  const auto txRow = static_cast<std::size_t>(std::clamp(
-      std::floor((90.0 - static_cast<double>(map.request.transmitter.latitudeDeg)) / degPerRow), 0.0,
-      static_cast<double>(rows - 1)));
+  const auto txRow = static_cast<std::size_t>(
+      std::clamp(std::floor((90.0 - static_cast<double>(map.request.transmitter.latitudeDeg)) / degPerRow), 0.0,
+                 static_cast<double>(rows - 1)));
 
   for (std::size_t r = 0; r < rows; ++r) {
     const double latitude = 90.0 - (static_cast<double>(r) + 0.5) * degPerRow;
@@ -80,9 +81,9 @@ std::string CoverageMapText(const CoverageMap& map, std::size_t hourIndex, MapQu
         glyph = kLandMark;
       }
       if (colour) {
-        const int wanted = level > 0                                      ? charts::DaysLevelColourCode(scale)
+        const int wanted = level > 0                                  ? charts::DaysLevelColourCode(scale)
                            : cell.reach == CellReach::kInsideFirstHop ? kSkipColourCode
-                                                                          : 0;
+                                                                      : 0;
         if (wanted != shown) {
           line += wanted == 0 ? std::string(kReset) : Background(wanted);
           shown = wanted;

@@ -148,7 +148,9 @@ std::string Csv(const CoverageMap& map) {
 }
 
 // A JSON string of a text the program made (ASCII, no character that needs escaping but through the library).
-std::string JsonString(std::string_view text) { return Json(std::string(text)).dump(-1, ' ', false, Json::error_handler_t::replace); }
+std::string JsonString(std::string_view text) {
+  return Json(std::string(text)).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
 
 // A float as JSON: its shortest text, null when not finite.
 std::string JsonFloat(float value) { return std::isfinite(value) ? FloatText(value) : std::string("null"); }
@@ -166,22 +168,22 @@ std::string JsonHead(const CoverageMap& map, const MapCommand& command) {
   std::snprintf(date, sizeof date, "%04d-%02d-%02d", request.date.year, request.date.month, request.date.day);
   Json json;
   json["command"] = "map";
-  json["inputs"] = Json{
-      {"transmitter", Json{{"name", request.transmitter.name},
-                           {"latitudeDeg", Number(request.transmitter.latitudeDeg)},
-                           {"longitudeDeg", Number(request.transmitter.longitudeDeg)},
-                           {"locator", api::LocatorOfPlace(request.transmitter, kLocatorCharacters)}}},
-      {"date", date},
-      {"path", request.direction == api::PathDirection::kLong ? "LONG" : "SHORT"},
-      {"sunspotNumber", Number(request.solar.sunspotNumber)},
-      {"fluxSfu", Number(request.solar.fluxSfu)},
-      {"frequencyMhz", Number(station.frequencyMhz)},
-      {"band", request.bandName.empty() ? Json(nullptr) : Json(request.bandName)},
-      {"station", Json{{"transmitterAntenna", antenna(station.transmitter)},
-                       {"powerKw", Number(station.powerKw)},
-                       {"receiverAntenna", antenna(station.receiver)}}},
-      {"maxAngleDeg", Number(request.maxAngleDeg)},
-      {"show", ShowText(command.show)}};
+  json["inputs"] =
+      Json{{"transmitter", Json{{"name", request.transmitter.name},
+                                {"latitudeDeg", Number(request.transmitter.latitudeDeg)},
+                                {"longitudeDeg", Number(request.transmitter.longitudeDeg)},
+                                {"locator", api::LocatorOfPlace(request.transmitter, kLocatorCharacters)}}},
+           {"date", date},
+           {"path", request.direction == api::PathDirection::kLong ? "LONG" : "SHORT"},
+           {"sunspotNumber", Number(request.solar.sunspotNumber)},
+           {"fluxSfu", Number(request.solar.fluxSfu)},
+           {"frequencyMhz", Number(station.frequencyMhz)},
+           {"band", request.bandName.empty() ? Json(nullptr) : Json(request.bandName)},
+           {"station", Json{{"transmitterAntenna", antenna(station.transmitter)},
+                            {"powerKw", Number(station.powerKw)},
+                            {"receiverAntenna", antenna(station.receiver)}}},
+           {"maxAngleDeg", Number(request.maxAngleDeg)},
+           {"show", ShowText(command.show)}};
   json["grid"] = Json{{"stepDeg", map.grid.stepDeg}, {"rows", map.grid.rows}, {"columns", map.grid.columns}};
   std::string head = json.dump(2, ' ', false, Json::error_handler_t::replace);
   head.pop_back();  // the closing brace
@@ -195,8 +197,8 @@ std::string JsonAnswer(const CoverageMap& map, const MapCommand& command) {
   std::vector<std::string> places;
   for (const CoverageReceiver& r : map.receivers) {
     places.push_back("{\"latitudeDeg\": " + JsonFloat(r.position.latitudeDeg) +
-                     ", \"longitudeDeg\": " + JsonFloat(r.position.longitudeDeg) + ", \"locator\": " +
-                     JsonString(CellLocator(r)) + ", \"distanceKm\": " + JsonFloat(r.distanceKm) +
+                     ", \"longitudeDeg\": " + JsonFloat(r.position.longitudeDeg) +
+                     ", \"locator\": " + JsonString(CellLocator(r)) + ", \"distanceKm\": " + JsonFloat(r.distanceKm) +
                      ", \"bearingDeg\": " + JsonFloat(r.bearingDeg) + ", \"reach\": ");
   }
   for (std::size_t h = 0; h < map.hours.size(); ++h) {
@@ -217,9 +219,10 @@ std::string JsonAnswer(const CoverageMap& map, const MapCommand& command) {
                ", \"qualityStars\": " + JsonString(shown.stars) + ", \"sMeter\": " + JsonString(shown.reading.text) +
                ", \"dbOverS9\": " + JsonFloat(shown.reading.dbOverS9) + "}";
       } else {
-        out += ", \"mode\": null, \"elevationDeg\": null, \"days\": null, \"daysPercent\": null, "
-               "\"signalDb\": null, \"qualityIndex\": null, \"qualityStars\": null, \"sMeter\": null, "
-               "\"dbOverS9\": null}";
+        out +=
+            ", \"mode\": null, \"elevationDeg\": null, \"days\": null, \"daysPercent\": null, "
+            "\"signalDb\": null, \"qualityIndex\": null, \"qualityStars\": null, \"sMeter\": null, "
+            "\"dbOverS9\": null}";
       }
     }
     out += "\n    ]}";
@@ -275,7 +278,8 @@ void ReadMapOptions(const std::map<std::string, std::string>& values, int curren
   if (values.count("step")) {
     const float step = OptionNumber(values, "step");
     if (!MapGridOfStep(static_cast<double>(step))) {
-      throw api::InvalidInput("option --step: the grid step must divide 180 degrees and be at least 0.25 (e.g. 0.5, 1, 2, 5)");
+      throw api::InvalidInput(
+          "option --step: the grid step must divide 180 degrees and be at least 0.25 (e.g. 0.5, 1, 2, 5)");
     }
     request.gridStepDeg = static_cast<double>(step);
   }

@@ -85,7 +85,8 @@ double MapGrid::CentreLongitudeEastDeg(int column) const { return -180.0 + (colu
 
 GeoPoint MapGrid::CellCentre(std::size_t index) const {
   const auto cols = static_cast<std::size_t>(columns);
-  return Place(CentreLatitudeDeg(static_cast<int>(index / cols)), CentreLongitudeEastDeg(static_cast<int>(index % cols)));
+  return Place(CentreLatitudeDeg(static_cast<int>(index / cols)),
+               CentreLongitudeEastDeg(static_cast<int>(index % cols)));
 }
 
 std::size_t MapGrid::CellAt(double latitudeDeg, double longitudeEastDeg) const {
@@ -176,7 +177,8 @@ const std::vector<std::vector<GeoPoint>>& LandRings() {
     for (const std::uint16_t end : LandRingEnds()) {
       std::vector<GeoPoint> ring;
       for (std::size_t i = start; i < end; ++i) {
-        ring.push_back(Place(points[i].latitudeCentideg / kCentidegPerDeg, points[i].longitudeEastCentideg / kCentidegPerDeg));
+        ring.push_back(
+            Place(points[i].latitudeCentideg / kCentidegPerDeg, points[i].longitudeEastCentideg / kCentidegPerDeg));
       }
       all.push_back(std::move(ring));
       start = end;
@@ -195,8 +197,7 @@ bool IsCutEdge(GeoPoint a, GeoPoint b) {
 
 bool IsLand(GeoPoint point) {
   static const auto mask = std::make_unique<LandMask>();
-  const int row = std::clamp(static_cast<int>(std::floor((90.0 - LatOf(point)) * kMaskCellsPerDeg)), 0,
-                             kMaskRows - 1);
+  const int row = std::clamp(static_cast<int>(std::floor((90.0 - LatOf(point)) * kMaskCellsPerDeg)), 0, kMaskRows - 1);
   const int column = std::clamp(static_cast<int>(std::floor((WrapLongitude(EastOf(point)) + 180.0) * kMaskCellsPerDeg)),
                                 0, kMaskColumns - 1);
   return mask->At(row, column);
@@ -208,7 +209,7 @@ SunAtHour SunAt(float fractionalMonth, double hourUtc) {
 
 double ZenithDeg(const SunAtHour& sun, GeoPoint point) {
   return static_cast<double>(SolarZenithAngleKeepingHour(static_cast<float>(sun.hourUtc), point.latitudeDeg,
-                                                        point.longitudeDeg, static_cast<float>(sun.declinationDeg)));
+                                                         point.longitudeDeg, static_cast<float>(sun.declinationDeg)));
 }
 
 std::vector<GeoPoint> Terminator(const SunAtHour& sun) {

@@ -24,7 +24,9 @@ struct MapGrid {
   int rows = 90;
   int columns = 180;
 
-  [[nodiscard]] std::size_t CellCount() const { return static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns); }
+  [[nodiscard]] std::size_t CellCount() const {
+    return static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns);
+  }
   [[nodiscard]] double CentreLatitudeDeg(int row) const;
   [[nodiscard]] double CentreLongitudeEastDeg(int column) const;
   [[nodiscard]] GeoPoint CellCentre(std::size_t index) const;

@@ -40,9 +40,9 @@ TEST(CoverageTest, EveryCellIsTheOneHourPredictionOfItsReceiver) {
   int open = 0;
   for (std::size_t i = 0; i < map.grid.CellCount(); i += 5) {
     const GeoPoint rx = map.grid.CellCentre(i);
-    const api::Path path = api::SetUpPath(api::PathRequest{request.transmitter,
-                                                           api::Place{"RX", rx.latitudeDeg, rx.longitudeDeg},
-                                                           request.date, request.direction, request.solar});
+    const api::Path path =
+        api::SetUpPath(api::PathRequest{request.transmitter, api::Place{"RX", rx.latitudeDeg, rx.longitudeDeg},
+                                        request.date, request.direction, request.solar});
     EXPECT_EQ(map.receivers[i].distanceKm, path.Figures().distanceKm);
     EXPECT_EQ(map.receivers[i].bearingDeg, path.Figures().txBearingDeg);
     for (std::size_t h = 0; h < map.hours.size(); ++h) {
@@ -99,9 +99,9 @@ TEST(CoverageTest, SkipZoneIsWhatLiesNearerThanTheFirstOpenCellOnItsBearing) {
   add(180.0f, 0.0f, false);  // the transmitter's own cell
   add(181.0f, 100.0f, true);
   MarkSkipZone(receivers, cells);
-  const CellReach expected[] = {CellReach::kInsideFirstHop, CellReach::kInsideFirstHop, CellReach::kOpen,
-                                CellReach::kClosed,         CellReach::kClosed,         CellReach::kClosed,
-                                CellReach::kInsideFirstHop, CellReach::kOpen};
+  const CellReach expected[] = {
+      CellReach::kInsideFirstHop, CellReach::kInsideFirstHop, CellReach::kOpen,           CellReach::kClosed,
+      CellReach::kClosed,         CellReach::kClosed,         CellReach::kInsideFirstHop, CellReach::kOpen};
   for (std::size_t i = 0; i < cells.size(); ++i) EXPECT_EQ(cells[i].reach, expected[i]) << i;
 
   // On 20 m by day the ground near London is skipped, and farther out the band is open.
@@ -178,12 +178,12 @@ TEST(CoverageTest, ShadeLevelsOfEachQuantity) {
     int level;
   };
   const Case cases[] = {
-      {MapQuantity::kDays, 0, 0, 0, 1},      {MapQuantity::kDays, 9, 0, 0, 1},
-      {MapQuantity::kDays, 10, 0, 0, 2},     {MapQuantity::kDays, 100, 0, 0, 6},
-      {MapQuantity::kSignal, 0, -10, 0, 1},  {MapQuantity::kSignal, 0, -0.5f, 0, 1},
-      {MapQuantity::kSignal, 0, 0, 0, 2},    {MapQuantity::kSignal, 0, 39.9f, 0, 5},
-      {MapQuantity::kSignal, 0, 40, 0, 6},   {MapQuantity::kQuality, 0, 0, 9, 1},
-      {MapQuantity::kQuality, 0, 0, 10, 2},  {MapQuantity::kQuality, 0, 0, 40, 5},
+      {MapQuantity::kDays, 0, 0, 0, 1},     {MapQuantity::kDays, 9, 0, 0, 1},
+      {MapQuantity::kDays, 10, 0, 0, 2},    {MapQuantity::kDays, 100, 0, 0, 6},
+      {MapQuantity::kSignal, 0, -10, 0, 1}, {MapQuantity::kSignal, 0, -0.5f, 0, 1},
+      {MapQuantity::kSignal, 0, 0, 0, 2},   {MapQuantity::kSignal, 0, 39.9f, 0, 5},
+      {MapQuantity::kSignal, 0, 40, 0, 6},  {MapQuantity::kQuality, 0, 0, 9, 1},
+      {MapQuantity::kQuality, 0, 0, 10, 2}, {MapQuantity::kQuality, 0, 0, 40, 5},
   };
   for (const Case& c : cases) {
     CoverageCell cell;
@@ -191,8 +191,8 @@ TEST(CoverageTest, ShadeLevelsOfEachQuantity) {
     cell.daysPercent = c.percent;
     cell.signalDb = c.signal;
     cell.qualityIndex = c.quality;
-    EXPECT_EQ(ShadeLevel(c.quantity, cell), c.level) << static_cast<int>(c.quantity) << " " << c.percent << " "
-                                                     << c.signal << " " << c.quality;
+    EXPECT_EQ(ShadeLevel(c.quantity, cell), c.level)
+        << static_cast<int>(c.quantity) << " " << c.percent << " " << c.signal << " " << c.quality;
     cell.reach = CellReach::kInsideFirstHop;
     EXPECT_EQ(ShadeLevel(c.quantity, cell), 0);
   }
@@ -208,9 +208,15 @@ TEST(CoverageTest, HourFileNamesTakeOnePlaceholderAndKeepEverythingElse) {
     const char* name;  // of hour 7
   };
   const Case cases[] = {
-      {"map-%02d.svg", 1, "map-07.svg"}, {"map-%d.svg", 1, "map-7.svg"},   {"%2d.svg", 1, " 7.svg"},
-      {"map.svg", 0, "map.svg"},         {"100%-%02d", 1, "100%-07"},      {"a%sb%n%02d", 1, "a%sb%n07"},
-      {"%%02d", 1, "%07"},               {"%123d", 0, "%123d"},            {"%02d-%02d.svg", 2, "07-%02d.svg"},
+      {"map-%02d.svg", 1, "map-07.svg"},
+      {"map-%d.svg", 1, "map-7.svg"},
+      {"%2d.svg", 1, " 7.svg"},
+      {"map.svg", 0, "map.svg"},
+      {"100%-%02d", 1, "100%-07"},
+      {"a%sb%n%02d", 1, "a%sb%n07"},
+      {"%%02d", 1, "%07"},
+      {"%123d", 0, "%123d"},
+      {"%02d-%02d.svg", 2, "07-%02d.svg"},
       {"../x/%02d.svg", 1, "../x/07.svg"},
   };
   for (const Case& c : cases) {

@@ -157,10 +157,10 @@ TEST_F(MapCommandTest, CellsEqualThePredictionOfTheirReceiverAndHour) {
   ASSERT_EQ(map.exitStatus, 0) << map.err;
   const auto rows = CsvRows(map.out);
   ASSERT_EQ(rows.size(), 1u + 2u * 12u * 24u);
-  EXPECT_EQ(rows[0], (std::vector<std::string>{"hour_utc", "latitude_deg", "longitude_deg", "locator", "distance_km",
-                                               "bearing_deg", "reach", "mode", "elevation_deg", "days",
-                                               "days_percent", "signal_db", "quality_index", "quality_stars",
-                                               "s_meter", "db_over_s9"}));
+  EXPECT_EQ(rows[0],
+            (std::vector<std::string>{"hour_utc", "latitude_deg", "longitude_deg", "locator", "distance_km",
+                                      "bearing_deg", "reach", "mode", "elevation_deg", "days", "days_percent",
+                                      "signal_db", "quality_index", "quality_stars", "s_meter", "db_over_s9"}));
   const auto column = [](const std::vector<std::string>& header, const std::string& name) {
     return static_cast<std::size_t>(std::find(header.begin(), header.end(), name) - header.begin());
   };
@@ -177,8 +177,8 @@ TEST_F(MapCommandTest, CellsEqualThePredictionOfTheirReceiverAndHour) {
     const auto predicted = CsvRows(predict.out);
     ASSERT_EQ(predicted.size(), 2u);
     const std::string where = row[0] + " UTC at " + row[1] + "," + row[2];
-    for (const char* field : {"mode", "elevation_deg", "days", "days_percent", "signal_db", "quality_stars",
-                              "s_meter", "db_over_s9"}) {
+    for (const char* field :
+         {"mode", "elevation_deg", "days", "days_percent", "signal_db", "quality_stars", "s_meter", "db_over_s9"}) {
       const std::size_t mine = column(rows[0], field);
       const std::size_t theirs = column(predicted[0], field);
       ASSERT_LT(theirs, predicted[0].size()) << field;

@@ -19,9 +19,9 @@ TEST(MapGridTest, StepsThatDivide180AndAreAtLeastAQuarterDegree) {
     double step;
     int rows;  // 0: refused
   };
-  const Case cases[] = {{2.0, 90},    {1.0, 180}, {0.25, 720}, {0.3, 600}, {0.30000001192092896, 600},
-                        {5.0, 36},    {180.0, 1}, {7.0, 0},    {0.2, 0},   {0.24, 0},
-                        {0.0, 0},     {-2.0, 0},  {360.0, 0},  {NAN, 0},   {INFINITY, 0}};
+  const Case cases[] = {{2.0, 90}, {1.0, 180}, {0.25, 720}, {0.3, 600}, {0.30000001192092896, 600},
+                        {5.0, 36}, {180.0, 1}, {7.0, 0},    {0.2, 0},   {0.24, 0},
+                        {0.0, 0},  {-2.0, 0},  {360.0, 0},  {NAN, 0},   {INFINITY, 0}};
   for (const Case& c : cases) {
     const auto grid = MapGridOfStep(c.step);
     if (c.rows == 0) {
@@ -117,14 +117,21 @@ TEST(LandTest, KnownPlacesOnLandAndAtSea) {
     bool land;
   };
   const Case cases[] = {
-      {"Sahara", 23.0f, 10.0f, true},          {"central Australia", -25.0f, 134.0f, true},
-      {"Amazon", -5.0f, -62.0f, true},         {"Siberia", 65.0f, 100.0f, true},
+      {"Sahara", 23.0f, 10.0f, true},
+      {"central Australia", -25.0f, 134.0f, true},
+      {"Amazon", -5.0f, -62.0f, true},
+      {"Siberia", 65.0f, 100.0f, true},
       {"Chukotka east of 180", 66.0f, -172.0f, true},
-      {"Kansas", 38.5f, -98.0f, true},         {"Greenland", 72.0f, -40.0f, true},
-      {"south pole", -89.9f, 0.0f, true},      {"Antarctica near 180", -85.0f, 179.9f, true},
-      {"mid-Atlantic", 30.0f, -40.0f, false},  {"central Pacific", 0.0f, -150.0f, false},
-      {"Indian Ocean", -20.0f, 80.0f, false},  {"north pole", 89.9f, 0.0f, false},
-      {"Caspian Sea", 42.0f, 50.5f, false},    {"Mediterranean", 35.0f, 18.0f, false},
+      {"Kansas", 38.5f, -98.0f, true},
+      {"Greenland", 72.0f, -40.0f, true},
+      {"south pole", -89.9f, 0.0f, true},
+      {"Antarctica near 180", -85.0f, 179.9f, true},
+      {"mid-Atlantic", 30.0f, -40.0f, false},
+      {"central Pacific", 0.0f, -150.0f, false},
+      {"Indian Ocean", -20.0f, 80.0f, false},
+      {"north pole", 89.9f, 0.0f, false},
+      {"Caspian Sea", 42.0f, 50.5f, false},
+      {"Mediterranean", 35.0f, 18.0f, false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsLand(At(c.lat, c.lonEast)), c.land) << c.name;
   EXPECT_GT(LandRings().size(), 100u);
