@@ -169,8 +169,10 @@ std::string CoverageMapSvg(const CoverageMap& map, std::size_t hourIndex, MapQua
   std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   out += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + Num(layout.width) + "\" height=\"" +
          Num(layout.height) + "\" viewBox=\"0 0 " + Num(layout.width) + " " + Num(layout.height) + "\">\n";
-  out += Rect(0, 0, layout.width, layout.height, "#ffffff");
   const std::vector<std::string> title = CoverageTitle(request, hour.hourUtc);
+  // The document's title, for viewers and screen readers.
+  out += "<title>" + charts::XmlText(title[0] + ", " + title[1]) + "</title>\n";
+  out += Rect(0, 0, layout.width, layout.height, "#ffffff");
   out += Text(kMargin, kMargin + 16.0, title[0], 15, "start", "font-weight=\"bold\" id=\"title\"");
   out += Text(kMargin, kMargin + 36.0, title[1], 12, "start", "fill=\"#444444\"");
   out += Text(kMargin, kMargin + 52.0,
