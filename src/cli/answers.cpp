@@ -39,7 +39,7 @@ Json Number(float value) {
 }
 
 std::string DateText(const api::Date& date) {
-  char text[32];
+  char text[48];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
   return text;
 }
@@ -196,7 +196,7 @@ std::string CsvField(std::string_view text) {
 
 std::string UtcText(int minuteOfDay) {
   const int minute = MinuteOfDay(minuteOfDay);
-  char text[8];
+  char text[16];
   std::snprintf(text, sizeof text, "%02d%02d", minute / 60, minute % 60);
   return text;
 }

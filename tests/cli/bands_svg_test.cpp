@@ -164,6 +164,81 @@ TEST_F(BandsSvgTest, NamesAreEscapedAndTheHoursWindowSetsTheColumns) {
 }
 
 // A cell is shaded by its level with its stars written in; a MUF that is not a number is left out of its curve.
+// Reads a PNG that rsvg-convert wrote (8-bit RGB or RGBA, not interlaced) and prints the colours found in each
+// rectangle "x y width height" given after the file, one line per rectangle, sorted.
+constexpr const char* kPngColours =
+    "import sys, zlib, struct\n"
+    "data = open(sys.argv[1], 'rb').read()\n"
+    "pos, idat = 8, b''\n"
+    "while pos < len(data):\n"
+    "    n, kind = struct.unpack('>I4s', data[pos:pos + 8])\n"
+    "    body = data[pos + 8:pos + 8 + n]\n"
+    "    if kind == b'IHDR': w, h, depth, ctype = struct.unpack('>IIBB', body[:10])\n"
+    "    if kind == b'IDAT': idat += body\n"
+    "    pos += 12 + n\n"
+    "bpp = 4 if ctype == 6 else 3\n"
+    "raw, stride, rows, prev = zlib.decompress(idat), w * bpp, [], bytearray(w * bpp)\n"
+    "last = max(int(r.split()[1]) + int(r.split()[3]) for r in sys.argv[2:])\n"
+    "for y in range(min(h, last)):\n"
+    "    f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])\n"
+    "    for i in range(stride):\n"
+    "        a = line[i - bpp] if i >= bpp else 0\n"
+    "        b, c = prev[i], prev[i - bpp] if i >= bpp else 0\n"
+    "        p = a + b - c\n"
+    "        pr = a if abs(p - a) <= abs(p - b) and abs(p - a) <= abs(p - c) else (b if abs(p - b) <= abs(p - c) else "
+    "c)\n"
+    "        line[i] = (line[i] + [0, a, b, (a + b) // 2, pr][f]) & 255\n"
+    "    rows.append(line)\n"
+    "    prev = line\n"
+    "for r in sys.argv[2:]:\n"
+    "    x0, y0, rw, rh = map(int, r.split())\n"
+    "    found = sorted({'%02x%02x%02x' % tuple(rows[y][x * bpp:x * bpp + 3]) for y in range(y0, y0 + rh)\n"
+    "                    for x in range(x0, x0 + rw)})\n"
+    "    print(' '.join(found))\n";
+
+// Rendered to pixels, a cell without a usable mode is hatched and shares no colour with a 0-9 % cell, which is one
+// clear shade.
+TEST_F(BandsSvgTest, NoModeLooksNothingLikeTheLowestShade) {
+  const std::string rsvg = FindProgram("rsvg-convert");
+  if (rsvg.empty()) GTEST_SKIP() << "rsvg-convert is not installed (Debian package librsvg2-bin)";
+  api::BandChart chart;
+  chart.hoursUtc = {0, 1};
+  chart.cells.assign(2 * api::kBandCount, api::PredictionRow{});
+  chart.cells[1].showsValues = true;  // 160M at 1 UTC: 5 % of the days
+  chart.cells[1].daysPercent = 5;
+  chart.mufMhz = {10.0f, 10.0f};
+  chart.lufMhz = {3.0f, 3.0f};
+  chart.graylineHour = {false, false};
+  testing::WriteFile(work_ / "levels.svg", charts::BandChartSvg(chart, charts::ChartCaption{"A TO B", "1 JAN 2000"}));
+  const ProcessResult render =
+      RunProcess(rsvg, {(work_ / "levels.svg").string(), "-o", (work_ / "levels.png").string()}, work_, "", {});
+  ASSERT_EQ(render.exitStatus, 0) << render.err;
+  // The inside of the two cells of the first row (x 97..128 and 131..162, y 85..106).
+  const ProcessResult colours = RunProcess(
+      python_, {"-c", kPngColours, (work_ / "levels.png").string(), "101 89 24 14", "135 89 24 14"}, work_, "", {});
+  ASSERT_EQ(colours.exitStatus, 0) << colours.err;
+  std::istringstream lines(colours.out);
+  std::string noMode, lowest;
+  std::getline(lines, noMode);
+  std::getline(lines, lowest);
+  EXPECT_EQ(lowest, "fff176");
+  // White between the stripes and grey stripes (their edges smoothed): only neutral greys, some of them dark.
+  std::istringstream found(noMode);
+  std::string colour;
+  int darkest = 255;
+  bool white = false;
+  while (found >> colour) {
+    SCOPED_TRACE(colour);
+    const int red = std::stoi(colour.substr(0, 2), nullptr, 16);
+    EXPECT_EQ(colour.substr(0, 2), colour.substr(2, 2));
+    EXPECT_EQ(colour.substr(0, 2), colour.substr(4, 2));
+    darkest = std::min(darkest, red);
+    white = white || colour == "ffffff";
+  }
+  EXPECT_TRUE(white) << noMode;
+  EXPECT_LE(darkest, 0xd0) << noMode;
+}
+
 TEST(SvgTextTest, CellsCarryTheirShadeAndStarsAndCurvesSkipWhatIsNotANumber) {
   using charts::DaysLevelFill;
   api::BandChart chart;
