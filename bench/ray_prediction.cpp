@@ -38,7 +38,7 @@ hopwise::RayPredictionInputs Inputs(GeoPoint receiver, bool bestModeOnly) {
   in.run.startHourUtc = 0.0f;
   in.run.endHourUtc = 23.0f;
   in.run.stepHours = 1.0f;
-  in.run.bestModeOnly = bestModeOnly;
+  in.run.modes = bestModeOnly ? hopwise::ModeChoice::kBest : hopwise::ModeChoice::kAll;
   return in;
 }
 

@@ -120,14 +120,13 @@ RunOptions InternalRun(const PredictionRequest& request) {
           "the step must not be 0 (at least 0.01 h)");
   Require(std::isfinite(request.maxAngleDeg), "the maximum angle must be a number");
   RunOptions run;
-  run.method = request.method == Method::kRay ? 1 : request.method == Method::kZone ? 2 : 3;
-  run.zoneMethod = request.method != Method::kRay;
-  run.skewOption = request.method == Method::kZoneSkewed;
+  run.method = request.method == Method::kRay    ? PredictionMethod::kRayTracing
+               : request.method == Method::kZone ? PredictionMethod::kZone
+                                                 : PredictionMethod::kZoneSkewed;
   run.startHourUtc = request.startHourUtc;
   run.endHourUtc = request.endHourUtc < request.startHourUtc ? request.endHourUtc + 24.0f : request.endHourUtc;
   run.stepHours = request.stepHours;
-  run.bestModeOnly = request.modes == Modes::kBest;
-  run.modeSelection = run.bestModeOnly ? "BEST MODE " : "ALL MODES ";
+  run.modes = request.modes == Modes::kBest ? ModeChoice::kBest : ModeChoice::kAll;
   run.maxAngleDeg = request.maxAngleDeg;
   run.pauseWhenFull = false;
   return run;

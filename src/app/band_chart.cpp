@@ -35,12 +35,11 @@ void AddOverlap(int firstMinute, int firstHalfWidthMin, int secondMinute, int se
 // The run of one hour: best mode only, one step, no pauses; the rest as a prediction of that hour has it.
 RunOptions HourRun(int hourUtc, float maxAngleDeg) {
   RunOptions run;
-  run.method = 1;
+  run.method = PredictionMethod::kRayTracing;
   run.startHourUtc = static_cast<float>(hourUtc);
   run.endHourUtc = static_cast<float>(hourUtc);
   run.stepHours = 1.0f;
-  run.bestModeOnly = true;
-  run.modeSelection = "BEST MODE ";
+  run.modes = ModeChoice::kBest;
   run.maxAngleDeg = maxAngleDeg;
   run.pauseWhenFull = false;
   return run;
@@ -177,7 +176,8 @@ BandChart ComputeBandChart(const ProgramState& setUp, const BandChartRequest& re
     try {
       for (std::size_t i = next++; i < cellCount; i = next++) {
         const std::size_t band = i / columns;
-        chart.cells[i] = HourCell(state, request.stations[band], chart.hoursUtc[i % columns], request.maxAngleDeg, layers);
+        chart.cells[i] =
+            HourCell(state, request.stations[band], chart.hoursUtc[i % columns], request.maxAngleDeg, layers);
       }
     } catch (...) {
       const std::lock_guard<std::mutex> lock(failureMutex);

@@ -14,7 +14,7 @@ PredictionOutcome RunPrediction(ProgramState& state) {
 PredictionOutcome RunPrediction(ProgramState& state, LayerModels& layers) {
   PredictionOutcome outcome;
   // No screen: nobody watches the engines.
-  if (state.run.zoneMethod) {
+  if (state.run.ZoneMethod()) {
     NullZoneObserver nobody;
     outcome.zoneResult = RunZonePrediction(nobody, ZoneInputsOf(state), outcome.store);
   } else {

@@ -16,7 +16,7 @@ void RunPathPrediction(Console& console, ProgramState& state, const ChannelSetti
   ClearResultStore(state.results);
   TakeStationParameters(console, state.station);
   TakeRunOptions(console, state);
-  if (state.run.zoneMethod) {
+  if (state.run.ZoneMethod()) {
     // The zone method over the window; it restarts the program when the path is too short for it.
     const ReportContext header = ReportContextOf(state, state.highestAcceptedElevationDeg);
     state.run.pauseWhenFull = RunZoneOnConsole(console, ZoneInputsOf(state), header, state.results).pauseWhenFull;

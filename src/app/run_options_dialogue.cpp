@@ -57,8 +57,7 @@ void TakeRayOptions(Console& console, ProgramState& state) {
   console.EndLine();
   const std::string modes =
       AskYesNo(console, "DO YOU WANT PREDICTIONS FOR MODES OTHER THAN THE 'BEST' MODE? (Y/N) ", "N");
-  run.bestModeOnly = modes == "N" || modes == "n";
-  run.modeSelection = run.bestModeOnly ? "BEST MODE " : "ALL MODES ";
+  run.modes = modes == "N" || modes == "n" ? ModeChoice::kBest : ModeChoice::kAll;
 
   console.EndLine();
   run.maxAngleDeg = AskNumber(console, "WHAT IS THE MAXIMUM ANGLE YOU WANT TO ACCEPT? ", kStayPrompt);
@@ -82,7 +81,7 @@ void TakeRunOptions(Console& console, ProgramState& state) {
   console.EndLine();
   ClearDayWrapped(state.rayEngine);
   TakeTimeWindow(console, state.run);
-  if (state.run.zoneMethod) return;
+  if (state.run.ZoneMethod()) return;
   TakeRayOptions(console, state);
 }
 

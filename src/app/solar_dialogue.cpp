@@ -83,19 +83,13 @@ void ChoosePredictionMethod(Console& console, RunOptions& run) {
   console.EndLine();
   int method = -1;
   while (method < 0 || method > 3) method = AskWhole(console, "WHICH OPTION? ", kStayPrompt);
-  run.method = static_cast<int16_t>(method);
-  run.zoneMethod = false;
-  run.skewOption = false;
-  if (run.method == 0) {
-    run.method = 1;
+  if (method == 0) {
+    // No answer is the first option, shown in place of the 0.
+    method = 1;
     console.Locate(console.Row(), console.Column() - 1);
     console.Write(FreeFormat(1));
-  } else if (run.method == 2) {
-    run.zoneMethod = true;
-  } else if (run.method == 3) {
-    run.zoneMethod = true;
-    run.skewOption = true;
   }
+  run.method = static_cast<PredictionMethod>(method);
   console.EndLine();
 }
 

@@ -90,7 +90,7 @@ ZoneRunOutcome RunZoneOnConsole(Console& console, const ZoneRunInputs& in, const
     throw RestartRequested{};
   }
   ZoneRunOutcome outcome;
-  if (in.run.skewOption) {
+  if (in.run.SkewedPaths()) {
     outcome.pauseWhenFull = true;
   } else {
     outcome.pauseWhenFull = UpperCase(AskText(console, kPauseQuestion, kPlainPrompt)) == "Y";

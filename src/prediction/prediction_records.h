@@ -28,18 +28,25 @@ inline constexpr float kLowestAntennaGainDbd = -30.0f;
 inline constexpr float kHighestAntennaGainDbd = 40.0f;
 inline constexpr float kHighestPowerKw = 10000.0f;
 
+// How a path prediction is made: by ray tracing, by the zone method, or by the zone method with skewed paths near
+// the ends (the numbers of the method menu).
+enum class PredictionMethod : std::int16_t { kRayTracing = 1, kZone = 2, kZoneSkewed = 3 };
+// Which modes of a time step the ray tracer records: the best one, or every one it finds.
+enum class ModeChoice { kAll, kBest };
+
 // The method and time window of a path prediction.
 struct RunOptions {
-  int16_t method = 0;  // 1 ray tracing, 2 zone, 3 zone with skewed path
-  bool zoneMethod = false;
-  bool skewOption = false;
+  PredictionMethod method = PredictionMethod::kRayTracing;
   float startHourUtc = 0.0f;
   float endHourUtc = 0.0f;  // 24 added when below the start
   float stepHours = 0.0f;
-  bool bestModeOnly = false;
-  std::string modeSelection;  // "BEST MODE " or "ALL MODES "
-  float maxAngleDeg = 0.0f;   // 0 = automatic
+  ModeChoice modes = ModeChoice::kAll;
+  float maxAngleDeg = 0.0f;  // 0 = automatic
   bool pauseWhenFull = false;
+
+  [[nodiscard]] bool ZoneMethod() const { return method != PredictionMethod::kRayTracing; }
+  [[nodiscard]] bool SkewedPaths() const { return method == PredictionMethod::kZoneSkewed; }
+  [[nodiscard]] bool BestModeOnly() const { return modes == ModeChoice::kBest; }
 };
 
 // The times of a window lie within the day before, the day itself and the day after (-24..48 h UTC); a step of

@@ -278,7 +278,7 @@ class Walk {
     if (t_.days == 0.0f) {
       observer_.LayerMessage(DiagramRow::kFLayer, "FAILURE OF F LAYER REFLECTION, MODE FAILS");
       const bool firstOrLastHop = t_.position < 1.0f || t_.position > HopCountValue() - 1.0f;
-      if (in_.run.bestModeOnly && firstOrLastHop) search_.maxElevationDeg = Elevation();
+      if (in_.run.BestModeOnly() && firstOrLastHop) search_.maxElevationDeg = Elevation();
     }
     return Finish(TraceOutcome::kNextHalfHop);
   }

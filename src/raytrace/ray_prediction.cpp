@@ -101,7 +101,7 @@ class StepSearch {
     if (s_.hopCount > kMostHopCount) {
       if (!s_.recordedThisStep) {
         Traced().days = 0.0f;
-        RecordCandidate(s_, Traced(), in_.run.bestModeOnly, store_);
+        RecordCandidate(s_, Traced(), in_.run.BestModeOnly(), store_);
       }
       return Next::kStepOver;
     }
@@ -158,7 +158,7 @@ class StepSearch {
       t.days = ReduceDaysForLoss(t.days, t.absorptionDb, t.txEndAngleDeg, t.rxEndAngleDeg);
       t.signalDb = SignalOverHalfMicrovolt(t.signalBudgetDb, in_.station.frequencyMhz);
     }
-    RecordCandidate(s_, t, in_.run.bestModeOnly, store_);
+    RecordCandidate(s_, t, in_.run.BestModeOnly(), store_);
     // A pair of E hops on a short path leads to the single-E-hop candidate (once: the candidate traced after it
     // leaves other counts, so the search cannot come back here at this step).
     if (t.eHops == 2 && t.fHops == 0 && DistanceKm() < kShortPathLimitKm && !s_.singleEHopTried) {

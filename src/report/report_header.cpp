@@ -118,12 +118,12 @@ void WriteMinMode(OutputChannel& channel, const PathGeometry& path) {
 }
 
 void WriteMethodLine(OutputChannel& channel, const ReportContext& context) {
-  if (context.run.skewOption) {
+  if (context.run.SkewedPaths()) {
     channel.WriteText("PREDICTING BY THE ZONE METHOD, SKEWED BEARING PREDICTION");
-  } else if (context.run.zoneMethod) {
+  } else if (context.run.ZoneMethod()) {
     channel.WriteText("PREDICTING BY THE ZONE METHOD");
   } else {
-    channel.WriteText("PREDICTING " + context.run.modeSelection + "BETWEEN");
+    channel.WriteText("PREDICTING " + std::string(ModeChoiceText(context.run.modes)) + "BETWEEN");
     channel.WriteFree(context.path.minElevationThresholdDeg);
     channel.WriteText("AND");
     channel.WriteFree(RoundHalfEven(context.highestAcceptedElevationDeg));
@@ -135,13 +135,15 @@ void WriteMethodLine(OutputChannel& channel, const ReportContext& context) {
 
 }  // namespace
 
+std::string_view ModeChoiceText(ModeChoice modes) { return modes == ModeChoice::kBest ? "BEST MODE " : "ALL MODES "; }
+
 void WriteResultsColumnHeading(OutputChannel& channel, const RunOptions& run, bool withMufColumns) {
   channel.WriteText("UTC");
-  if (run.skewOption) {
+  if (run.SkewedPaths()) {
     WriteAt(channel, 8, "RX SKEW");
     WriteAt(channel, 19, "TX SKEW");
   } else if (withMufColumns) {
-    if (!run.zoneMethod) WriteAt(channel, 10, "LUF, MHZ");
+    if (!run.ZoneMethod()) WriteAt(channel, 10, "LUF, MHZ");
     WriteAt(channel, 20, "MUF, MHZ");
   }
   WriteAt(channel, 31, "MODE");

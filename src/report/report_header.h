@@ -13,6 +13,9 @@ enum class ReportHeaderVariant {
   kZoneRunHeader,     // the zone method before its computation, on a cleared screen; ends with the wait line
 };
 
+// The mode choice as the method line shows it: "BEST MODE " or "ALL MODES ".
+[[nodiscard]] std::string_view ModeChoiceText(ModeChoice modes);
+
 // The column heading of the results, at the start of a line, with its line end: "UTC", the skew columns with the
 // skew option, then MODE, DEG, % DAYS, DB>0.5 uV and QI. `withMufColumns` (under the rows) also labels the LUF and
 // MUF columns, which stay blank: both for ray tracing, the MUF only for the plain zone method.

@@ -96,9 +96,9 @@ void WriteResultsReport(OutputChannel& channel, const ResultStore& store, const 
   Console* screen = channel.Screen();
   PrintReportHeader(channel, ReportHeaderVariant::kPathReportHeader, context);
   if (screen != nullptr) {
-    WriteRowsOnScreen(*screen, channel, store, context.run.skewOption);
+    WriteRowsOnScreen(*screen, channel, store, context.run.SkewedPaths());
   } else {
-    for (const ResultRow& row : store.rows) WriteRow(channel, row, context.run.skewOption);
+    for (const ResultRow& row : store.rows) WriteRow(channel, row, context.run.SkewedPaths());
   }
   channel.EndLine();
   WriteResultsColumnHeading(channel, context.run, true);

@@ -251,7 +251,7 @@ ZoneRunResult RunZonePrediction(ZoneObserver& observer, const ZoneRunInputs& in,
   if (!ZoneMethodApplies(in.path.distanceKm)) return ZoneRunResult::kPathTooShort;
   const RunOptions& options = in.run;
   ZoneRun run;
-  run.skewOption = options.skewOption;
+  run.skewOption = options.SkewedPaths();
   run.timeUtc = options.startHourUtc;
   bool inWindow = WindowRuns(options);
   while (inWindow) {

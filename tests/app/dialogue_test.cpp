@@ -200,9 +200,9 @@ TEST(MethodMenuTest, ChoicesAndFlags) {
     ScriptedSession session(c.answers);
     RunOptions run;
     ChoosePredictionMethod(session.console(), run);
-    EXPECT_EQ(run.method, c.method);
-    EXPECT_EQ(run.zoneMethod, c.zone);
-    EXPECT_EQ(run.skewOption, c.skew);
+    EXPECT_EQ(static_cast<int>(run.method), c.method);
+    EXPECT_EQ(run.ZoneMethod(), c.zone);
+    EXPECT_EQ(run.SkewedPaths(), c.skew);
   }
   ScriptedSession session("\n");
   RunOptions run;

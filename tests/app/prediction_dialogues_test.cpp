@@ -132,15 +132,14 @@ TEST(RunOptionsDialogueTest, WindowStepAndRayOptions) {
     SCOPED_TRACE(c.name);
     ScriptedSession session(c.answers);
     ProgramState state;
-    state.run.method = 1;
+    state.run.method = PredictionMethod::kRayTracing;
     AddResultRow(state.results, ResultRow{{}, true, 1.0f});
     TakeRunOptions(session.console(), state);
     EXPECT_EQ(session.backend().LinesRead(), c.answerLines);
     EXPECT_EQ(state.run.startHourUtc, c.startHourUtc);
     EXPECT_EQ(state.run.endHourUtc, c.endHourUtc);
     EXPECT_EQ(state.run.stepHours, c.stepHours);
-    EXPECT_EQ(state.run.bestModeOnly, c.bestModeOnly);
-    EXPECT_EQ(state.run.modeSelection, c.bestModeOnly ? "BEST MODE " : "ALL MODES ");
+    EXPECT_EQ(state.run.BestModeOnly(), c.bestModeOnly);
     EXPECT_EQ(state.run.maxAngleDeg, c.maxAngleDeg);
     EXPECT_EQ(state.run.pauseWhenFull, c.pauseWhenFull);
     EXPECT_TRUE(state.results.rows.empty());
@@ -153,7 +152,7 @@ TEST(RunOptionsDialogueTest, WindowStepAndRayOptions) {
 TEST(RunOptionsDialogueTest, TranscriptOfTheRepeatedEndAndStepQuestions) {
   ScriptedSession session("6\n25\nword\nn\n0\n\n0.5\n");
   ProgramState state;
-  state.run.zoneMethod = true;
+  state.run.method = PredictionMethod::kZone;
   TakeRunOptions(session.console(), state);
   EXPECT_EQ(state.run.endHourUtc, 24.0f);
   EXPECT_EQ(state.run.stepHours, 0.5f);
@@ -173,7 +172,7 @@ TEST(RunOptionsDialogueTest, StepTooSmallToMoveTheTimeIsAskedAgain) {
   // 1e-7 h added to 23 h leaves 23 h in single precision: the prediction would never leave its first time.
   ScriptedSession session("\n\nn\n1e-7\n0.1\n");
   ProgramState state;
-  state.run.zoneMethod = true;
+  state.run.method = PredictionMethod::kZone;
   TakeRunOptions(session.console(), state);
   EXPECT_EQ(state.run.stepHours, 0.1f);
 }

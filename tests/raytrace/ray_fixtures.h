@@ -79,8 +79,7 @@ inline RayPredictionInputs EquatorPath(float distanceKm) {
   in.run.startHourUtc = 12.0f;
   in.run.endHourUtc = 12.0f;
   in.run.stepHours = 1.0f;
-  in.run.bestModeOnly = true;
-  in.run.modeSelection = "BEST MODE ";
+  in.run.modes = ModeChoice::kBest;
   return in;
 }
 

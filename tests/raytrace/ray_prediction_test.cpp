@@ -221,7 +221,7 @@ TEST(RayPredictionTest, OutrightFLayerFailureLowersTheMaximumInBestModeOnly) {
   for (const bool bestModeOnly : {true, false}) {
     SCOPED_TRACE(bestModeOnly ? "best mode" : "all modes");
     RayPredictionInputs in = EquatorPath(9000.0f);
-    in.run.bestModeOnly = bestModeOnly;
+    in.run.modes = bestModeOnly ? ModeChoice::kBest : ModeChoice::kAll;
     ScriptedLayers layers({kPass}, {0.0f});
     const RunResult run = RunWith(in, &layers);
     const int n = static_cast<int>(in.path.minFHops);
@@ -261,8 +261,7 @@ RayPredictionInputs TransatlanticPath() {
   in.run.startHourUtc = 0.0f;
   in.run.endHourUtc = 23.0f;
   in.run.stepHours = 1.0f;
-  in.run.bestModeOnly = true;
-  in.run.modeSelection = "BEST MODE ";
+  in.run.modes = ModeChoice::kBest;
   return in;
 }
 
@@ -334,8 +333,7 @@ TEST(RayPredictionTest, TransatlanticPathRegression) {
 
 TEST(RayPredictionTest, TransatlanticPathAllModes) {
   RayPredictionInputs in = TransatlanticPath();
-  in.run.bestModeOnly = false;
-  in.run.modeSelection = "ALL MODES ";
+  in.run.modes = ModeChoice::kAll;
   const RunResult run = RunWith(in);
   ASSERT_GE(run.store.rows.size(), 3u);
   // A complete first candidate, a complete second one and a failed third at 0 UTC.
@@ -406,7 +404,7 @@ TEST(RayPredictionTest, OddInputsEndWithFiniteRows) {
       SCOPED_TRACE(std::string(c.name) + (bestModeOnly ? ", best mode" : ", all modes"));
       RayPredictionInputs in = TransatlanticPath();
       in.run.stepHours = 6.0f;
-      in.run.bestModeOnly = bestModeOnly;
+      in.run.modes = bestModeOnly ? ModeChoice::kBest : ModeChoice::kAll;
       c.change(in);
       const RunResult run = RunWith(in);
       EXPECT_TRUE(std::isfinite(run.highestElevationDeg));

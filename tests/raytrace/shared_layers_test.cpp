@@ -116,7 +116,7 @@ TEST(SharedLayersTest, RunsGiveTheRowsOfThePlainModels) {
         in.run.startHourUtc = 0.0f;
         in.run.endHourUtc = 23.0f;
         in.run.stepHours = 1.0f;
-        in.run.bestModeOnly = bestModeOnly;
+        in.run.modes = bestModeOnly ? ModeChoice::kBest : ModeChoice::kAll;
         NullRayObserver nobody;
         RayEngineState plainEngine;
         RayEngineState sharedEngine;

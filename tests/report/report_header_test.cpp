@@ -36,8 +36,8 @@ class ReportHeaderTest : public ::testing::Test {
     path_.minElevationThresholdDeg = 1.0f;
     solar_.flux = 150.5f;
     station_ = StationSetup{14.2f, "HORIZONTAL", 15.0f, 6.0f, 1.5f, 1.76f, "ISOTROPIC", 10.0f, 0.0f};
-    run_.method = 1;
-    run_.modeSelection = "BEST MODE ";
+    run_.method = PredictionMethod::kRayTracing;
+    run_.modes = ModeChoice::kBest;
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
@@ -136,8 +136,9 @@ TEST_F(ReportHeaderTest, PathReportHeaderEndsPerMethodAndGrayline) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    run_.zoneMethod = c.zoneMethod;
-    run_.skewOption = c.skewOption;
+    run_.method = c.skewOption   ? PredictionMethod::kZoneSkewed
+                  : c.zoneMethod ? PredictionMethod::kZone
+                                 : PredictionMethod::kRayTracing;
     graylinePresent_ = c.grayline;
     const std::vector<std::string> lines = FileLines(ReportHeaderVariant::kPathReportHeader);
     ASSERT_EQ(lines.size(), 12 + c.tail.size());

@@ -167,8 +167,8 @@ class ShowResultsTest : public ::testing::Test {
     path_.minElevationThresholdDeg = 1.0f;
     solar_ = SolarActivity{100.0f, 150.0f};
     station_ = StationSetup{14.2f, "HORIZONTAL", 20.0f, 8.0f, 1.0f, 0.0f, "HORIZONTAL", 20.0f, 6.0f};
-    run_.method = 1;
-    run_.modeSelection = "BEST MODE ";
+    run_.method = PredictionMethod::kRayTracing;
+    run_.modes = ModeChoice::kBest;
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
@@ -321,9 +321,9 @@ TEST_F(ShowResultsTest, FooterOfEachMethodAndTheFormFeedOnThePrinter) {
   const ResultStore empty;  // no step ran: header, footer and notes are still written
   for (const FooterCase& c : cases) {
     SCOPED_TRACE(c.method);
-    run_.method = static_cast<int16_t>(c.method);
-    run_.zoneMethod = c.zoneMethod;
-    run_.skewOption = c.skewOption;
+    run_.method = static_cast<PredictionMethod>(c.method);
+    EXPECT_EQ(run_.ZoneMethod(), c.zoneMethod);
+    EXPECT_EQ(run_.SkewedPaths(), c.skewOption);
     std::filesystem::remove(settings_.printerPath);
     std::istringstream answers("P\nN\n");
     std::ostringstream transcript;

@@ -44,8 +44,7 @@ class ZoneRunTest : public ::testing::Test {
     }
     path_ = PlanPathHops(PathGeometryBetween(Position(transmitter_), Position(receiver_), direction_), direction_,
                          solar_.sunspotNumber, date_.fractionalMonth);
-    run_.method = 2;
-    run_.zoneMethod = true;
+    run_.method = PredictionMethod::kZone;
     run_.stepHours = 1.0f;
   }
 
@@ -56,10 +55,7 @@ class ZoneRunTest : public ::testing::Test {
     run_.endHourUtc = endHourUtc;
     run_.stepHours = stepHours;
   }
-  void WithSkew() {
-    run_.method = 3;
-    run_.skewOption = true;
-  }
+  void WithSkew() { run_.method = PredictionMethod::kZoneSkewed; }
 
   Outcome Run(const std::string& answers = "N\n") {
     ScriptedSession session(answers);
@@ -88,7 +84,7 @@ class ZoneRunTest : public ::testing::Test {
 
   std::vector<std::string> RowTexts(const Outcome& out) const {
     std::vector<std::string> texts;
-    for (const ResultRow& row : out.rows) texts.push_back(ResultRowText(row, run_.skewOption));
+    for (const ResultRow& row : out.rows) texts.push_back(ResultRowText(row, run_.SkewedPaths()));
     return texts;
   }
 
@@ -322,7 +318,7 @@ TEST_F(ZoneRunTest, WindowTimesAreNotReducedPast24) {
     const Outcome out = Run("N\n");
     std::vector<std::string> times;
     std::vector<std::string> headings;
-    for (const ResultRow& row : out.rows) times.push_back(ResultRowText(row, run_.skewOption).substr(0, 6));
+    for (const ResultRow& row : out.rows) times.push_back(ResultRowText(row, run_.SkewedPaths()).substr(0, 6));
     for (const std::string& line : out.reasoning) {
       if (line.rfind("TIME IS", 0) == 0) headings.push_back(line);
     }
@@ -370,7 +366,7 @@ TEST_F(ZoneRunTest, OddStationsGiveFiniteFigures) {
       const ModeResult& r = row.result;
       for (float value :
            {r.elevationDeg, r.txEndAngleDeg, r.rxEndAngleDeg, r.days, r.signalDb, r.rxSkewDeg, r.txSkewDeg}) {
-        EXPECT_TRUE(std::isfinite(value)) << ResultRowText(row, run_.skewOption);
+        EXPECT_TRUE(std::isfinite(value)) << ResultRowText(row, run_.SkewedPaths());
       }
       EXPECT_GE(r.days, 0.0f);
       EXPECT_LE(r.days, 30.0f);
