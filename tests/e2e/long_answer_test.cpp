@@ -6,15 +6,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 
 namespace hopwise {
 namespace {
 
-TEST(LongAnswerTest, AHugeLineIsReadInBoundedMemory) {
-  constexpr long kLineBytes = 128L << 20;
+// Runs a session whose first answer (at the menu, where it is not a choice and is asked again) is a line of
+// `lineBytes` characters written through a pipe, then 4 to leave. Returns the largest resident size in KiB, or -1
+// when the session did not end normally.
+long LargestResidentKib(long lineBytes) {
   int pipeFds[2];
-  ASSERT_EQ(::pipe(pipeFds), 0);
+  if (::pipe(pipeFds) != 0) return -1;
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::dup2(pipeFds[0], 0);
@@ -29,23 +32,31 @@ TEST(LongAnswerTest, AHugeLineIsReadInBoundedMemory) {
   }
   ::close(pipeFds[0]);
   ::signal(SIGPIPE, SIG_IGN);
-  // The long line answers the menu (not a choice, so it is asked again); 4 then leaves.
   const std::string chunk(1 << 16, 'x');
   bool written = true;
-  for (long sent = 0; sent < kLineBytes && written; sent += static_cast<long>(chunk.size())) {
-    written = ::write(pipeFds[1], chunk.data(), chunk.size()) == static_cast<ssize_t>(chunk.size());
+  for (long sent = 0; sent < lineBytes && written; sent += static_cast<long>(chunk.size())) {
+    const std::size_t size =
+        static_cast<std::size_t>(std::min<long>(lineBytes - sent, static_cast<long>(chunk.size())));
+    written = ::write(pipeFds[1], chunk.data(), size) == static_cast<ssize_t>(size);
   }
   written = written && ::write(pipeFds[1], "\n4\n", 3) == 3;
   ::close(pipeFds[1]);
   int status = 0;
   rusage usage{};
-  ASSERT_EQ(::wait4(pid, &status, 0, &usage), pid);
-  EXPECT_TRUE(written);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  // ru_maxrss counts KiB. A quarter of the line is well above what the program needs of its own (also under the
-  // sanitizers); keeping the line would need all of it and more.
-  EXPECT_LT(usage.ru_maxrss, kLineBytes / 4 / 1024) << "largest resident size " << usage.ru_maxrss << " KiB";
+  if (::wait4(pid, &status, 0, &usage) != pid || !written || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return usage.ru_maxrss;
+}
+
+TEST(LongAnswerTest, AHugeLineIsReadInBoundedMemory) {
+  constexpr long kLineBytes = 128L << 20;
+  // The largest resident size also counts the test's own pages from before the program started, so the long line
+  // is measured against a short one.
+  const long shortLine = LargestResidentKib(10);
+  const long longLine = LargestResidentKib(kLineBytes);
+  ASSERT_GT(shortLine, 0);
+  ASSERT_GT(longLine, 0);
+  // Keeping the line would take all of it and more; an eighth of it is far above any answer.
+  EXPECT_LT(longLine - shortLine, kLineBytes / 8 / 1024) << shortLine << " KiB, then " << longLine << " KiB";
 }
 
 }  // namespace
