@@ -56,10 +56,10 @@ constexpr std::array kOptionRules{
 };
 
 constexpr std::string_view kPlaceNotes =
-    "PLACE is a Maidenhead locator (JO01, FN31pr, IO91wm45: the centre of its square), or\n"
-    "latitude,longitude with suffixes (51.5N,0.1W  35.7N,139.7E  33.9S,151.2E), or signed degrees:\n"
-    "latitude north positive, longitude WEST positive (east negative), as in 51.5,0.1; each may be\n"
-    "followed by ,NAME (JO01,Oxford). Times are UTC.\n";
+    "PLACE is a Maidenhead locator (JO01, FN31pr, IO91wm45: the centre of its square); or latitude,longitude "
+    "with suffixes (51.5N,0.1W 35.7N,139.7E 33.9S,151.2E); or signed degrees with the longitude WEST positive "
+    "(east negative) and the latitude north positive, as in 51.5,0.1. Each may be followed by ,NAME "
+    "(JO01,Oxford). Times are UTC.";
 
 constexpr std::string_view kStationNotes =
     "Station defaults as the station dialogue derives them from the frequency: above 7.3 MHz\n"
@@ -109,7 +109,7 @@ const std::vector<SubcommandRule>& Table() {
        kStationNotes},
       {"map",
        "where a frequency reaches from the transmitter: the coverage map",
-       "(--freq F|--band NAME) [--hour H | --from H --to H] [options]",
+       "--freq F|--band NAME [--hour H|--from H --to H] [options]",
        "Where the frequency reaches from the transmitter: every receiver of a world grid gets the best\n"
        "ray-tracing mode of the hour, exactly as hopwise predict --rx <cell> --freq F --from H --to H gives it.",
        {"tx",         "date",      "long",    "ssn",        "flux",      "freq",       "band",      "hour",    "from",
@@ -135,30 +135,39 @@ const std::vector<SubcommandRule>& Table() {
 
 constexpr std::size_t kHelpColumn = 24;
 
+constexpr std::size_t kHelpWidth = 79;
+
+// Text filled into lines of at most kHelpWidth columns (words are not broken), the first from `firstColumn`, the
+// others from `column`; the line ends of the text count as blanks.
+std::string Filled(std::string_view text, std::size_t firstColumn, std::size_t column) {
+  std::string out;
+  std::string line;
+  std::size_t at = firstColumn;
+  while (!text.empty()) {
+    const std::size_t end = text.find_first_of(" \n");
+    const std::string_view word = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (word.empty()) continue;
+    if (!line.empty() && at + line.size() + 1 + word.size() > kHelpWidth) {
+      out += line + "\n" + std::string(column, ' ');
+      line.clear();
+      at = column;
+    }
+    line += (line.empty() ? "" : " ") + std::string(word);
+  }
+  return out + line + "\n";
+}
+
+// The help lines of one option: the option and its value, then its help from column kHelpColumn.
 std::string OptionLines(const OptionRule& rule) {
   std::string head = "  --" + std::string(rule.name);
   if (!rule.valueName.empty()) head += " " + std::string(rule.valueName);
-  std::string out;
-  std::string_view help = rule.help;
-  bool first = true;
-  while (!help.empty() || first) {
-    const std::size_t end = help.find('\n');
-    const std::string_view line = help.substr(0, end);
-    if (first) {
-      out += head;
-      if (head.size() + 1 > kHelpColumn) {
-        out += "\n" + std::string(kHelpColumn, ' ');
-      } else {
-        out += std::string(kHelpColumn - head.size(), ' ');
-      }
-    } else {
-      out += std::string(kHelpColumn, ' ');
-    }
-    out += std::string(line) + "\n";
-    first = false;
-    help = end == std::string_view::npos ? std::string_view() : help.substr(end + 1);
+  if (head.size() + 1 > kHelpColumn) {
+    head += "\n" + std::string(kHelpColumn, ' ');
+  } else {
+    head += std::string(kHelpColumn - head.size(), ' ');
   }
-  return out;
+  return head + Filled(rule.help, kHelpColumn, kHelpColumn);
 }
 
 bool Takes(const SubcommandRule& subcommand, std::string_view name) {
@@ -240,10 +249,10 @@ CommandLine ReadCommandLine(std::span<const std::string> words) {
 
 std::string SubcommandHelp(const SubcommandRule& subcommand) {
   std::string text = "Usage: hopwise " + std::string(subcommand.name) + " " + std::string(subcommand.synopsis) + "\n" +
-                     std::string(subcommand.description) + "\nOptions:\n";
+                     Filled(subcommand.description, 0, 0) + "Options:\n";
   for (const std::string_view name : subcommand.options) text += OptionLines(*FindOption(name, subcommand.name));
-  if (Takes(subcommand, "rx") || Takes(subcommand, "tx")) text += std::string(kPlaceNotes);
-  text += subcommand.notes;
+  if (Takes(subcommand, "rx") || Takes(subcommand, "tx")) text += Filled(kPlaceNotes, 0, 0);
+  if (!subcommand.notes.empty()) text += Filled(subcommand.notes, 0, 0);
   return text;
 }
 

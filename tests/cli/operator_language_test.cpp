@@ -188,11 +188,16 @@ TEST_F(OperatorLanguageTest, LocalTimeUnderTheUtcHours) {
       {{"TZ", "XYZ-5:30"}});
   ASSERT_EQ(text.exitStatus, 0) << text.err;
   EXPECT_NE(text.out.find("\n UTC    22 23  0  1\n LOCAL   3  4  5  6\n"), std::string::npos) << text.out;
-  EXPECT_NE(text.out.find("LOCAL: THE HOUR IN XYZ AT THE START OF EACH UTC HOUR, PLUS MINUTES."),
-            std::string::npos);
+  EXPECT_NE(text.out.find("LOCAL: THE HOUR IN XYZ AT THE START OF EACH UTC HOUR, PLUS MINUTES."), std::string::npos);
   const std::string svg = ReadFile(work_ / "c.svg");
   EXPECT_NE(svg.find("class=\"local-hour\">3:30</text>"), std::string::npos);
   EXPECT_NE(svg.find("LOCAL TIME (XYZ)"), std::string::npos);
+  // The MUF curves too, under all 24 hours.
+  ASSERT_EQ(Command({"muf", "--tx", "CN88ij", "--rx", "IO91wm", "--local-time", "--svg", "m.svg"}, {{"TZ", "XYZ-5:30"}})
+                .exitStatus,
+            0);
+  const std::string muf = ReadFile(work_ / "m.svg");
+  EXPECT_NE(muf.find("class=\"local-hour\">23:30</text>"), std::string::npos);
   // Without it, no local row.
   EXPECT_EQ(Command({"bands", "--tx", "CN88ij", "--rx", "IO91wm", "--from", "22", "--to", "1"}, {{"TZ", "XYZ-5:30"}})
                 .out.find("LOCAL"),
