@@ -75,8 +75,8 @@ void BM_BestModeOneHour(benchmark::State& state) {
   in.solar.sunspotNumber = 105.0f;
   in.month = 12;
   in.fractionalMonth = 12.0f + 21.0f / 31.0f;
-  in.path = hopwise::PlanPathHops(hopwise::PathGeometryBetween(kVictoria, kLondon, "SHORT"), "SHORT",
-                                  in.solar.sunspotNumber, in.fractionalMonth);
+  in.path = hopwise::PlanPathHops(hopwise::PathGeometryBetween(kVictoria, kLondon, hopwise::PathDirection::kShort),
+                                  hopwise::PathDirection::kShort, in.solar.sunspotNumber, in.fractionalMonth);
   in.transmitter = kVictoria;
   in.groundMap = hopwise::BuiltInGroundMap();
   in.station = hopwise::DefaultStation(14.2f);

@@ -15,8 +15,8 @@ hopwise::MufPathInputs VictoriaToLondon() {
   const float sunspotNumber = 150.0f;
   hopwise::MufPathInputs in;
   in.transmitter = transmitter;
-  in.path = hopwise::PlanPathHops(hopwise::PathGeometryBetween(transmitter, receiver, "SHORT"), "SHORT", sunspotNumber,
-                                  fractionalMonth);
+  in.path = hopwise::PlanPathHops(hopwise::PathGeometryBetween(transmitter, receiver, hopwise::PathDirection::kShort),
+                                  hopwise::PathDirection::kShort, sunspotNumber, fractionalMonth);
   in.fractionalMonth = fractionalMonth;
   in.sunspotNumber = sunspotNumber;
   return in;

@@ -30,8 +30,8 @@ hopwise::RayPredictionInputs Inputs(GeoPoint receiver, bool bestModeOnly) {
   in.solar.sunspotNumber = (std::sqrt(0.5329f + 0.0036f * (in.solar.flux - 63.7f)) - 0.73f) / 0.0018f;
   in.month = 6;
   in.fractionalMonth = 6.0f + 21.0f / 31.0f;
-  in.path = hopwise::PlanPathHops(hopwise::PathGeometryBetween(kTransmitter, receiver, "SHORT"), "SHORT",
-                                  in.solar.sunspotNumber, in.fractionalMonth);
+  in.path = hopwise::PlanPathHops(hopwise::PathGeometryBetween(kTransmitter, receiver, hopwise::PathDirection::kShort),
+                                  hopwise::PathDirection::kShort, in.solar.sunspotNumber, in.fractionalMonth);
   in.transmitter = kTransmitter;
   in.groundMap = hopwise::BuiltInGroundMap();
   in.station = hopwise::StationSetup{14.2f, "HORIZONTAL", 20.0f, 8.0f, 1.0f, 0.0f, "HORIZONTAL", 20.0f, 6.0f};

@@ -225,7 +225,8 @@ Path SetUpPath(const PathRequest& request) {
   s.date.month = static_cast<int16_t>(request.date.month);
   s.date.year = static_cast<int16_t>(std::min(request.date.year, 32767));
   s.date.fractionalMonth = static_cast<float>(s.date.month) + static_cast<float>(s.date.day) / 31.0f;
-  s.pathDirection = std::string(PathDirectionText(request.direction));
+  s.pathDirection =
+      request.direction == PathDirection::kLong ? hopwise::PathDirection::kLong : hopwise::PathDirection::kShort;
   s.path = PathGeometryBetween(GeoPoint{s.transmitter.latitudeDeg, s.transmitter.longitudeDeg},
                                GeoPoint{s.receiver.latitudeDeg, s.receiver.longitudeDeg}, s.pathDirection);
   const SunReport sun = ComputeSunTimesAndGrayline(GeoPoint{s.transmitter.latitudeDeg, s.transmitter.longitudeDeg},

@@ -15,6 +15,7 @@
 #include "iono/signal_budget.h"
 #include "raytrace/shared_layers.h"
 #include "report/muf_tables.h"
+#include "report/report_header.h"
 
 namespace hopwise {
 namespace {
@@ -70,7 +71,8 @@ BandCell HourCell(ProgramState& work, const StationSetup& station, int hourUtc, 
 
 ChartCaption ChartCaptionOf(const ProgramState& setUp) {
   ChartCaption caption;
-  caption.pathLine = setUp.transmitter.name + " TO " + setUp.receiver.name + ", " + setUp.pathDirection + " PATH, " +
+  caption.pathLine = setUp.transmitter.name + " TO " + setUp.receiver.name + ", " +
+                     std::string(PathDirectionText(setUp.pathDirection)) + " PATH, " +
                      TrimBlanks(NumberText(RoundHalfUp(setUp.path.distanceKm))) + " KM";
   caption.dateLine = TrimBlanks(NumberText(static_cast<int>(setUp.date.day))) + " " +
                      std::string(MonthName(setUp.date.month)) + " " +

@@ -5,6 +5,7 @@
 #include "console/format.h"
 #include "console/input.h"
 #include "geo/coordinates.h"
+#include "report/report_header.h"
 
 namespace hopwise {
 namespace {
@@ -135,19 +136,22 @@ void TakeDate(Console& console, ProgramState& state, const AppEnvironment& envir
 
 void TakePathDirection(Console& console, ProgramState& state) {
   console.EndLine();
-  state.pathDirection.clear();
-  while (state.pathDirection != "SHORT" && state.pathDirection != "LONG") {
+  // L or S in either case, or the whole word as the question spells it; anything else is asked again.
+  for (;;) {
     const std::string answer = AskText(console, "DO YOU WANT LONG OR SHORT PATH (L/S)? ", kStayPrompt);
     const std::string upper = UpperCase(answer);
     if (upper.empty()) {
-      state.pathDirection = "SHORT";
-      EchoDefault(console, state.pathDirection);
-    } else if (upper == "L") {
-      state.pathDirection = "LONG";
-    } else if (upper == "S") {
-      state.pathDirection = "SHORT";
-    } else {
-      state.pathDirection = answer;
+      state.pathDirection = PathDirection::kShort;
+      EchoDefault(console, PathDirectionText(state.pathDirection));
+      return;
+    }
+    if (upper == "L" || answer == "LONG") {
+      state.pathDirection = PathDirection::kLong;
+      return;
+    }
+    if (upper == "S" || answer == "SHORT") {
+      state.pathDirection = PathDirection::kShort;
+      return;
     }
   }
 }

@@ -15,7 +15,7 @@ struct MufTablesRecords {
   const Location& transmitter;
   const Location& receiver;
   const PredictionDate& date;
-  const std::string& pathDirection;
+  PathDirection pathDirection;
   PathGeometry& path;  // the per-hop listing may change the bearing, the distance and the hop plan
   const SolarActivity& solar;
   const StationSetup& station;  // only its frequency is passed on

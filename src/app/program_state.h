@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <string>
 
-#include "geo/calendar.h"
-#include "geo/great_circle.h"
 #include "app/path_diagram.h"
 #include "app/report_devices.h"
+#include "geo/calendar.h"
+#include "geo/great_circle.h"
 #include "iono/ground_map.h"
 #include "raytrace/ray_prediction.h"
 #include "report/output_channel.h"
@@ -29,7 +29,7 @@ struct ProgramState {
   Location transmitter;
   Location receiver;
   PredictionDate date;
-  std::string pathDirection;
+  PathDirection pathDirection = PathDirection::kShort;
   PathGeometry path;
   SolarActivity solar;
   StationSetup station;

@@ -35,7 +35,7 @@ constexpr float kFullTurnDeg = 360.0f;
 
 }  // namespace
 
-GreatCircleResult GreatCirclePath(GeoPoint from, GeoPoint to, std::string_view direction) {
+GreatCircleResult GreatCirclePath(GeoPoint from, GeoPoint to, PathDirection direction) {
   const float lat1Rad = from.latitudeDeg * kDegToRad;
   const float lat2Rad = to.latitudeDeg * kDegToRad;
   // Taken in radians: the difference of two converted longitudes cannot overflow.
@@ -76,7 +76,7 @@ GreatCircleResult GreatCirclePath(GeoPoint from, GeoPoint to, std::string_view d
     }
   }
 
-  if (direction == "LONG") {
+  if (direction == PathDirection::kLong) {
     result.distanceKm = kEarthCircumferenceKm - result.distanceKm;
     bearingDeg = ReverseBearing(bearingDeg);
   }
@@ -84,7 +84,7 @@ GreatCircleResult GreatCirclePath(GeoPoint from, GeoPoint to, std::string_view d
   return result;
 }
 
-PathGeometry PathGeometryBetween(GeoPoint transmitter, GeoPoint receiver, std::string_view direction) {
+PathGeometry PathGeometryBetween(GeoPoint transmitter, GeoPoint receiver, PathDirection direction) {
   const GreatCircleResult outward = GreatCirclePath(transmitter, receiver, direction);
   const GreatCircleResult inward = GreatCirclePath(receiver, transmitter, direction);
   PathGeometry path;

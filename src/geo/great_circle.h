@@ -6,6 +6,9 @@
 
 namespace hopwise {
 
+// Which way round the great circle the path goes: the short way, or the long way round the other side.
+enum class PathDirection { kShort, kLong };
+
 // The geometry of the radio path and its hop plan. The first four fields come from the
 // great-circle computation, the rest from PlanPathHops.
 struct PathGeometry {
@@ -32,16 +35,15 @@ struct GreatCircleResult {
 };
 
 // Central angle (deg), distance (km, 111.1 km per degree) and initial bearing at `from`
-// (deg, 0..360) of the great circle to `to`. Only the exact text "LONG" selects the long
-// path: distance 40074 - d, bearing turned by 180, the angle left short. Where the bearing
-// formula has no answer: coincident or antipodal points 0, from the north pole 180, from the
-// south pole 0 (each still turned on the long path).
-[[nodiscard]] GreatCircleResult GreatCirclePath(GeoPoint from, GeoPoint to, std::string_view direction);
+// (deg, 0..360) of the great circle to `to`. The long path has distance 40074 - d, bearing turned by 180, the angle
+// left short. Where the bearing formula has no answer: coincident or antipodal points 0, from the north pole 180, from
+// the south pole 0 (each still turned on the long path).
+[[nodiscard]] GreatCircleResult GreatCirclePath(GeoPoint from, GeoPoint to, PathDirection direction);
 
 // The path fields of PathGeometry: GreatCirclePath transmitter to receiver (angle, distance,
 // transmitter bearing), then receiver to transmitter (receiver bearing). Hop-plan fields
 // are left at zero for PlanPathHops.
-[[nodiscard]] PathGeometry PathGeometryBetween(GeoPoint transmitter, GeoPoint receiver, std::string_view direction);
+[[nodiscard]] PathGeometry PathGeometryBetween(GeoPoint transmitter, GeoPoint receiver, PathDirection direction);
 
 // The point `arcDeg` degrees of arc (0 to below 360) from `start` along the initial bearing
 // `bearingDeg`; arcs above 180 are walked backwards on the complement, an arc of 0 is the start.

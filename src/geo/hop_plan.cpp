@@ -29,8 +29,8 @@ constexpr float kELayerKmPerDegree = (kELayerHeightKm + kEarthRadiusKm) * 6.2831
 
 }  // namespace
 
-PathGeometry PlanPathHops(PathGeometry path, std::string_view direction, float sunspotNumber, float fractionalMonth) {
-  const bool longPath = direction == "LONG";
+PathGeometry PlanPathHops(PathGeometry path, PathDirection direction, float sunspotNumber, float fractionalMonth) {
+  const bool longPath = direction == PathDirection::kLong;
   if (!std::isfinite(path.distanceKm)) {
     path.distanceKm = 0.0f;
   }

@@ -9,9 +9,9 @@ namespace hopwise {
 // The F-hop plan: from path.distanceKm and centralAngleDeg, the F2 height base (275 + R/2 km),
 // the declination, the threshold (5 deg below 1000 km, else 1) and the fewest hops of at most
 // 4000 km reaching it, with their length, arc, elevation and the highest-order arc and elevation.
-// "LONG" (exactly) sets the angle to distance / 111.1. A distance of 0 or less plans 1 hop, a
+// The long path sets the angle to distance / 111.1. A distance of 0 or less plans 1 hop, a
 // non-finite distance or angle counts as 0, and the search gives up at 1000 hops.
-[[nodiscard]] PathGeometry PlanPathHops(PathGeometry path, std::string_view direction, float sunspotNumber,
+[[nodiscard]] PathGeometry PlanPathHops(PathGeometry path, PathDirection direction, float sunspotNumber,
                                         float fractionalMonth);
 
 // Ground length (whole km, halves to even) of one R hop, from the top of the E layer

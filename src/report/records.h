@@ -17,7 +17,7 @@ struct ReportContext {
   const Location& transmitter;
   const Location& receiver;
   const PredictionDate& date;
-  const std::string& pathDirection;
+  PathDirection pathDirection;
   const PathGeometry& path;
   const SolarActivity& solar;
   const StationSetup& station;

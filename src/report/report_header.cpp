@@ -36,7 +36,7 @@ void WriteTitleLines(OutputChannel& channel) {
 
 // "PREDICTING SHORT PATH FOR: 21 JUN 1990 " and, when asked for, the frequency; then the rounded flux.
 void WriteDateLine(OutputChannel& channel, const ReportContext& context, bool withFrequency) {
-  channel.WriteText("PREDICTING " + context.pathDirection + " PATH FOR:");
+  channel.WriteText("PREDICTING " + std::string(PathDirectionText(context.pathDirection)) + " PATH FOR:");
   channel.WriteFree(static_cast<int>(context.date.day));
   channel.WriteText(context.date.monthName);
   channel.WriteFree(static_cast<int>(context.date.year));
@@ -134,6 +134,10 @@ void WriteMethodLine(OutputChannel& channel, const ReportContext& context) {
 }
 
 }  // namespace
+
+std::string_view PathDirectionText(PathDirection direction) {
+  return direction == PathDirection::kLong ? "LONG" : "SHORT";
+}
 
 std::string_view ModeChoiceText(ModeChoice modes) { return modes == ModeChoice::kBest ? "BEST MODE " : "ALL MODES "; }
 

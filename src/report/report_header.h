@@ -13,6 +13,9 @@ enum class ReportHeaderVariant {
   kZoneRunHeader,     // the zone method before its computation, on a cleared screen; ends with the wait line
 };
 
+// The path direction as the reports show it: "SHORT" or "LONG".
+[[nodiscard]] std::string_view PathDirectionText(PathDirection direction);
+
 // The mode choice as the method line shows it: "BEST MODE " or "ALL MODES ".
 [[nodiscard]] std::string_view ModeChoiceText(ModeChoice modes);
 

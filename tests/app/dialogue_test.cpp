@@ -45,7 +45,7 @@ TEST_F(DialogueTest, FirstPassStoresTheTransmitterAndReadsItBackExactly) {
   ProgramState state;
   TakeLocationsDateAndPath(session.console(), state, environment_);
   EXPECT_EQ(state.transmitter.name, "Home Station");
-  EXPECT_EQ(state.pathDirection, "SHORT");
+  EXPECT_EQ(state.pathDirection, PathDirection::kShort);
   EXPECT_EQ(state.date.monthName, "JUN");
   EXPECT_FLOAT_EQ(state.date.fractionalMonth, 6.0f + 21.0f / 31.0f);
 
@@ -99,7 +99,7 @@ TEST_F(DialogueTest, DefaultTransmitterNamesAndQuotesAreHandled) {
   EXPECT_EQ(state.transmitter.name, "Victoria");
   EXPECT_EQ(state.transmitter.latitudeDeg, 48.2f);
   EXPECT_EQ(state.transmitter.longitudeDeg, 123.3f);
-  EXPECT_EQ(state.pathDirection, "LONG");
+  EXPECT_EQ(state.pathDirection, PathDirection::kLong);
   const std::string transcript = session.Transcript();
   EXPECT_NE(transcript.find("NAME THE TRANSMITTER LOCATION  ab\"c\nRedo from start\nNAME THE TRANSMITTER LOCATION  "
                             "Victoria\nLATITUDE = 48.2\nLONGITUDE = 123.3\n"),
@@ -117,7 +117,7 @@ TEST_F(DialogueTest, DatePartsAndPathDirectionAreAskedAgain) {
   EXPECT_EQ(state.date.day, 31);
   EXPECT_EQ(state.date.month, 2);
   EXPECT_EQ(state.date.year, 1980);
-  EXPECT_EQ(state.pathDirection, "SHORT");
+  EXPECT_EQ(state.pathDirection, PathDirection::kShort);
   const std::string transcript = session.Transcript();
   // A refused direction is asked again on the same line, which wraps at column 80.
   EXPECT_NE(transcript.find("(L/S)? shortDO YOU WANT LONG OR SHORT PATH (L/S)?\n s\n"), std::string::npos)
@@ -138,7 +138,7 @@ TEST_F(DialogueTest, SecondPassOffersTheCurrentReceiverAndDate) {
   EXPECT_NE(transcript.find("CURRENT DATE IS  21 JUN 1990\nDO YOU WISH TO CHANGE THIS? (Y/N) N\n"), std::string::npos);
   EXPECT_EQ(transcript.find("USE TRANSMITTER"), std::string::npos);
   EXPECT_EQ(transcript.find("SUNRISE AT"), std::string::npos);  // no new date, no extra sun report
-  EXPECT_EQ(state.pathDirection, "LONG");
+  EXPECT_EQ(state.pathDirection, PathDirection::kLong);
 }
 
 TEST_F(DialogueTest, ReceiverAtTheTransmitterIsAskedAgain) {

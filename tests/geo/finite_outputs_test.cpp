@@ -46,7 +46,7 @@ TEST(FiniteOutputs, GreatCirclePathAndPointAlongPath) {
     for (const float b : kAwkwardValues) {
       SCOPED_TRACE(testing::Message() << a << ", " << b);
       for (const GeoPoint to : {GeoPoint{a, b}, GeoPoint{-a, b + 180.0f}, GeoPoint{b, a}}) {
-        for (const char* direction : {"SHORT", "LONG"}) {
+        for (const PathDirection direction : {PathDirection::kShort, PathDirection::kLong}) {
           const GreatCircleResult r = GreatCirclePath({a, b}, to, direction);
           EXPECT_FINITE(r.centralAngleDeg);
           EXPECT_FINITE(r.distanceKm);

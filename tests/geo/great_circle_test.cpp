@@ -25,12 +25,12 @@ TEST(ClampedArcCos, ClampsOutsideUnitRangeAndMatchesArcCosInside) {
 // London to New York on a sphere: about 5570 km, setting out at about 288 degrees
 // (west-north-west) and arriving from the north-east (51 degrees back towards London).
 TEST(GreatCirclePath, LondonNewYorkAgreesWithKnownFigures) {
-  const GreatCircleResult out = GreatCirclePath(kLondon, kNewYork, "SHORT");
+  const GreatCircleResult out = GreatCirclePath(kLondon, kNewYork, PathDirection::kShort);
   EXPECT_NEAR(out.distanceKm, 5570.0f, 15.0f);
   EXPECT_NEAR(out.bearingDeg, 288.3f, 0.3f);
   EXPECT_NEAR(out.centralAngleDeg, 50.1f, 0.1f);
 
-  const GreatCircleResult back = GreatCirclePath(kNewYork, kLondon, "SHORT");
+  const GreatCircleResult back = GreatCirclePath(kNewYork, kLondon, PathDirection::kShort);
   EXPECT_NEAR(back.bearingDeg, 51.2f, 0.3f);
   EXPECT_EQ(back.distanceKm, out.distanceKm);
 }
@@ -54,24 +54,19 @@ TEST(GreatCirclePath, BearingsFollowTheFourQuadrantsAndTheMeridianRule) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_NEAR(GreatCirclePath(c.from, c.to, "SHORT").bearingDeg, c.bearingDeg, 0.01f);
+    EXPECT_NEAR(GreatCirclePath(c.from, c.to, PathDirection::kShort).bearingDeg, c.bearingDeg, 0.01f);
   }
 }
 
-TEST(GreatCirclePath, OnlyExactLongTextSelectsTheLongPath) {
-  const GreatCircleResult shortPath = GreatCirclePath(kLondon, kNewYork, "SHORT");
-  const GreatCircleResult longPath = GreatCirclePath(kLondon, kNewYork, "LONG");
+TEST(GreatCirclePath, LongPathGoesTheOtherWayRound) {
+  const GreatCircleResult shortPath = GreatCirclePath(kLondon, kNewYork, PathDirection::kShort);
+  const GreatCircleResult longPath = GreatCirclePath(kLondon, kNewYork, PathDirection::kLong);
   EXPECT_FLOAT_EQ(longPath.distanceKm, 40074.0f - shortPath.distanceKm);
   EXPECT_FLOAT_EQ(longPath.bearingDeg, shortPath.bearingDeg - 180.0f);
   EXPECT_EQ(longPath.centralAngleDeg, shortPath.centralAngleDeg);
 
-  const GreatCircleResult eastward = GreatCirclePath(kNewYork, kLondon, "LONG");
-  EXPECT_FLOAT_EQ(eastward.bearingDeg, GreatCirclePath(kNewYork, kLondon, "SHORT").bearingDeg + 180.0f);
-
-  for (const char* text : {"long", "L", "LONG ", "", "SHORT"}) {
-    SCOPED_TRACE(text);
-    EXPECT_EQ(GreatCirclePath(kLondon, kNewYork, text).distanceKm, shortPath.distanceKm);
-  }
+  const GreatCircleResult eastward = GreatCirclePath(kNewYork, kLondon, PathDirection::kLong);
+  EXPECT_FLOAT_EQ(eastward.bearingDeg, GreatCirclePath(kNewYork, kLondon, PathDirection::kShort).bearingDeg + 180.0f);
 }
 
 TEST(GreatCirclePath, UndefinedBearingsGetFixedFiniteValues) {
@@ -98,21 +93,21 @@ TEST(GreatCirclePath, UndefinedBearingsGetFixedFiniteValues) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const GreatCircleResult shortPath = GreatCirclePath(c.from, c.to, "SHORT");
+    const GreatCircleResult shortPath = GreatCirclePath(c.from, c.to, PathDirection::kShort);
     EXPECT_EQ(shortPath.bearingDeg, c.shortBearingDeg);
-    EXPECT_EQ(GreatCirclePath(c.from, c.to, "LONG").bearingDeg, c.longBearingDeg);
+    EXPECT_EQ(GreatCirclePath(c.from, c.to, PathDirection::kLong).bearingDeg, c.longBearingDeg);
     EXPECT_NEAR(shortPath.distanceKm, c.distanceKm, 3.0f);
   }
   // Towards a pole the formula works: due north from anywhere.
-  const GreatCircleResult toPole = GreatCirclePath({40.0f, 75.0f}, {90.0f, 75.0f}, "SHORT");
+  const GreatCircleResult toPole = GreatCirclePath({40.0f, 75.0f}, {90.0f, 75.0f}, PathDirection::kShort);
   EXPECT_NEAR(std::remainder(toPole.bearingDeg, 360.0f), 0.0f, 0.03f);
 }
 
 TEST(PathGeometryBetween, FillsBothBearingsFromTheTwoDirections) {
-  const PathGeometry path = PathGeometryBetween(kLondon, kNewYork, "SHORT");
-  EXPECT_EQ(path.txBearingDeg, GreatCirclePath(kLondon, kNewYork, "SHORT").bearingDeg);
-  EXPECT_EQ(path.rxBearingDeg, GreatCirclePath(kNewYork, kLondon, "SHORT").bearingDeg);
-  EXPECT_EQ(path.distanceKm, GreatCirclePath(kLondon, kNewYork, "SHORT").distanceKm);
+  const PathGeometry path = PathGeometryBetween(kLondon, kNewYork, PathDirection::kShort);
+  EXPECT_EQ(path.txBearingDeg, GreatCirclePath(kLondon, kNewYork, PathDirection::kShort).bearingDeg);
+  EXPECT_EQ(path.rxBearingDeg, GreatCirclePath(kNewYork, kLondon, PathDirection::kShort).bearingDeg);
+  EXPECT_EQ(path.distanceKm, GreatCirclePath(kLondon, kNewYork, PathDirection::kShort).distanceKm);
 }
 
 TEST(PointAlongPath, ReferencePoints) {
@@ -158,12 +153,12 @@ TEST(PointAlongPath, WalkingTheWholePathReachesTheFarEnd) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const GreatCircleResult shortPath = GreatCirclePath(c.tx, c.rx, "SHORT");
+    const GreatCircleResult shortPath = GreatCirclePath(c.tx, c.rx, PathDirection::kShort);
     const GeoPoint end = PointAlongPath(shortPath.centralAngleDeg, shortPath.bearingDeg, c.tx);
     EXPECT_NEAR(end.latitudeDeg, c.rx.latitudeDeg, 0.05f);
     EXPECT_NEAR(end.longitudeDeg, c.rx.longitudeDeg, 0.05f);
 
-    const GreatCircleResult longPath = GreatCirclePath(c.tx, c.rx, "LONG");
+    const GreatCircleResult longPath = GreatCirclePath(c.tx, c.rx, PathDirection::kLong);
     const GeoPoint longEnd = PointAlongPath(360.0f - longPath.centralAngleDeg, longPath.bearingDeg, c.tx);
     EXPECT_NEAR(longEnd.latitudeDeg, c.rx.latitudeDeg, 0.05f);
     EXPECT_NEAR(longEnd.longitudeDeg, c.rx.longitudeDeg, 0.05f);
@@ -201,7 +196,7 @@ TEST(PointAlongPath, PolesGiveDefinedLongitudes) {
   // when the transmitter longitude is the receiver's.
   const GeoPoint tx{90.0f, 75.0f};
   const GeoPoint rx{40.0f, 75.0f};
-  const GreatCircleResult path = GreatCirclePath(tx, rx, "SHORT");
+  const GreatCircleResult path = GreatCirclePath(tx, rx, PathDirection::kShort);
   const GeoPoint end = PointAlongPath(path.centralAngleDeg, path.bearingDeg, tx);
   EXPECT_NEAR(end.latitudeDeg, rx.latitudeDeg, 0.01f);
   EXPECT_NEAR(end.longitudeDeg, rx.longitudeDeg, 0.01f);

@@ -18,11 +18,11 @@ namespace {
 [[nodiscard]] PathGeometry PathOf(float distanceKm) { return PathOf(distanceKm, distanceKm / 111.1f); }
 
 TEST(PlanPathHops, HeightBaseDeclinationAndThreshold) {
-  const PathGeometry at999 = PlanPathHops(PathOf(999.0f), "SHORT", 100.0f, 6.25f);
+  const PathGeometry at999 = PlanPathHops(PathOf(999.0f), PathDirection::kShort, 100.0f, 6.25f);
   EXPECT_EQ(at999.f2HeightBaseKm, 325.0f);
   EXPECT_FLOAT_EQ(at999.declinationDeg, 23.4f);
   EXPECT_EQ(at999.minElevationThresholdDeg, 5.0f);
-  EXPECT_EQ(PlanPathHops(PathOf(1000.0f), "SHORT", 100.0f, 6.25f).minElevationThresholdDeg, 1.0f);
+  EXPECT_EQ(PlanPathHops(PathOf(1000.0f), PathDirection::kShort, 100.0f, 6.25f).minElevationThresholdDeg, 1.0f);
   // Distance and the short-path angle pass through.
   EXPECT_EQ(at999.distanceKm, 999.0f);
   EXPECT_EQ(at999.centralAngleDeg, 999.0f / 111.1f);
@@ -48,7 +48,8 @@ TEST(PlanPathHops, MinimumHopCountAndHighestOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const PathGeometry plan = PlanPathHops(PathOf(c.distanceKm, c.centralAngleDeg), "SHORT", 100.0f, 6.5f);
+    const PathGeometry plan =
+        PlanPathHops(PathOf(c.distanceKm, c.centralAngleDeg), PathDirection::kShort, 100.0f, 6.5f);
     EXPECT_EQ(plan.minFHops, c.minFHops);
     EXPECT_FLOAT_EQ(plan.hopLengthKm, c.distanceKm / c.minFHops);
     EXPECT_FLOAT_EQ(plan.hopArcDeg, c.centralAngleDeg / c.minFHops);
@@ -65,7 +66,7 @@ TEST(PlanPathHops, MinimumHopCountAndHighestOrder) {
 TEST(PlanPathHops, StopsAtTheFirstCountReachingTheThreshold) {
   for (const float distanceKm : {1500.0f, 6000.0f, 12000.0f, 19000.0f}) {
     SCOPED_TRACE(distanceKm);
-    const PathGeometry plan = PlanPathHops(PathOf(distanceKm), "SHORT", 50.0f, 1.0f);
+    const PathGeometry plan = PlanPathHops(PathOf(distanceKm), PathDirection::kShort, 50.0f, 1.0f);
     const float fewerHops = plan.minFHops - 1.0f;
     if (fewerHops >= 1.0f && distanceKm / fewerHops <= 4000.0f) {
       const float ratio = 6367.0f / (plan.f2HeightBaseKm + 6367.0f);
@@ -77,12 +78,12 @@ TEST(PlanPathHops, StopsAtTheFirstCountReachingTheThreshold) {
 TEST(PlanPathHops, LongPathTakesItsAngleFromTheDistance) {
   const float shortKm = 5566.0f;
   const float longKm = 40074.0f - shortKm;
-  const PathGeometry plan = PlanPathHops(PathOf(longKm, shortKm / 111.1f), "LONG", 100.0f, 6.5f);
+  const PathGeometry plan = PlanPathHops(PathOf(longKm, shortKm / 111.1f), PathDirection::kLong, 100.0f, 6.5f);
   EXPECT_FLOAT_EQ(plan.centralAngleDeg, longKm / 111.1f);
   EXPECT_FLOAT_EQ(plan.hopArcDeg, longKm / 111.1f / plan.minFHops);
   EXPECT_GE(plan.minFHops, 9.0f);  // at most 4000 km a hop
-  // Any other text keeps the given angle.
-  EXPECT_EQ(PlanPathHops(PathOf(longKm, 50.0f), "long", 100.0f, 6.5f).centralAngleDeg, 50.0f);
+  // The short path keeps the given angle.
+  EXPECT_EQ(PlanPathHops(PathOf(longKm, 50.0f), PathDirection::kShort, 100.0f, 6.5f).centralAngleDeg, 50.0f);
 }
 
 // Distances an operator can type (0, negative, overflowing) and sunspot numbers that put the
@@ -94,20 +95,20 @@ TEST(PlanPathHops, DegenerateInputsEndWithAFinitePlan) {
     const char* name;
     float distanceKm;
     float centralAngleDeg;
-    const char* direction;
+    PathDirection direction;
     float sunspotNumber;
     float minFHops;
   };
   const Case cases[] = {
-      {"zero distance", 0.0f, 0.0f, "SHORT", 100.0f, 1.0f},
-      {"zero distance long", 0.0f, 0.0f, "LONG", 100.0f, 1.0f},
-      {"negative distance", -500.0f, -500.0f / 111.1f, "SHORT", 100.0f, 1.0f},
-      {"infinite distance", kInf, kInf, "LONG", 100.0f, 1.0f},
-      {"NaN distance", kNan, kNan, "SHORT", 100.0f, 1.0f},
-      {"F2 base at the ground", 3000.0f, 27.0f, "SHORT", -550.0f, 1000.0f},
-      {"F2 base below the ground", 3000.0f, 27.0f, "SHORT", -2000.0f, 1000.0f},
-      {"F2 base at minus the radius", 3000.0f, 27.0f, "SHORT", -13284.0f, 1000.0f},
-      {"huge distance", 3e38f, 3e38f / 111.1f, "LONG", 100.0f, 1000.0f},
+      {"zero distance", 0.0f, 0.0f, PathDirection::kShort, 100.0f, 1.0f},
+      {"zero distance long", 0.0f, 0.0f, PathDirection::kLong, 100.0f, 1.0f},
+      {"negative distance", -500.0f, -500.0f / 111.1f, PathDirection::kShort, 100.0f, 1.0f},
+      {"infinite distance", kInf, kInf, PathDirection::kLong, 100.0f, 1.0f},
+      {"NaN distance", kNan, kNan, PathDirection::kShort, 100.0f, 1.0f},
+      {"F2 base at the ground", 3000.0f, 27.0f, PathDirection::kShort, -550.0f, 1000.0f},
+      {"F2 base below the ground", 3000.0f, 27.0f, PathDirection::kShort, -2000.0f, 1000.0f},
+      {"F2 base at minus the radius", 3000.0f, 27.0f, PathDirection::kShort, -13284.0f, 1000.0f},
+      {"huge distance", 3e38f, 3e38f / 111.1f, PathDirection::kLong, 100.0f, 1000.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

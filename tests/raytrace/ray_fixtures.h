@@ -66,7 +66,7 @@ inline RayPredictionInputs EquatorPath(float distanceKm) {
   in.solar.flux = 165.0f;
   in.month = 6;
   in.fractionalMonth = 6.5f;
-  in.path = PlanPathHops(in.path, "SHORT", in.solar.sunspotNumber, in.fractionalMonth);
+  in.path = PlanPathHops(in.path, PathDirection::kShort, in.solar.sunspotNumber, in.fractionalMonth);
   in.transmitter = GeoPoint{0.0f, 0.0f};
   in.groundMap = BuiltInGroundMap();
   in.station.frequencyMhz = 14.0f;

@@ -254,7 +254,8 @@ RayPredictionInputs TransatlanticPath() {
   in.solar.sunspotNumber = (std::sqrt(0.5329f + 0.0036f * (in.solar.flux - 63.7f)) - 0.73f) / 0.0018f;
   in.month = 6;
   in.fractionalMonth = 6.0f + 21.0f / 31.0f;
-  in.path = PlanPathHops(PathGeometryBetween(tx, rx, "SHORT"), "SHORT", in.solar.sunspotNumber, in.fractionalMonth);
+  in.path = PlanPathHops(PathGeometryBetween(tx, rx, PathDirection::kShort), PathDirection::kShort,
+                         in.solar.sunspotNumber, in.fractionalMonth);
   in.transmitter = tx;
   in.groundMap = BuiltInGroundMap();
   in.station = StationSetup{14.2f, "HORIZONTAL", 20.0f, 8.0f, 1.0f, 0.0f, "HORIZONTAL", 20.0f, 6.0f};
@@ -370,33 +371,33 @@ TEST(RayPredictionTest, OddInputsEndWithFiniteRows) {
       {"an operator maximum of 90", [](RayPredictionInputs& in) { in.run.maxAngleDeg = 90.0f; }},
       {"a path of a few km",
        [](RayPredictionInputs& in) {
-         in.path = PlanPathHops(PathGeometryBetween({48.2f, 123.3f}, {48.22f, 123.3f}, "SHORT"), "SHORT",
-                                in.solar.sunspotNumber, in.fractionalMonth);
+         in.path = PlanPathHops(PathGeometryBetween({48.2f, 123.3f}, {48.22f, 123.3f}, PathDirection::kShort),
+                                PathDirection::kShort, in.solar.sunspotNumber, in.fractionalMonth);
        }},
       {"coincident ends",
        [](RayPredictionInputs& in) {
-         in.path = PlanPathHops(PathGeometryBetween({48.2f, 123.3f}, {48.2f, 123.3f}, "SHORT"), "SHORT",
-                                in.solar.sunspotNumber, in.fractionalMonth);
+         in.path = PlanPathHops(PathGeometryBetween({48.2f, 123.3f}, {48.2f, 123.3f}, PathDirection::kShort),
+                                PathDirection::kShort, in.solar.sunspotNumber, in.fractionalMonth);
        }},
       {"a path of 20000 km",
        [](RayPredictionInputs& in) {
-         in.path = PlanPathHops(PathGeometryBetween({0.0f, 0.0f}, {0.0f, 179.9f}, "LONG"), "LONG",
-                                in.solar.sunspotNumber, in.fractionalMonth);
+         in.path = PlanPathHops(PathGeometryBetween({0.0f, 0.0f}, {0.0f, 179.9f}, PathDirection::kLong),
+                                PathDirection::kLong, in.solar.sunspotNumber, in.fractionalMonth);
        }},
       {"the long way round between neighbours",
        [](RayPredictionInputs& in) {
-         in.path = PlanPathHops(PathGeometryBetween({48.2f, 123.3f}, {48.3f, 123.3f}, "LONG"), "LONG",
-                                in.solar.sunspotNumber, in.fractionalMonth);
+         in.path = PlanPathHops(PathGeometryBetween({48.2f, 123.3f}, {48.3f, 123.3f}, PathDirection::kLong),
+                                PathDirection::kLong, in.solar.sunspotNumber, in.fractionalMonth);
        }},
       {"a sunspot number far below zero",
        [](RayPredictionInputs& in) {
          in.solar.sunspotNumber = -1000.0f;
-         in.path = PlanPathHops(in.path, "SHORT", in.solar.sunspotNumber, in.fractionalMonth);
+         in.path = PlanPathHops(in.path, PathDirection::kShort, in.solar.sunspotNumber, in.fractionalMonth);
        }},
       {"a huge sunspot number",
        [](RayPredictionInputs& in) {
          in.solar.sunspotNumber = 1e30f;
-         in.path = PlanPathHops(in.path, "SHORT", in.solar.sunspotNumber, in.fractionalMonth);
+         in.path = PlanPathHops(in.path, PathDirection::kShort, in.solar.sunspotNumber, in.fractionalMonth);
        }},
   };
   for (const Case& c : cases) {

@@ -108,8 +108,8 @@ TEST(SharedLayersTest, RunsGiveTheRowsOfThePlainModels) {
         in.solar.sunspotNumber = 105.0f;
         in.month = 12;
         in.fractionalMonth = 12.0f + 21.0f / 31.0f;
-        in.path = PlanPathHops(PathGeometryBetween(transmitter, receiver, "SHORT"), "SHORT", in.solar.sunspotNumber,
-                               in.fractionalMonth);
+        in.path = PlanPathHops(PathGeometryBetween(transmitter, receiver, PathDirection::kShort), PathDirection::kShort,
+                               in.solar.sunspotNumber, in.fractionalMonth);
         in.transmitter = transmitter;
         in.groundMap = BuiltInGroundMap();
         in.station = StationSetup{frequency, "HORIZONTAL", 20.0f, 8.0f, 1.0f, 0.0f, "HORIZONTAL", 20.0f, 6.0f};

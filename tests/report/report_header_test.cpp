@@ -71,7 +71,7 @@ class ReportHeaderTest : public ::testing::Test {
   Location transmitter_;
   Location receiver_;
   PredictionDate date_;
-  std::string direction_ = "SHORT";
+  PathDirection direction_ = PathDirection::kShort;
   PathGeometry path_;
   SolarActivity solar_;
   StationSetup station_;

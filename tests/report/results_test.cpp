@@ -159,7 +159,7 @@ class ShowResultsTest : public ::testing::Test {
     date_.month = 6;
     date_.year = 1990;
     date_.monthName = "JUN";
-    direction_ = "SHORT";
+    direction_ = PathDirection::kShort;
     path_.distanceKm = 7600.0f;
     path_.txBearingDeg = 30.0f;
     path_.rxBearingDeg = 320.0f;
@@ -187,7 +187,7 @@ class ShowResultsTest : public ::testing::Test {
   Location transmitter_;
   Location receiver_;
   PredictionDate date_;
-  std::string direction_;
+  PathDirection direction_ = PathDirection::kShort;
   PathGeometry path_;
   SolarActivity solar_;
   StationSetup station_;

@@ -91,7 +91,7 @@ class ZoneRunTest : public ::testing::Test {
   Location transmitter_{"VICTORIA", 48.2f, 123.3f, {}};
   Location receiver_{"SYDNEY", -33.9f, -151.2f, {}};
   PredictionDate date_;
-  std::string direction_ = "SHORT";
+  PathDirection direction_ = PathDirection::kShort;
   SolarActivity solar_{100.0f, 150.0f};
   StationSetup station_{7.1f, "HORIZONTAL", 15.0f, 6.0f, 1.5f, 1.76f, "ISOTROPIC", 10.0f, 0.0f};
   RunOptions run_;
