@@ -206,14 +206,15 @@ void WriteLocationFile(const fs::path& path, const StoredLocation& location) {
     ::unlink(temporary.c_str());
     StoreFailure(error, what);
   };
-  // The file keeps its permissions (and, where the system lets us, its owner); a new one gets the usual ones.
+  // The file keeps its owner where the system lets us, and its permissions (set after the owner, which would
+  // clear some of them); a new one gets the usual ones.
+  if (exists && (status.st_uid != ::geteuid() || status.st_gid != ::getegid())) {
+    [[maybe_unused]] const int kept = ::fchown(fd, status.st_uid, status.st_gid);
+  }
   const mode_t mode = exists ? (status.st_mode & 07777) : (0666 & ~CreationMask());
   if (::fchmod(fd, mode) != 0) {
     const int error = errno;
     giveUp(error, "the location file cannot be created");
-  }
-  if (exists && (status.st_uid != ::geteuid() || status.st_gid != ::getegid())) {
-    [[maybe_unused]] const int kept = ::fchown(fd, status.st_uid, status.st_gid);
   }
   if (const int error = WriteAll(fd, LocationFileLine(location)); error != 0) {
     giveUp(error, "the location file cannot be written");
