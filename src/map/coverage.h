@@ -31,7 +31,7 @@ struct CoverageRequest {
 enum class CellReach : std::uint8_t {
   kClosed,          // no usable mode
   kOpen,            // a usable best mode (days above 0 and a signal of -10 dB or more)
-  kInsideFirstHop,  // no usable mode, and nearer than the first hop reaches on its bearing (the skip zone; on
+  kInsideFirstHop,  // no usable mode, and nearer than a first hop reaches on its bearing (the skip zone; on
                     // the short path only)
 };
 
@@ -113,8 +113,9 @@ enum class MapQuantity { kDays, kSignal, kQuality };
 // 0..23 and a transmitter, date or station the library refuses.
 [[nodiscard]] CoverageMap ComputeCoverageMap(const CoverageRequest& request, int threadCount);
 
-// Marks the cells of one hour that are not open and lie nearer the transmitter than every open cell on their
-// bearing (in sectors of 5 degrees) as inside the first hop; the others that are not open as closed.
+// Marks the cells of one hour that are not open and lie nearer the transmitter than the first hop of every open
+// cell's mode on their bearing reaches (in sectors of 5 degrees; an open cell's first hop is its distance over the
+// hops of its mode) as inside the first hop; the others that are not open as closed.
 void MarkSkipZone(const std::vector<CoverageReceiver>& receivers, std::vector<CoverageCell>& cells);
 
 }  // namespace hopwise

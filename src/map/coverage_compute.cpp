@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -48,25 +49,41 @@ CoverageCell CellOf(const api::Prediction& prediction) {
   return cell;
 }
 
+// The hops of a mode label ("2F" 2, "1E1F" 2, "2F1R1F" 4): the sum of its counts, at least 1.
+int HopCount(std::string_view label) {
+  int total = 0;
+  int count = 0;
+  for (const char c : label) {
+    if (c >= '0' && c <= '9') {
+      count = std::min(count * 10 + (c - '0'), 1000);
+    } else {
+      total += count;
+      count = 0;
+    }
+  }
+  return std::max(total + count, 1);
+}
+
 }  // namespace
 
 void MarkSkipZone(const std::vector<CoverageReceiver>& receivers, std::vector<CoverageCell>& cells) {
-  std::array<float, kSkipSectors> nearestOpenKm;
-  nearestOpenKm.fill(std::numeric_limits<float>::infinity());
+  // Per sector, how far the first hop of an open cell's mode reaches at the least: its distance over its hops.
+  std::array<float, kSkipSectors> firstHopKm;
+  firstHopKm.fill(std::numeric_limits<float>::infinity());
   const auto sector = [](float bearingDeg) {
     const int s = static_cast<int>(std::floor(bearingDeg / (360.0f / kSkipSectors)));
     return static_cast<std::size_t>(std::clamp(s, 0, kSkipSectors - 1));
   };
   for (std::size_t i = 0; i < cells.size(); ++i) {
     if (cells[i].reach != CellReach::kOpen) continue;
-    float& nearest = nearestOpenKm[sector(receivers[i].bearingDeg)];
-    nearest = std::min(nearest, receivers[i].distanceKm);
+    float& reach = firstHopKm[sector(receivers[i].bearingDeg)];
+    reach = std::min(reach, receivers[i].distanceKm / static_cast<float>(HopCount(cells[i].mode)));
   }
   for (std::size_t i = 0; i < cells.size(); ++i) {
     if (cells[i].reach == CellReach::kOpen) continue;
-    const float nearest = nearestOpenKm[sector(receivers[i].bearingDeg)];
+    const float reach = firstHopKm[sector(receivers[i].bearingDeg)];
     cells[i].reach =
-        std::isfinite(nearest) && receivers[i].distanceKm < nearest ? CellReach::kInsideFirstHop : CellReach::kClosed;
+        std::isfinite(reach) && receivers[i].distanceKm < reach ? CellReach::kInsideFirstHop : CellReach::kClosed;
   }
 }
 

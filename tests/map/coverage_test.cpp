@@ -80,28 +80,37 @@ TEST(CoverageTest, ResultsDoNotDependOnTheThreadCount) {
   }
 }
 
-TEST(CoverageTest, SkipZoneIsWhatLiesNearerThanTheFirstOpenCellOnItsBearing) {
-  // One bearing, open from 800 km on; a second bearing with nothing open; a third open from the start.
+TEST(CoverageTest, SkipZoneIsWhatLiesNearerThanTheFirstHopOfTheOpenModesOnItsBearing) {
+  // One bearing open by one hop from 800 km on; one with nothing open; one open from the start; one open only
+  // far out by several hops, whose first hops come down at 2250 km (9000 km in four) and beyond.
   std::vector<CoverageReceiver> receivers;
   std::vector<CoverageCell> cells;
-  const auto add = [&](float bearing, float km, bool open) {
+  const auto add = [&](float bearing, float km, const char* mode) {
     receivers.push_back(CoverageReceiver{GeoPoint{}, km, bearing});
     CoverageCell cell;
-    if (open) cell.reach = CellReach::kOpen;
+    if (mode != nullptr) {
+      cell.reach = CellReach::kOpen;
+      cell.mode = mode;
+    }
     cells.push_back(cell);
   };
-  add(10.0f, 200.0f, false);
-  add(11.0f, 600.0f, false);
-  add(12.0f, 800.0f, true);
-  add(13.0f, 3000.0f, false);  // beyond the MUF: closed, not skip
-  add(90.0f, 300.0f, false);
-  add(91.0f, 5000.0f, false);
-  add(180.0f, 0.0f, false);  // the transmitter's own cell
-  add(181.0f, 100.0f, true);
+  add(10.0f, 200.0f, nullptr);
+  add(11.0f, 600.0f, nullptr);
+  add(12.0f, 800.0f, "1F");
+  add(13.0f, 3000.0f, nullptr);  // beyond the MUF: closed, not skip
+  add(90.0f, 300.0f, nullptr);
+  add(91.0f, 5000.0f, nullptr);
+  add(180.0f, 0.0f, nullptr);  // the transmitter's own cell
+  add(181.0f, 100.0f, "1E");
+  add(270.0f, 2000.0f, nullptr);
+  add(271.0f, 5000.0f, nullptr);  // past the first hop but not open: closed
+  add(272.0f, 9000.0f, "2F1R1F");
+  add(273.0f, 9500.0f, "1E2F");
   MarkSkipZone(receivers, cells);
-  const CellReach expected[] = {
-      CellReach::kInsideFirstHop, CellReach::kInsideFirstHop, CellReach::kOpen,           CellReach::kClosed,
-      CellReach::kClosed,         CellReach::kClosed,         CellReach::kInsideFirstHop, CellReach::kOpen};
+  const CellReach expected[] = {CellReach::kInsideFirstHop, CellReach::kInsideFirstHop, CellReach::kOpen,
+                                CellReach::kClosed,         CellReach::kClosed,         CellReach::kClosed,
+                                CellReach::kInsideFirstHop, CellReach::kOpen,           CellReach::kInsideFirstHop,
+                                CellReach::kClosed,         CellReach::kOpen,           CellReach::kOpen};
   for (std::size_t i = 0; i < cells.size(); ++i) EXPECT_EQ(cells[i].reach, expected[i]) << i;
 
   // On 20 m by day the ground near London is skipped, and farther out the band is open.
