@@ -21,17 +21,6 @@ namespace hopwise {
 namespace {
 
 constexpr int kHoursPerDay = 24;
-constexpr int kMinutesPerHour = 60;
-constexpr int kMinutesPerDay = 1440;
-
-// The overlap of the windows minute +- half-width of two ends, as the sun report finds an opening.
-void AddOverlap(int firstMinute, int firstHalfWidthMin, int secondMinute, int secondHalfWidthMin,
-                std::vector<MinuteWindow>& windows) {
-  const int start = std::max(firstMinute - firstHalfWidthMin, secondMinute - secondHalfWidthMin);
-  const int end = std::min(firstMinute + firstHalfWidthMin, secondMinute + secondHalfWidthMin);
-  if (start > end || start < 1 || end < 1) return;
-  windows.push_back(MinuteWindow{start, end});
-}
 
 // The run of one hour: best mode only, one step, no pauses; the rest as a prediction of that hour has it.
 RunOptions HourRun(int hourUtc, float maxAngleDeg) {
@@ -116,38 +105,6 @@ std::vector<int> ChartHours(int startHour, int endHour) {
     if (hour == end) break;
   }
   return hours;
-}
-
-std::vector<MinuteWindow> GraylineWindows(const SunTimes& transmitter, const SunTimes& receiver) {
-  std::vector<MinuteWindow> windows;
-  if (!transmitter.minutesValid || !receiver.minutesValid) return windows;
-  AddOverlap(transmitter.sunriseMinute, transmitter.graylineHalfWidthMin, receiver.sunsetMinute,
-             receiver.graylineHalfWidthMin, windows);
-  AddOverlap(transmitter.sunsetMinute, transmitter.graylineHalfWidthMin, receiver.sunriseMinute,
-             receiver.graylineHalfWidthMin, windows);
-  return windows;
-}
-
-bool WindowOverlapsHour(const MinuteWindow& window, int hourUtc) {
-  // The window on the day it starts and, for the part past midnight, on the next one.
-  for (const int shift : {0, -kMinutesPerDay}) {
-    const int start = window.startMinute + shift;
-    const int end = window.endMinute + shift;
-    const int hourStart = hourUtc * kMinutesPerHour;
-    if (start < hourStart + kMinutesPerHour && end >= hourStart) return true;
-  }
-  return false;
-}
-
-std::vector<bool> GraylineHours(const SunTimes& transmitter, const SunTimes& receiver,
-                                const std::vector<int>& hoursUtc) {
-  const std::vector<MinuteWindow> windows = GraylineWindows(transmitter, receiver);
-  std::vector<bool> marked;
-  for (const int hour : hoursUtc) {
-    marked.push_back(std::any_of(windows.begin(), windows.end(),
-                                 [&](const MinuteWindow& w) { return WindowOverlapsHour(w, hour); }));
-  }
-  return marked;
 }
 
 BandChart ComputeBandChart(const ProgramState& setUp, const BandChartRequest& request, int threadCount) {

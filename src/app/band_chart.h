@@ -70,12 +70,6 @@ inline constexpr std::array<int, kDaysLevels - 1> kDaysLevelLowestPercent{0, 10,
 // "0-9", "10-29", ... "90-100" for levels 1..6.
 [[nodiscard]] std::string DaysLevelRange(int level);
 
-// A possible grayline opening, in minutes of the UTC day (the end may pass 1440: windows are not wrapped).
-struct MinuteWindow {
-  int startMinute = 0;
-  int endMinute = 0;
-};
-
 // The two caption lines of a chart: the path ("VICTORIA TO LONDON, SHORT PATH, 7622 KM") and the date with the
 // solar activity ("21 JUN 1990, SUNSPOT NUMBER 105, SOLAR FLUX 150"), names as given.
 struct ChartCaption {
@@ -89,20 +83,6 @@ struct ChartCaption {
 
 // The hours from startHour to endHour (whole hours 0..23); an end below the start runs across midnight.
 [[nodiscard]] std::vector<int> ChartHours(int startHour, int endHour);
-
-// The possible grayline openings of the two ends, by the rule of the sun report (transmitter sunrise with
-// receiver sunset, then transmitter sunset with receiver sunrise; an overlap or touch of the windows minute +-
-// half-width that starts at minute 1 or later). None when either end has no sunrise or sunset.
-[[nodiscard]] std::vector<MinuteWindow> GraylineWindows(const SunTimes& transmitter, const SunTimes& receiver);
-
-// Whether a window overlaps the UTC hour [hour:00, hour+1:00); a window past midnight continues into the first
-// hours of the day, as the grayline comes back every day.
-[[nodiscard]] bool WindowOverlapsHour(const MinuteWindow& window, int hourUtc);
-
-// Per hour of `hoursUtc`: whether a possible grayline opening of the two ends overlaps it.
-[[nodiscard]] std::vector<bool> GraylineHours(const SunTimes& transmitter, const SunTimes& receiver,
-                                              const std::vector<int>& hoursUtc);
-
 
 // The chart of the set-up path (SetUpPath): every (band, hour) cell is a best-mode ray-tracing run of that one
 // hour with the band's station, exactly as a prediction of that hour would make it; the MUF and LUF are those of

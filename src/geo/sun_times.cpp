@@ -29,6 +29,7 @@ constexpr double kLongitudeOffsetRad = 1.351248;
 constexpr double kEccentricity = 0.03343;
 constexpr double kMinutesPerHalfTurn = 720.0;
 constexpr std::int32_t kMinutesPerDay = 1440;
+constexpr int kMinutesPerHour = 60;
 constexpr double kAxialTiltDeg = 23.5;  // of the grayline's declination estimate
 constexpr double kEquinoxDayOfYear = 80.0;
 constexpr double kRadPerDay = 0.0172142;
@@ -181,17 +182,57 @@ std::string FormatSunTime(std::int16_t minute) {
   return (clock < 0 ? "-" : " ") + digits;
 }
 
+std::optional<MinuteWindow> GraylineOverlapWindow(int firstMinute, int firstHalfWidthMin, int secondMinute,
+                                                  int secondHalfWidthMin) {
+  const int start = std::max(firstMinute - firstHalfWidthMin, secondMinute - secondHalfWidthMin);
+  const int end = std::min(firstMinute + firstHalfWidthMin, secondMinute + secondHalfWidthMin);
+  if (start > end || start < 1 || end < 1) return std::nullopt;
+  return MinuteWindow{start, end};
+}
+
+std::vector<MinuteWindow> GraylineWindows(const SunTimes& transmitter, const SunTimes& receiver) {
+  std::vector<MinuteWindow> windows;
+  if (!transmitter.minutesValid || !receiver.minutesValid) return windows;
+  for (const auto& [first, second] : {std::pair{transmitter.sunriseMinute, receiver.sunsetMinute},
+                                      std::pair{transmitter.sunsetMinute, receiver.sunriseMinute}}) {
+    if (const auto window =
+            GraylineOverlapWindow(first, transmitter.graylineHalfWidthMin, second, receiver.graylineHalfWidthMin)) {
+      windows.push_back(*window);
+    }
+  }
+  return windows;
+}
+
+bool WindowOverlapsHour(const MinuteWindow& window, int hourUtc) {
+  // The window on the day it starts and, for the part past midnight, on the next one.
+  for (const int shift : {0, -kMinutesPerDay}) {
+    const int start = window.startMinute + shift;
+    const int end = window.endMinute + shift;
+    const int hourStart = hourUtc * kMinutesPerHour;
+    if (start < hourStart + kMinutesPerHour && end >= hourStart) return true;
+  }
+  return false;
+}
+
+std::vector<bool> GraylineHours(const SunTimes& transmitter, const SunTimes& receiver,
+                                const std::vector<int>& hoursUtc) {
+  const std::vector<MinuteWindow> windows = GraylineWindows(transmitter, receiver);
+  std::vector<bool> marked;
+  for (const int hour : hoursUtc) {
+    marked.push_back(std::any_of(windows.begin(), windows.end(),
+                                 [&](const MinuteWindow& w) { return WindowOverlapsHour(w, hour); }));
+  }
+  return marked;
+}
+
 GraylineOpenings GraylineOverlap(std::int16_t firstMinute, std::int16_t firstHalfWidthMin, std::int16_t secondMinute,
                                  std::int16_t secondHalfWidthMin, GraylineOpenings openings) {
-  const std::int32_t start = std::max(firstMinute - firstHalfWidthMin, secondMinute - secondHalfWidthMin);
-  const std::int32_t end = std::min(firstMinute + firstHalfWidthMin, secondMinute + secondHalfWidthMin);
-  if (start > end || start < 1 || end < 1) {
-    return openings;
-  }
+  const auto window = GraylineOverlapWindow(firstMinute, firstHalfWidthMin, secondMinute, secondHalfWidthMin);
+  if (!window) return openings;
   openings.text += openings.present ? kOpeningNext : kOpeningFirst;
-  openings.text += OpeningTime(start);
+  openings.text += OpeningTime(static_cast<std::int32_t>(window->startMinute));
   openings.text += kOpeningTo;
-  openings.text += OpeningTime(end);
+  openings.text += OpeningTime(static_cast<std::int32_t>(window->endMinute));
   openings.text += kOpeningEnd;
   openings.present = true;
   return openings;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "geo/coordinates.h"
 
@@ -63,6 +65,30 @@ struct SunReport {
 [[nodiscard]] GraylineOpenings GraylineOverlap(std::int16_t firstMinute, std::int16_t firstHalfWidthMin,
                                                std::int16_t secondMinute, std::int16_t secondHalfWidthMin,
                                                GraylineOpenings openings);
+
+// A possible grayline opening, in minutes of the UTC day (the end may pass 1440: windows are not wrapped).
+struct MinuteWindow {
+  int startMinute = 0;
+  int endMinute = 0;
+};
+
+// The overlap of the windows minute +- half-width of two ends, when they overlap or touch and both ends of the
+// overlap are at minute 1 or later.
+[[nodiscard]] std::optional<MinuteWindow> GraylineOverlapWindow(int firstMinute, int firstHalfWidthMin,
+                                                                int secondMinute, int secondHalfWidthMin);
+
+// The possible grayline openings of the two ends, by the rule of the sun report (transmitter sunrise with
+// receiver sunset, then transmitter sunset with receiver sunrise; an overlap or touch of the windows minute +-
+// half-width that starts at minute 1 or later). None when either end has no sunrise or sunset.
+[[nodiscard]] std::vector<MinuteWindow> GraylineWindows(const SunTimes& transmitter, const SunTimes& receiver);
+
+// Whether a window overlaps the UTC hour [hour:00, hour+1:00); a window past midnight continues into the first
+// hours of the day, as the grayline comes back every day.
+[[nodiscard]] bool WindowOverlapsHour(const MinuteWindow& window, int hourUtc);
+
+// Per hour of `hoursUtc`: whether a possible grayline opening of the two ends overlaps it.
+[[nodiscard]] std::vector<bool> GraylineHours(const SunTimes& transmitter, const SunTimes& receiver,
+                                              const std::vector<int>& hoursUtc);
 
 // The sun-times report of a date for both ends: month name, day of the year, the SunTimes
 // of the transmitter and of the receiver, and the grayline openings of transmitter sunrise
