@@ -10,7 +10,6 @@ namespace hopwise {
 namespace {
 
 constexpr float kMufCapMhz = 100.0f;
-constexpr float kHoursPerDay = 24.0f;
 constexpr int kHoursInTable = 24;
 
 GeoPoint PointAtArc(const MufPathInputs& in, float arcDeg) {

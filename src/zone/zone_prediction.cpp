@@ -29,7 +29,6 @@ constexpr float kRHopAbsorptionDb = 1.0f;
 constexpr float kIsotropicReceiveGainDb = 6.0f;
 constexpr float kFullMonthDays = 30.0f;
 constexpr float kStartMinMufMhz = 100.0f;
-constexpr float kPercent = 100.0f;
 // The hop plan never plans more hops than this; a count beyond it is held there.
 constexpr int kMostMinFHops = 1000;
 
