@@ -353,7 +353,7 @@ std::string BandChartSvg(const api::BandChart& chart, const ChartCaption& captio
   for (int level = 0; level < kDaysLevels; ++level) {
     out += Rect(x, y - 10.0f, 14.0f, 12.0f, BandCellFill(level), "stroke=\"#999999\"");
     out += Text(x + 18.0f, y, level == 0 ? "NO USABLE MODE" : DaysLevelRange(level), 11);
-    x += level == 0 ? 118.0f : 70.0f;
+    x += level == 0 ? 132.0f : 70.0f;
   }
   y += static_cast<float>(kLegendLine);
   std::string stars = "STARS: QUALITY INDEX (% DAYS TIMES SIGNAL IN DB, OVER 100):";
@@ -361,7 +361,7 @@ std::string BandChartSvg(const api::BandChart& chart, const ChartCaption& captio
     stars += "  " + std::string(count, '*') + " " + Num(kLowestQualityOfStars[count - 1]) +
              (count < kLowestQualityOfStars.size() ? "-" + Num(kLowestQualityOfStars[count] - 1) : " OR MORE");
   }
-  out += Text(16.0f, y, stars, 11, "start", "class=\"stars-legend\"");
+  out += Text(16.0f, y, stars, 11, "start", "class=\"stars-legend\" xml:space=\"preserve\"");
   y += static_cast<float>(kLegendLine);
   out += CurveLegend(16.0f, y);
   out += "</g>\n</svg>\n";
