@@ -5,8 +5,15 @@
 #include "geo/calendar.h"
 #include "geo/locator.h"
 #include "iono/s_meter.h"
+#include "prediction/prediction_records.h"
 
 namespace hopwise::api {
+
+// The station limits of the library are those the dialogues apply.
+static_assert(kLowestAntennaHeightM == hopwise::kLowestAntennaHeightM);
+static_assert(kLowestAntennaGainDbd == hopwise::kLowestAntennaGainDbd);
+static_assert(kHighestAntennaGainDbd == hopwise::kHighestAntennaGainDbd);
+static_assert(kMostPowerKw == hopwise::kHighestPowerKw);
 
 Place PlaceOfLocator(std::string_view locator) {
   const auto centre = LocatorCentre(locator);
