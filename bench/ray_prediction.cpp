@@ -34,7 +34,9 @@ hopwise::RayPredictionInputs Inputs(GeoPoint receiver, bool bestModeOnly) {
                                   hopwise::PathDirection::kShort, in.solar.sunspotNumber, in.fractionalMonth);
   in.transmitter = kTransmitter;
   in.groundMap = hopwise::BuiltInGroundMap();
-  in.station = hopwise::StationSetup{14.2f, "HORIZONTAL", 20.0f, 8.0f, 1.0f, 0.0f, "HORIZONTAL", 20.0f, 6.0f};
+  in.station = hopwise::StationSetup{14.2f, hopwise::Polarisation::kHorizontal, 20.0f, 8.0f, 1.0f,
+                                     0.0f,  hopwise::Polarisation::kHorizontal, 20.0f, 6.0f, "",
+                                     ""};
   in.run.startHourUtc = 0.0f;
   in.run.endHourUtc = 23.0f;
   in.run.stepHours = 1.0f;

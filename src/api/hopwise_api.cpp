@@ -86,7 +86,17 @@ EndSun PublicSun(const SunTimes& sun) {
   return end;
 }
 
-std::string PolarisationName(Polarisation polarisation) { return std::string(PolarisationText(polarisation)); }
+hopwise::Polarisation InternalPolarisation(Polarisation polarisation) {
+  switch (polarisation) {
+    case Polarisation::kVertical:
+      return hopwise::Polarisation::kVertical;
+    case Polarisation::kIsotropic:
+      return hopwise::Polarisation::kIsotropic;
+    case Polarisation::kHorizontal:
+      break;
+  }
+  return hopwise::Polarisation::kHorizontal;
+}
 
 StationSetup InternalStation(const Station& station) {
   Require(std::isfinite(station.frequencyMhz) && station.frequencyMhz > 0.0f &&
@@ -99,12 +109,12 @@ StationSetup InternalStation(const Station& station) {
   }
   StationSetup setup;
   setup.frequencyMhz = station.frequencyMhz;
-  setup.txPolarisation = PolarisationName(station.transmitter.polarisation);
+  setup.txPolarisation = InternalPolarisation(station.transmitter.polarisation);
   setup.txHeightM = station.transmitter.heightM;
   setup.txGainDbd = station.transmitter.gainDbd;
   setup.txPowerKw = station.powerKw;
   setup.txPowerDb = 10.0f * std::log10(station.powerKw);
-  setup.rxPolarisation = PolarisationName(station.receiver.polarisation);
+  setup.rxPolarisation = InternalPolarisation(station.receiver.polarisation);
   setup.rxHeightM = station.receiver.heightM;
   setup.rxGainDbd = station.receiver.gainDbd;
   return setup;
@@ -300,8 +310,8 @@ HopMufs ComputeHopMufs(const Path& path, float timeUtc, std::optional<float> hop
 
 Station DefaultStation(float frequencyMhz) {
   const StationSetup setup = hopwise::DefaultStation(frequencyMhz);
-  const auto polarisation = [](const std::string& text) {
-    return text == "HORIZONTAL" ? Polarisation::kHorizontal : Polarisation::kVertical;
+  const auto polarisation = [](hopwise::Polarisation internal) {
+    return internal == hopwise::Polarisation::kHorizontal ? Polarisation::kHorizontal : Polarisation::kVertical;
   };
   Station station;
   station.frequencyMhz = setup.frequencyMhz;

@@ -6,6 +6,7 @@
 #include "app/prediction_dialogues.h"
 #include "console/format.h"
 #include "console/input.h"
+#include "report/report_header.h"
 
 namespace hopwise {
 namespace {
@@ -39,12 +40,12 @@ StationSetup DefaultStation(float frequencyMhz) {
   StationSetup station;
   station.frequencyMhz = frequencyMhz;
   const bool horizontal = station.frequencyMhz > kVerticalDefaultsUpToMhz;
-  station.txPolarisation = horizontal ? "HORIZONTAL" : "VERTICAL";
+  station.txPolarisation = horizontal ? Polarisation::kHorizontal : Polarisation::kVertical;
   station.txHeightM = horizontal ? kDefaultHorizontalHeightM : 0.0f;
   station.txGainDbd = horizontal ? kDefaultHorizontalTxGainDbd : 0.0f;
   station.txPowerKw = kDefaultPowerKw;
   station.txPowerDb = 0.0f;
-  station.rxPolarisation = horizontal ? "HORIZONTAL" : "VERTICAL";
+  station.rxPolarisation = horizontal ? Polarisation::kHorizontal : Polarisation::kVertical;
   station.rxHeightM = horizontal ? kDefaultHorizontalHeightM : 0.0f;
   station.rxGainDbd = horizontal ? kDefaultHorizontalRxGainDbd : 0.0f;
   return station;
@@ -54,10 +55,13 @@ namespace {
 
 void ShowStation(Console& console, const StationSetup& station) {
   console.EndLine();
-  console.Write("TRANSMIT ANTENNA " + station.txPolarisation + ", HEIGHT" + FreeFormat(station.txHeightM) +
-                "METERS, POWER" + FreeFormat(station.txPowerKw) + "KW");
+  console.Write("TRANSMIT ANTENNA " +
+                std::string(PolarisationText(station.txPolarisation, station.txPolarisationAnswer)) + ", HEIGHT" +
+                FreeFormat(station.txHeightM) + "METERS, POWER" + FreeFormat(station.txPowerKw) + "KW");
   console.EndLine();
-  console.Write("RECEIVE  ANTENNA " + station.rxPolarisation + ", HEIGHT" + FreeFormat(station.rxHeightM) + "METERS");
+  console.Write("RECEIVE  ANTENNA " +
+                std::string(PolarisationText(station.rxPolarisation, station.rxPolarisationAnswer)) + ", HEIGHT" +
+                FreeFormat(station.rxHeightM) + "METERS");
   console.EndLine();
 }
 
@@ -69,17 +73,20 @@ void ChangeTransmitter(Console& console, StationSetup& station) {
     polarisation = "H";
     EchoDefault(console, polarisation);
   }
-  if (polarisation == "V" || polarisation == "v") {
-    polarisation = "VERTICAL";
-  } else if (polarisation == "H" || polarisation == "h") {
-    polarisation = "HORIZONTAL";
-  } else if (polarisation == "I" || polarisation == "i") {
-    polarisation = "ISOTROPIC";
+  // A letter in either case, or the word in capitals; anything else is kept as the operator's answer.
+  Polarisation kind = Polarisation::kUnrecognised;
+  if (polarisation == "V" || polarisation == "v" || polarisation == "VERTICAL") {
+    kind = Polarisation::kVertical;
+  } else if (polarisation == "H" || polarisation == "h" || polarisation == "HORIZONTAL") {
+    kind = Polarisation::kHorizontal;
+  } else if (polarisation == "I" || polarisation == "i" || polarisation == "ISOTROPIC") {
+    kind = Polarisation::kIsotropic;
   }
-  station.txPolarisation = polarisation;
-  const bool horizontal = polarisation == "HORIZONTAL";
+  station.txPolarisation = kind;
+  station.txPolarisationAnswer = kind == Polarisation::kUnrecognised ? polarisation : std::string();
+  const bool horizontal = kind == Polarisation::kHorizontal;
 
-  if (polarisation == "VERTICAL" || polarisation == "ISOTROPIC") {
+  if (kind == Polarisation::kVertical || kind == Polarisation::kIsotropic) {
     station.txHeightM = 0.0f;
   } else {
     console.EndLine();
@@ -107,7 +114,8 @@ void ChangeReceiver(Console& console, StationSetup& station) {
   station.rxGainDbd = 0.0f;
   const std::string isotropic = AskYesNo(console, "ASSUME 6DB ISOTROPIC RECEIVER ANTENNA GAIN (Y/N) ", "Y");
   if (isotropic == "Y" || isotropic == "y") {
-    station.rxPolarisation = "ISOTROPIC";
+    station.rxPolarisation = Polarisation::kIsotropic;
+    station.rxPolarisationAnswer.clear();
     return;
   }
 
@@ -117,14 +125,19 @@ void ChangeReceiver(Console& console, StationSetup& station) {
     polarisation = "H";
     EchoDefault(console, polarisation);
   }
-  if (polarisation == "V") {
-    polarisation = "VERTICAL";
-  } else if (polarisation == "H") {
-    polarisation = "HORIZONTAL";
+  // The answer is taken in capitals: a letter or the word; anything else is kept as it reads in capitals.
+  Polarisation kind = Polarisation::kUnrecognised;
+  if (polarisation == "V" || polarisation == "VERTICAL") {
+    kind = Polarisation::kVertical;
+  } else if (polarisation == "H" || polarisation == "HORIZONTAL") {
+    kind = Polarisation::kHorizontal;
+  } else if (polarisation == "ISOTROPIC") {
+    kind = Polarisation::kIsotropic;
   }
-  station.rxPolarisation = polarisation;
+  station.rxPolarisation = kind;
+  station.rxPolarisationAnswer = kind == Polarisation::kUnrecognised ? polarisation : std::string();
 
-  if (polarisation == "HORIZONTAL") {
+  if (kind == Polarisation::kHorizontal) {
     console.EndLine();
     station.rxHeightM = AskWithDefault(console, "RECEIVE ANTENNA HEIGHT IN METERS? ", kStayPrompt, true,
                                        kDefaultHorizontalHeightM, kLowestAntennaHeightM, kAnyHeightM);

@@ -29,9 +29,9 @@ float FactorToGainDb(float g) {
 
 }  // namespace
 
-float AntennaGain(std::string_view polarisation, float elevationDeg, float heightM, float frequencyMhz) {
+float AntennaGain(Polarisation polarisation, float elevationDeg, float heightM, float frequencyMhz) {
   const float elevationRad = elevationDeg * kDegToRad;
-  if (polarisation == "HORIZONTAL") {
+  if (polarisation == Polarisation::kHorizontal) {
     if (!(frequencyMhz > 0.0f)) {
       return kGainFloorDb;
     }
@@ -40,7 +40,7 @@ float AntennaGain(std::string_view polarisation, float elevationDeg, float heigh
     const float c = math::Cos((kPi - u) / 2.0f);
     return FactorToGainDb(4.0f * c * c);
   }
-  if (polarisation == "VERTICAL") {
+  if (polarisation == Polarisation::kVertical) {
     const float c = math::Cos(elevationRad);
     float g = 4.0f * c * c;
     if (elevationDeg < kVerticalLowAngleLimitDeg) {

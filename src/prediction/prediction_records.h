@@ -5,20 +5,24 @@
 #include <string>
 #include <vector>
 
+#include "iono/antenna_gain.h"
+
 namespace hopwise {
 
-// The station of a path prediction. Polarisation texts are "VERTICAL", "HORIZONTAL", "ISOTROPIC" or an
-// unrecognised answer; an isotropic receiver counts a fixed 6 dB.
+// The station of a path prediction; an isotropic receiver counts a fixed 6 dB. An unrecognised polarisation keeps
+// the operator's answer for the reports.
 struct StationSetup {
   float frequencyMhz = 0.0f;
-  std::string txPolarisation;
+  Polarisation txPolarisation = Polarisation::kUnrecognised;
   float txHeightM = 0.0f;
   float txGainDbd = 0.0f;
   float txPowerKw = 0.0f;
   float txPowerDb = 0.0f;  // 10 log10(txPowerKw)
-  std::string rxPolarisation;
+  Polarisation rxPolarisation = Polarisation::kUnrecognised;
   float rxHeightM = 0.0f;
   float rxGainDbd = 0.0f;
+  std::string txPolarisationAnswer;  // as typed, when unrecognised
+  std::string rxPolarisationAnswer;
 };
 
 // The station figures that make sense: an antenna stands at ground level or above it, its gain lies within

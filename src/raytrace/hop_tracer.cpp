@@ -290,7 +290,7 @@ class Walk {
     const float txTotalDb =
         station.txGainDbd + AntennaGain(station.txPolarisation, txAngleDeg, station.txHeightM, Frequency());
     float rxTotalDb = kIsotropicGainDb;
-    if (station.rxPolarisation != "ISOTROPIC") {
+    if (station.rxPolarisation != Polarisation::kIsotropic) {
       const float rxAngleDeg = t_.rxEndAngleDeg > 0.0f ? t_.rxEndAngleDeg : Elevation();
       rxTotalDb = station.rxGainDbd + AntennaGain(station.rxPolarisation, rxAngleDeg, station.rxHeightM, Frequency());
     }

@@ -100,14 +100,14 @@ void WriteBothBearings(OutputChannel& channel, const PathGeometry& path) {
 }
 
 void WriteAntennaLine(OutputChannel& channel, std::string_view label, float gainDbd, float heightM,
-                      const std::string& polarisation) {
+                      std::string_view polarisation) {
   channel.WriteText(label);
   channel.WriteFree(gainDbd);
   channel.WriteText("DBd");
   WriteAt(channel, kAntennaHeightColumn, "ANT HT:");
   channel.WriteFree(heightM);
   channel.WriteText("MTRS");
-  WriteAt(channel, kPolarisationColumn, "POLARIZATION: " + polarisation);
+  WriteAt(channel, kPolarisationColumn, "POLARIZATION: " + std::string(polarisation));
   channel.EndLine();
 }
 
@@ -134,6 +134,20 @@ void WriteMethodLine(OutputChannel& channel, const ReportContext& context) {
 }
 
 }  // namespace
+
+std::string_view PolarisationText(Polarisation polarisation, std::string_view answer) {
+  switch (polarisation) {
+    case Polarisation::kHorizontal:
+      return "HORIZONTAL";
+    case Polarisation::kVertical:
+      return "VERTICAL";
+    case Polarisation::kIsotropic:
+      return "ISOTROPIC";
+    case Polarisation::kUnrecognised:
+      break;
+  }
+  return answer;
+}
 
 std::string_view PathDirectionText(PathDirection direction) {
   return direction == PathDirection::kLong ? "LONG" : "SHORT";
@@ -176,8 +190,10 @@ void WritePathReportHeader(OutputChannel& channel, const ReportContext& context)
   channel.WriteFree(station.txPowerKw);
   channel.WriteText("KW");
   channel.EndLine();
-  WriteAntennaLine(channel, "TRANS ANT GAIN:", station.txGainDbd, station.txHeightM, station.txPolarisation);
-  WriteAntennaLine(channel, "RCVR  ANT GAIN:", station.rxGainDbd, station.rxHeightM, station.rxPolarisation);
+  WriteAntennaLine(channel, "TRANS ANT GAIN:", station.txGainDbd, station.txHeightM,
+                   PolarisationText(station.txPolarisation, station.txPolarisationAnswer));
+  WriteAntennaLine(channel, "RCVR  ANT GAIN:", station.rxGainDbd, station.rxHeightM,
+                   PolarisationText(station.rxPolarisation, station.rxPolarisationAnswer));
   WriteMethodLine(channel, context);
   WriteGraylineLines(channel, context);
   channel.EndLine();
@@ -217,7 +233,8 @@ void WriteZoneRunHeader(OutputChannel& screen, const ReportContext& context) {
   WriteBothBearings(screen, path);
   screen.WriteText("DEG");
   screen.EndLine();
-  WriteAntennaLine(screen, "TRANS ANT GAIN:", station.txGainDbd, station.txHeightM, station.txPolarisation);
+  WriteAntennaLine(screen, "TRANS ANT GAIN:", station.txGainDbd, station.txHeightM,
+                   PolarisationText(station.txPolarisation, station.txPolarisationAnswer));
   WriteGraylineLines(screen, context);
   screen.EndLine();
   screen.WriteText("CALCULATING THESE PATHS TAKES TIME, PLEASE WAIT.");

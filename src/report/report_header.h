@@ -13,6 +13,9 @@ enum class ReportHeaderVariant {
   kZoneRunHeader,     // the zone method before its computation, on a cleared screen; ends with the wait line
 };
 
+// A polarisation as the reports show it: "HORIZONTAL", "VERTICAL", "ISOTROPIC", or the answer it was not.
+[[nodiscard]] std::string_view PolarisationText(Polarisation polarisation, std::string_view answer);
+
 // The path direction as the reports show it: "SHORT" or "LONG".
 [[nodiscard]] std::string_view PathDirectionText(PathDirection direction);
 

@@ -212,7 +212,7 @@ void FinishStep(ZoneObserver& observer, const ZoneRunInputs& in, ZoneRun& run, R
             .budgetDb;
     const float txTotalDb = station.txGainDbd + AntennaGain(station.txPolarisation, run.txEndAngleDeg,
                                                             station.txHeightM, station.frequencyMhz);
-    const float rxTotalDb = station.rxPolarisation == "ISOTROPIC"
+    const float rxTotalDb = station.rxPolarisation == Polarisation::kIsotropic
                                 ? kIsotropicReceiveGainDb
                                 : station.rxGainDbd + AntennaGain(station.rxPolarisation, run.rxEndAngleDeg,
                                                                   station.rxHeightM, station.frequencyMhz);

@@ -25,32 +25,35 @@ TEST(StationDialogueTest, DefaultsAndChangesGiveTheStation) {
       {"blank frequency and answers: 14.2 MHz with the horizontal defaults",
        "\n\n",
        2,
-       {14.2f, "HORIZONTAL", 20.0f, 8.0f, 1.0f, 0.0f, "HORIZONTAL", 20.0f, 6.0f}},
+       {14.2f, Polarisation::kHorizontal, 20.0f, 8.0f, 1.0f, 0.0f, Polarisation::kHorizontal, 20.0f, 6.0f, "", ""}},
       {"isotropic transmitter: no height question, blank gain stays 0, power 10 kW",
        "21\ny\nI\n\n10\n\n",
        6,
-       {21.0f, "ISOTROPIC", 0.0f, 0.0f, 10.0f, 10.0f, "ISOTROPIC", 0.0f, 0.0f}},
-      {"7.3 MHz is still vertical", "7.3\nn\n", 2, {7.3f, "VERTICAL", 0.0f, 0.0f, 1.0f, 0.0f, "VERTICAL", 0.0f, 0.0f}},
+       {21.0f, Polarisation::kIsotropic, 0.0f, 0.0f, 10.0f, 10.0f, Polarisation::kIsotropic, 0.0f, 0.0f, "", ""}},
+      {"7.3 MHz is still vertical",
+       "7.3\nn\n",
+       2,
+       {7.3f, Polarisation::kVertical, 0.0f, 0.0f, 1.0f, 0.0f, Polarisation::kVertical, 0.0f, 0.0f, "", ""}},
       {"unknown polarisation kept as typed; horizontal receiver with its default height",
        "14\nY\nx\n\n\n0.1\nn\n\n\n3\n",
        10,
-       {14.0f, "x", 0.0f, 0.0f, 0.1f, -10.0f, "HORIZONTAL", 20.0f, 3.0f}},
+       {14.0f, Polarisation::kUnrecognised, 0.0f, 0.0f, 0.1f, -10.0f, Polarisation::kHorizontal, 20.0f, 3.0f, "x", ""}},
       {"7.31 MHz is horizontal; any answer but Y keeps the defaults",
        "7.31\nyes\n",
        2,
-       {7.31f, "HORIZONTAL", 20.0f, 8.0f, 1.0f, 0.0f, "HORIZONTAL", 20.0f, 6.0f}},
+       {7.31f, Polarisation::kHorizontal, 20.0f, 8.0f, 1.0f, 0.0f, Polarisation::kHorizontal, 20.0f, 6.0f, "", ""}},
       {"horizontal defaults of height and gain; a negative power is asked again",
        "14\nY\nh\n\n\n-5\n2\nY\n",
        8,
-       {14.0f, "HORIZONTAL", 20.0f, 8.0f, 2.0f, 3.0103f, "ISOTROPIC", 0.0f, 0.0f}},
+       {14.0f, Polarisation::kHorizontal, 20.0f, 8.0f, 2.0f, 3.0103f, Polarisation::kIsotropic, 0.0f, 0.0f, "", ""}},
       {"vertical antennas: no height questions, the receive gain is still asked",
        "3.5\nY\nv\n5\n\nn\nv\n4\n",
        8,
-       {3.5f, "VERTICAL", 0.0f, 5.0f, 1.0f, 0.0f, "VERTICAL", 0.0f, 4.0f}},
+       {3.5f, Polarisation::kVertical, 0.0f, 5.0f, 1.0f, 0.0f, Polarisation::kVertical, 0.0f, 4.0f, "", ""}},
       {"unknown receive polarisation is upper-cased and has no height",
        "3.5\nY\nV\n\n\nN\nq\n-2\n",
        8,
-       {3.5f, "VERTICAL", 0.0f, 0.0f, 1.0f, 0.0f, "Q", 0.0f, -2.0f}},
+       {3.5f, Polarisation::kVertical, 0.0f, 0.0f, 1.0f, 0.0f, Polarisation::kUnrecognised, 0.0f, -2.0f, "", "Q"}},
   };
   StationSetup station;
   for (const StationCase& c : cases) {
@@ -68,6 +71,8 @@ TEST(StationDialogueTest, DefaultsAndChangesGiveTheStation) {
     EXPECT_EQ(station.rxPolarisation, e.rxPolarisation);
     EXPECT_EQ(station.rxHeightM, e.rxHeightM);
     EXPECT_EQ(station.rxGainDbd, e.rxGainDbd);
+    EXPECT_EQ(station.txPolarisationAnswer, e.txPolarisationAnswer);
+    EXPECT_EQ(station.rxPolarisationAnswer, e.rxPolarisationAnswer);
   }
 }
 

@@ -73,19 +73,18 @@ TEST(GroundReflectionLoss, ByGroundTypeAndAngle) {
 TEST(AntennaGain, OverGround) {
   struct Case {
     const char* name;
-    const char* polarisation;
+    Polarisation polarisation;
     float elevationDeg, heightM, frequencyMhz, expectedDb;
   };
   const Case cases[] = {
-      {"horizontal quarter wave, zenith", "HORIZONTAL", 90.0f, 7.5f, 10.0f, 6.0207f},
-      {"horizontal at 0 is the floor", "HORIZONTAL", 0.0f, 7.5f, 10.0f, -10.0f},
-      {"vertical at 10", "VERTICAL", 10.0f, 0.0f, 14.0f, 5.8877f},
-      {"vertical at 5", "VERTICAL", 5.0f, 0.0f, 14.0f, 2.9772f},
-      {"vertical at 0", "VERTICAL", 0.0f, 0.0f, 14.0f, -10.0f},
-      {"isotropic", "ISOTROPIC", 5.0f, 10.0f, 14.0f, 0.0f},
-      {"lower case is another text", "horizontal", 90.0f, 7.5f, 10.0f, 0.0f},
-      {"empty text", "", 90.0f, 7.5f, 10.0f, 0.0f},
-      {"horizontal at 0 MHz", "HORIZONTAL", 30.0f, 7.5f, 0.0f, -10.0f},
+      {"horizontal quarter wave, zenith", Polarisation::kHorizontal, 90.0f, 7.5f, 10.0f, 6.0207f},
+      {"horizontal at 0 is the floor", Polarisation::kHorizontal, 0.0f, 7.5f, 10.0f, -10.0f},
+      {"vertical at 10", Polarisation::kVertical, 10.0f, 0.0f, 14.0f, 5.8877f},
+      {"vertical at 5", Polarisation::kVertical, 5.0f, 0.0f, 14.0f, 2.9772f},
+      {"vertical at 0", Polarisation::kVertical, 0.0f, 0.0f, 14.0f, -10.0f},
+      {"isotropic", Polarisation::kIsotropic, 5.0f, 10.0f, 14.0f, 0.0f},
+      {"unrecognised", Polarisation::kUnrecognised, 90.0f, 7.5f, 10.0f, 0.0f},
+      {"horizontal at 0 MHz", Polarisation::kHorizontal, 30.0f, 7.5f, 0.0f, -10.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

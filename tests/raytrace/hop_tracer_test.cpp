@@ -461,7 +461,7 @@ TEST(HopTracerTest, SingleEHopIsReflectedAtThePathMidpoint) {
 }
 
 TEST(HopTracerTest, IsotropicReceptionCountsSixDecibelsWhateverTheGain) {
-  auto budgetWith = [](const char* polarisation, float rxGainDbd) {
+  auto budgetWith = [](Polarisation polarisation, float rxGainDbd) {
     RayPredictionInputs in = EquatorPath(2000.0f);
     in.station.rxPolarisation = polarisation;
     in.station.rxHeightM = 20.0f;
@@ -474,10 +474,10 @@ TEST(HopTracerTest, IsotropicReceptionCountsSixDecibelsWhateverTheGain) {
     EXPECT_EQ(TraceOn(session, in, search, diagram, trace, layers), TraceOutcome::kModeComplete);
     return trace.signalBudgetDb;
   };
-  EXPECT_EQ(budgetWith("ISOTROPIC", 0.0f), budgetWith("ISOTROPIC", 40.0f));
-  EXPECT_NEAR(budgetWith("HORIZONTAL", 40.0f) - budgetWith("HORIZONTAL", 0.0f), 40.0f, 1e-3f);
+  EXPECT_EQ(budgetWith(Polarisation::kIsotropic, 0.0f), budgetWith(Polarisation::kIsotropic, 40.0f));
+  EXPECT_NEAR(budgetWith(Polarisation::kHorizontal, 40.0f) - budgetWith(Polarisation::kHorizontal, 0.0f), 40.0f, 1e-3f);
   // An unknown polarisation has no gain of its own: only the entered gain counts.
-  EXPECT_NEAR(budgetWith("ISOTROPIC", 0.0f) - budgetWith("WHIP", 6.0f), 0.0f, 1e-3f);
+  EXPECT_NEAR(budgetWith(Polarisation::kIsotropic, 0.0f) - budgetWith(Polarisation::kUnrecognised, 6.0f), 0.0f, 1e-3f);
 }
 
 // The absorption angle stays from one candidate to the next; a steep marginal first hop uses the candidate's own.

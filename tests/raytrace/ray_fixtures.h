@@ -70,12 +70,12 @@ inline RayPredictionInputs EquatorPath(float distanceKm) {
   in.transmitter = GeoPoint{0.0f, 0.0f};
   in.groundMap = BuiltInGroundMap();
   in.station.frequencyMhz = 14.0f;
-  in.station.txPolarisation = "HORIZONTAL";
+  in.station.txPolarisation = Polarisation::kHorizontal;
   in.station.txHeightM = 20.0f;
   in.station.txGainDbd = 0.0f;
   in.station.txPowerKw = 1.0f;
   in.station.txPowerDb = 0.0f;
-  in.station.rxPolarisation = "ISOTROPIC";
+  in.station.rxPolarisation = Polarisation::kIsotropic;
   in.run.startHourUtc = 12.0f;
   in.run.endHourUtc = 12.0f;
   in.run.stepHours = 1.0f;

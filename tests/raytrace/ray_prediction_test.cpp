@@ -258,7 +258,8 @@ RayPredictionInputs TransatlanticPath() {
                          in.solar.sunspotNumber, in.fractionalMonth);
   in.transmitter = tx;
   in.groundMap = BuiltInGroundMap();
-  in.station = StationSetup{14.2f, "HORIZONTAL", 20.0f, 8.0f, 1.0f, 0.0f, "HORIZONTAL", 20.0f, 6.0f};
+  in.station = StationSetup{
+      14.2f, Polarisation::kHorizontal, 20.0f, 8.0f, 1.0f, 0.0f, Polarisation::kHorizontal, 20.0f, 6.0f, "", ""};
   in.run.startHourUtc = 0.0f;
   in.run.endHourUtc = 23.0f;
   in.run.stepHours = 1.0f;

@@ -112,7 +112,9 @@ TEST(SharedLayersTest, RunsGiveTheRowsOfThePlainModels) {
                                in.solar.sunspotNumber, in.fractionalMonth);
         in.transmitter = transmitter;
         in.groundMap = BuiltInGroundMap();
-        in.station = StationSetup{frequency, "HORIZONTAL", 20.0f, 8.0f, 1.0f, 0.0f, "HORIZONTAL", 20.0f, 6.0f};
+        in.station = StationSetup{frequency, Polarisation::kHorizontal, 20.0f, 8.0f, 1.0f,
+                                  0.0f,      Polarisation::kHorizontal, 20.0f, 6.0f, "",
+                                  ""};
         in.run.startHourUtc = 0.0f;
         in.run.endHourUtc = 23.0f;
         in.run.stepHours = 1.0f;

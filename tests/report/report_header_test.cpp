@@ -35,7 +35,8 @@ class ReportHeaderTest : public ::testing::Test {
     path_.minFHops = 2.0f;
     path_.minElevationThresholdDeg = 1.0f;
     solar_.flux = 150.5f;
-    station_ = StationSetup{14.2f, "HORIZONTAL", 15.0f, 6.0f, 1.5f, 1.76f, "ISOTROPIC", 10.0f, 0.0f};
+    station_ = StationSetup{
+        14.2f, Polarisation::kHorizontal, 15.0f, 6.0f, 1.5f, 1.76f, Polarisation::kIsotropic, 10.0f, 0.0f, "", ""};
     run_.method = PredictionMethod::kRayTracing;
     run_.modes = ModeChoice::kBest;
   }

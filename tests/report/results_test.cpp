@@ -166,7 +166,8 @@ class ShowResultsTest : public ::testing::Test {
     path_.minFHops = 2.0f;
     path_.minElevationThresholdDeg = 1.0f;
     solar_ = SolarActivity{100.0f, 150.0f};
-    station_ = StationSetup{14.2f, "HORIZONTAL", 20.0f, 8.0f, 1.0f, 0.0f, "HORIZONTAL", 20.0f, 6.0f};
+    station_ = StationSetup{
+        14.2f, Polarisation::kHorizontal, 20.0f, 8.0f, 1.0f, 0.0f, Polarisation::kHorizontal, 20.0f, 6.0f, "", ""};
     run_.method = PredictionMethod::kRayTracing;
     run_.modes = ModeChoice::kBest;
   }

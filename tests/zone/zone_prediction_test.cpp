@@ -93,7 +93,8 @@ class ZoneRunTest : public ::testing::Test {
   PredictionDate date_;
   PathDirection direction_ = PathDirection::kShort;
   SolarActivity solar_{100.0f, 150.0f};
-  StationSetup station_{7.1f, "HORIZONTAL", 15.0f, 6.0f, 1.5f, 1.76f, "ISOTROPIC", 10.0f, 0.0f};
+  StationSetup station_{
+      7.1f, Polarisation::kHorizontal, 15.0f, 6.0f, 1.5f, 1.76f, Polarisation::kIsotropic, 10.0f, 0.0f, "", ""};
   RunOptions run_;
   std::string grayline_;
   PathGeometry path_;
@@ -347,19 +348,23 @@ TEST_F(ZoneRunTest, PauseQuestionSetsThePause) {
 TEST_F(ZoneRunTest, OddStationsGiveFiniteFigures) {
   struct Case {
     float frequencyMhz, heightM, gainDbd, powerDb;
-    const char* polarisation;
+    Polarisation polarisation;
   };
   const Case cases[] = {
-      {0.0f, 15.0f, 6.0f, 1.76f, "HORIZONTAL"},       {-3.0f, 15.0f, 6.0f, 1.76f, "VERTICAL"},
-      {0.001f, 0.0f, 0.0f, 0.0f, "HORIZONTAL"},       {1.9f, 0.0f, 0.0f, 0.0f, "VERTICAL"},
-      {2.0f, 1.0e6f, 3.0e38f, 3.0e38f, "HORIZONTAL"}, {30.0f, 1.0e-30f, -3.0e38f, -3.0e38f, "VERTICAL"},
-      {1.0e6f, 1.0e30f, 0.0f, 0.0f, "HORIZONTAL"},    {3.0e38f, 15.0f, 6.0f, 1.76f, "HORIZONTAL"},
+      {0.0f, 15.0f, 6.0f, 1.76f, Polarisation::kHorizontal},
+      {-3.0f, 15.0f, 6.0f, 1.76f, Polarisation::kVertical},
+      {0.001f, 0.0f, 0.0f, 0.0f, Polarisation::kHorizontal},
+      {1.9f, 0.0f, 0.0f, 0.0f, Polarisation::kVertical},
+      {2.0f, 1.0e6f, 3.0e38f, 3.0e38f, Polarisation::kHorizontal},
+      {30.0f, 1.0e-30f, -3.0e38f, -3.0e38f, Polarisation::kVertical},
+      {1.0e6f, 1.0e30f, 0.0f, 0.0f, Polarisation::kHorizontal},
+      {3.0e38f, 15.0f, 6.0f, 1.76f, Polarisation::kHorizontal},
   };
   Window(0.0f, 23.0f, 2.0f);
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.frequencyMhz << " MHz, " << c.heightM << " m, " << c.gainDbd << " dBd");
-    station_ = StationSetup{c.frequencyMhz, c.polarisation, c.heightM, c.gainDbd, 1.0f,
-                            c.powerDb,      c.polarisation, c.heightM, c.gainDbd};
+    station_ = StationSetup{c.frequencyMhz, c.polarisation, c.heightM, c.gainDbd, 1.0f, c.powerDb,
+                            c.polarisation, c.heightM,      c.gainDbd, "",        ""};
     const Outcome out = Run("N\n");
     ASSERT_EQ(out.rows.size(), 12u);
     for (const ResultRow& row : out.rows) {
