@@ -1,0 +1,64 @@
+// Numbers and places as the options read them: what is a number, what is out of a float's range, and the three
+// ways of writing a place.
+#include "cli/places.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace hopwise {
+namespace {
+
+TEST(PlacesTest, NumbersOfTheOptions) {
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* text;
+    bool number;
+    float value;
+  };
+  const Case cases[] = {
+      {"14.2", true, 14.2f}, {" 3 ", true, 3.0f},    {"+5", true, 5.0f},     {"5.", true, 5.0f},
+      {".5", true, 0.5f},    {"-.5", true, -0.5f},   {"1e3", true, 1000.0f}, {"1e39", true, inf},
+      {"-1e39", true, -inf}, {"1e-50", true, 0.0f},  {"", false, 0.0f},      {"nan", false, 0.0f},
+      {"inf", false, 0.0f},  {"0x10", false, 0.0f},  {"1e", false, 0.0f},    {"--1", false, 0.0f},
+      {"1,5", false, 0.0f},  {"12abc", false, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto value = cli::ReadNumber(c.text);
+    ASSERT_EQ(value.has_value(), c.number);
+    if (c.number) {
+      EXPECT_EQ(*value, c.value);
+    }
+  }
+}
+
+TEST(PlacesTest, ThreeWaysOfWritingAPlace) {
+  struct Case {
+    const char* text;
+    float latitudeDeg;
+    float longitudeDeg;  // west positive
+    const char* name;
+  };
+  const Case cases[] = {
+      {"IO91wm,London", 51.520832f, 0.125f, "London"},      {"io91WM", 51.520832f, 0.125f, "IO91wm"},
+      {"51.5N,0.1W,London", 51.5f, 0.1f, "London"},         {"33.9s,151.2e", -33.9f, -151.2f, "RX"},
+      {"-33.9,-151.2, Sydney ", -33.9f, -151.2f, "Sydney"}, {"0,180", 0.0f, 180.0f, "RX"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const api::Place place = cli::ReadPlace(c.text, "RX");
+    EXPECT_FLOAT_EQ(place.latitudeDeg, c.latitudeDeg);
+    EXPECT_FLOAT_EQ(place.longitudeDeg, c.longitudeDeg);
+    EXPECT_EQ(place.name, c.name);
+  }
+  for (const char* bad : {"51.5", "-5N,0W", "51.5N,north", "91,0", "0,361", "1e39,0", "JO0", "nan,0"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_THROW((void)cli::ReadPlace(bad, "RX"), api::InvalidInput);
+  }
+}
+
+}  // namespace
+}  // namespace hopwise
