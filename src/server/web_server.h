@@ -21,7 +21,7 @@ struct ServerLimits {
   int socketTimeoutSeconds = 5;       // a connection that sends or takes nothing this long is closed
   int keepAliveSeconds = 5;           // an idle kept-alive connection is closed after this
   std::size_t largestRequestBody = 4096;
-  int computeThreads = 4;             // answers computed at once (each may use every core itself)
+  int computeThreads = 8;             // answers computed at once (each may use every core itself)
   int waitingAnswers = 64;            // answers waiting for a computing thread; beyond, 503 at once
   int answerMilliseconds = 20000;     // a request waits this long for its answer, then gets 503
 };
