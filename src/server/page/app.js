@@ -126,7 +126,7 @@ function cellText(band, cell) {
   if (!cell || cell.mode === null || cell.mode === undefined) return `${band} at ${cell ? cell.hourUtc : '?'} UTC: no mode`;
   const parts = [`${cell.mode}`, `${cell.elevationDeg}° elevation`, `${cell.daysPercent} % of days`,
                  `${cell.signalDb} dB`];
-  if (cell.sMeter || cell.sReading) parts.push(String(cell.sMeter || cell.sReading));
+  if (cell.sMeter) parts.push(cell.sMeter);
   if (cell.qualityStars) parts.push(`quality ${cell.qualityStars}`);
   return `${band} at ${cell.hourUtc} UTC: ${parts.join(', ')}`;
 }
@@ -292,12 +292,13 @@ function mapCellAt(lat, lonEast) {
   return a.hours[0].cells[row * a.grid.columns + column] || null;
 }
 function mapCellText(cell) {
-  const where = coordinatesText(cell.latitudeDeg, -cell.longitudeDeg).replace(',', ' ');
+  const where = coordinatesText(cell.latitudeDeg, -cell.longitudeDeg).replace(',', ' ') +
+      (cell.locator ? ` (${cell.locator})` : '');
   const path = `${Math.round(cell.distanceKm)} km at ${Math.round(cell.bearingDeg)}°`;
   if (cell.reach === 'skip') return `${where}, ${path}: nearer than the first hop reaches`;
   if (cell.reach !== 'open') return `${where}, ${path}: no mode`;
   return `${where}, ${path}: ${cell.mode}, ${cell.elevationDeg}° elevation, ${cell.daysPercent} % of days, ` +
-      `${cell.signalDb} dB, quality ${cell.qualityStars || '-'}`;
+      `${cell.signalDb} dB${cell.sMeter ? ` (${cell.sMeter})` : ''}, quality ${cell.qualityStars || '-'}`;
 }
 function askMapNumbers() {
   const query = $('map-chart').dataset.query || '';
