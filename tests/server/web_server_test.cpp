@@ -31,10 +31,11 @@ namespace fs = std::filesystem;
 using testing::ReadFile;
 using testing::RunProcess;
 
-// A fresh folder per test, removed afterwards.
+// A fresh folder per test and process (other builds may run the same tests at the same time), removed afterwards.
 class Folder {
  public:
-  explicit Folder(const std::string& name) : path_(fs::temp_directory_path() / ("hopwise_serve_" + name)) {
+  explicit Folder(const std::string& name)
+      : path_(fs::temp_directory_path() / ("hopwise_serve_" + name + "_" + std::to_string(::getpid()))) {
     fs::remove_all(path_);
     fs::create_directories(path_);
   }
