@@ -299,9 +299,14 @@ struct ChartCaption {
 // Per hour of `hoursUtc` (whole hours 0..23): whether a possible grey-line opening of the path overlaps it.
 [[nodiscard]] std::vector<bool> GraylineHours(const Path& path, const std::vector<int>& hoursUtc);
 
+// A thread count that leaves the count to the work: no thread beyond the caller's for a few milliseconds of work,
+// about one per two milliseconds beyond, never more than the pieces of work or the machine's threads.
+inline constexpr int kThreadsFromWork = 0;
+
 // Every (band, hour) cell is a best-mode ray-tracing run of that one hour with the band's station, exactly as
-// Predict of that hour gives it. Computed on `threadCount` threads (1 = on the caller's thread); the result does
-// not depend on the thread count.
+// Predict of that hour gives it. Computed on `threadCount` threads (1 = on the caller's thread; kThreadsFromWork =
+// as many as the work is worth: a day's chart is a few milliseconds of work and takes one); the result does not
+// depend on the thread count.
 [[nodiscard]] BandChart ComputeBandChart(const Path& path, const BandChartRequest& request, int threadCount = 1);
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -366,6 +366,8 @@ BandChartRequest DefaultBandChartRequest() {
 
 std::vector<int> HoursFromTo(int startHour, int endHour) { return ChartHours(startHour, endHour); }
 
+static_assert(kThreadsFromWork == hopwise::kThreadsFromWork);
+
 BandChart ComputeBandChart(const Path& path, const BandChartRequest& request, int threadCount) {
   hopwise::BandChartRequest internal;
   for (std::size_t band = 0; band < kBandCount; ++band)

@@ -21,6 +21,9 @@ namespace hopwise {
 namespace {
 
 constexpr int kHoursPerDay = 24;
+// What one cell costs (microseconds) on a current machine, all bands of an hour sharing their layers: the
+// measure by which the chart sizes its threads.
+constexpr double kCellCostUs = 8.0;
 
 // The run of one hour: best mode only, one step, no pauses; the rest as a prediction of that hour has it.
 RunOptions HourRun(int hourUtc, float maxAngleDeg) {
@@ -122,8 +125,9 @@ BandChart ComputeBandChart(const ProgramState& setUp, const BandChartRequest& re
   }
   chart.graylineHour = GraylineHours(setUp.transmitter.sun, setUp.receiver.sun, chart.hoursUtc);
 
-  // Every cell is an independent run with its own engine state; a worker takes the next free index and writes
-  // only that cell, so the order in which the threads finish changes nothing.
+  // Every cell is an independent run with its own engine state. A worker takes the next free hour and computes
+  // its cells of every band, with one set of shared layers for all of them, writing only those cells; so the
+  // order in which the threads finish changes nothing.
   const std::size_t cellCount = kBandCount * columns;
   chart.cells.resize(cellCount);
   std::atomic<std::size_t> next{0};
@@ -133,19 +137,21 @@ BandChart ComputeBandChart(const ProgramState& setUp, const BandChartRequest& re
     ProgramState state = setUp;
     SharedLayers layers;
     try {
-      for (std::size_t i = next++; i < cellCount; i = next++) {
-        const std::size_t band = i / columns;
-        chart.cells[i] =
-            HourCell(state, request.stations[band], chart.hoursUtc[i % columns], request.maxAngleDeg, layers);
+      for (std::size_t column = next++; column < columns; column = next++) {
+        for (std::size_t band = 0; band < kBandCount; ++band) {
+          chart.cells[band * columns + column] =
+              HourCell(state, request.stations[band], chart.hoursUtc[column], request.maxAngleDeg, layers);
+        }
       }
     } catch (...) {
       const std::lock_guard<std::mutex> lock(failureMutex);
       if (!failure) failure = std::current_exception();
-      next = cellCount;
+      next = columns;
     }
   };
-  const auto threads = static_cast<std::size_t>(std::clamp(threadCount, 1, kMostChartThreads));
-  const std::size_t helpers = std::min(threads, std::max<std::size_t>(cellCount, 1)) - 1;
+  const int threads = ThreadsForWork(columns, static_cast<double>(kBandCount) * kCellCostUs,
+                                     std::min(threadCount, kMostChartThreads), std::thread::hardware_concurrency());
+  const auto helpers = static_cast<std::size_t>(threads - 1);
   std::vector<std::thread> pool;
   pool.reserve(helpers);
   for (std::size_t t = 0; t < helpers; ++t) {

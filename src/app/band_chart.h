@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/program_state.h"
+#include "app/work_threads.h"
 #include "report/records.h"
 
 namespace hopwise {
@@ -31,7 +32,7 @@ inline constexpr std::array<AmateurBand, kBandCount> kAmateurBands{{{"160M", 1.8
                                                                     {"10M", 28.5f}}};
 
 // Most threads a chart uses, whatever HOPWISE_THREADS or the machine offers.
-inline constexpr int kMostChartThreads = 64;
+inline constexpr int kMostChartThreads = kMostWorkThreads;
 
 // What to chart beyond the set-up path: the station of every band (in kAmateurBands order), the hours shown as
 // columns (whole hours 0..23, in order) and the operator's maximum elevation (0 = automatic).
@@ -86,8 +87,10 @@ struct ChartCaption {
 
 // The chart of the set-up path (SetUpPath): every (band, hour) cell is a best-mode ray-tracing run of that one
 // hour with the band's station, exactly as a prediction of that hour would make it; the MUF and LUF are those of
-// the hourly MUF table. The cells are computed on `threadCount` threads (1 = on the caller's thread), each with
-// its own engine state and written by index, so the chart does not depend on the thread count.
+// the hourly MUF table. The cells are computed hour by hour (all bands of an hour share one set of layers) on
+// `threadCount` threads (1 = on the caller's thread; kThreadsFromWork = as many as the work is worth, see
+// ThreadsForWork), each with its own engine state and written by index, so the chart does not depend on the thread
+// count.
 [[nodiscard]] BandChart ComputeBandChart(const ProgramState& setUp, const BandChartRequest& request, int threadCount);
 
 }  // namespace hopwise

@@ -425,8 +425,7 @@ std::string StationReport(const Choices& c, const FileStation& station, const Co
 }
 
 int ThreadsFor(const CommandEnvironment& environment) {
-  return ChartThreadCount(environment.threadsSetting ? environment.threadsSetting->c_str() : nullptr,
-                          environment.hardwareThreads);
+  return ChartThreadCount(environment.threadsSetting ? environment.threadsSetting->c_str() : nullptr);
 }
 
 // `hopwise map`: the coverage map of the transmitter; its own options are read by the map.
@@ -561,15 +560,11 @@ std::string Answer(const CommandLine& line, const CommandEnvironment& environmen
 
 bool IsSubcommand(std::string_view word) { return FindSubcommand(word) != nullptr; }
 
-int ChartThreadCount(const char* environmentValue, unsigned hardwareThreads) {
-  int count = static_cast<int>(std::min<unsigned>(std::max(hardwareThreads, 1u), kMostChartThreads));
-  if (environmentValue != nullptr) {
-    const auto value = ReadNumber(environmentValue);
-    if (value && *value >= 1.0f && *value == std::floor(*value)) {
-      count = static_cast<int>(std::min(*value, static_cast<float>(kMostChartThreads)));
-    }
-  }
-  return count;
+int ChartThreadCount(const char* environmentValue) {
+  if (environmentValue == nullptr) return api::kThreadsFromWork;
+  const auto value = ReadNumber(environmentValue);
+  if (!value || !(*value >= 1.0f) || *value != std::floor(*value)) return api::kThreadsFromWork;
+  return static_cast<int>(std::min(*value, static_cast<float>(kMostChartThreads)));
 }
 
 int RunSubcommand(std::span<const std::string> words, const CommandEnvironment& environment, std::ostream& out,

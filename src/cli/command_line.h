@@ -33,9 +33,10 @@ struct CommandEnvironment {
 int RunSubcommand(std::span<const std::string> words, const CommandEnvironment& environment, std::ostream& out,
                   std::ostream& err);
 
-// Threads for a band chart: the value of HOPWISE_THREADS when it is a whole number of at least 1 (unset or
-// anything else means the machine's count), at most kMostChartThreads; at least 1.
+// Threads for a band chart or a map: the value of HOPWISE_THREADS when it is a whole number of at least 1 (at most
+// kMostChartThreads); unset or anything else leaves the count to the work (api::kThreadsFromWork: a day's band
+// chart runs on the caller's thread, a large map on the machine's threads).
 inline constexpr int kMostChartThreads = 64;
-[[nodiscard]] int ChartThreadCount(const char* environmentValue, unsigned hardwareThreads);
+[[nodiscard]] int ChartThreadCount(const char* environmentValue);
 
 }  // namespace hopwise::cli

@@ -107,10 +107,10 @@ enum class MapQuantity { kDays, kSignal, kQuality };
 
 // The map of the request: every receiver of the grid gets, for every hour asked for, the one-hour best-mode
 // ray-tracing prediction at the request's frequency and station exactly as a prediction of that receiver and
-// hour gives it (through the library). Cells are computed on `threadCount` threads (1 = on the caller's thread),
-// each receiver by one thread and written by index, so the map does not depend on the thread count. Throws
-// api::InvalidInput, with a sentence a user can read, for a grid step that MapGridOfStep refuses, hours outside
-// 0..23 and a transmitter, date or station the library refuses.
+// hour gives it (through the library). Cells are computed on `threadCount` threads (1 = on the caller's thread;
+// api::kThreadsFromWork = as many as the work is worth), each receiver by one thread and written by index, so the
+// map does not depend on the thread count. Throws api::InvalidInput, with a sentence a user can read, for a grid
+// step that MapGridOfStep refuses, hours outside 0..23 and a transmitter, date or station the library refuses.
 [[nodiscard]] CoverageMap ComputeCoverageMap(const CoverageRequest& request, int threadCount);
 
 // Marks the cells of one hour that are not open and lie nearer the transmitter than the first hop of every open

@@ -11,6 +11,7 @@
 #include <system_error>
 #include <thread>
 
+#include "app/work_threads.h"
 #include "map/coverage.h"
 
 namespace hopwise {
@@ -19,6 +20,9 @@ namespace {
 constexpr int kSkipSectors = 72;  // of 5 degrees of bearing
 // Most threads a map uses, whatever it is asked for.
 constexpr int kMostMapThreads = 64;
+// What a receiver costs (microseconds) on a current machine for each hour mapped, its path set up once: the
+// measure by which the map sizes its threads.
+constexpr double kReceiverHourCostUs = 12.0;
 
 // The one-hour best-mode ray-tracing run of a prediction from..to that hour.
 api::PredictionRequest HourRun(const CoverageRequest& request, int hourUtc) {
@@ -150,9 +154,11 @@ CoverageMap ComputeCoverageMap(const CoverageRequest& request, int threadCount) 
       next = count;
     }
   };
-  const auto threads = static_cast<std::size_t>(std::clamp(threadCount, 1, kMostMapThreads));
+  const auto threads = static_cast<std::size_t>(
+      ThreadsForWork(count, static_cast<double>(runs.size()) * kReceiverHourCostUs,
+                     std::min(threadCount, kMostMapThreads), std::thread::hardware_concurrency()));
   std::vector<std::thread> pool;
-  for (std::size_t t = 1; t < std::min(threads, count); ++t) {
+  for (std::size_t t = 1; t < threads; ++t) {
     try {
       pool.emplace_back(work);
     } catch (const std::system_error&) {

@@ -201,7 +201,7 @@ TEST(BandChartTest, ResultsDoNotDependOnTheThreadCount) {
     int usable = 0;
     for (const api::PredictionRow& cell : single.cells) usable += cell.showsValues ? 1 : 0;
     EXPECT_GT(usable, 20);  // a chart with open bands, not 240 empty cells
-    for (const int threads : {2, 5, 64}) {
+    for (const int threads : {2, 5, 64, api::kThreadsFromWork}) {
       SCOPED_TRACE(std::to_string(threads) + " threads");
       ExpectSameCharts(single, api::ComputeBandChart(path, chartRequest, threads));
     }
@@ -211,17 +211,17 @@ TEST(BandChartTest, ResultsDoNotDependOnTheThreadCount) {
 TEST(BandChartTest, ThreadCountFromTheEnvironment) {
   struct Case {
     const char* value;
-    unsigned hardware;
     int expected;
   };
   const int most = cli::kMostChartThreads;
+  const int fromWork = api::kThreadsFromWork;
   const Case cases[] = {
-      {nullptr, 8, 8}, {nullptr, 0, 1}, {nullptr, 500, most}, {"1", 8, 1}, {" 3 ", 8, 3},  {"200", 8, most},
-      {"0", 8, 8},     {"-2", 8, 8},    {"2.5", 8, 8},        {"", 8, 8},  {"four", 8, 8}, {"1e9", 8, most},
+      {nullptr, fromWork}, {"1", 1},          {" 3 ", 3},     {"200", most},      {"0", fromWork},
+      {"-2", fromWork},    {"2.5", fromWork}, {"", fromWork}, {"four", fromWork}, {"1e9", most},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value != nullptr ? c.value : "(unset)");
-    EXPECT_EQ(cli::ChartThreadCount(c.value, c.hardware), c.expected);
+    EXPECT_EQ(cli::ChartThreadCount(c.value), c.expected);
   }
 }
 
