@@ -97,8 +97,8 @@ std::string ManualPage(std::string_view version) {
   out += ".SH ENVIRONMENT\n";
   out += ".TP\n.B HOPWISE_DATE\n" + Paragraph("YYYY-MM-DD replaces the system date as today's date.");
   out += ".TP\n.B HOPWISE_PRINTER\n" + Paragraph("the file or device that printed reports go to (else HOPWISE.PRN).");
-  out +=
-      ".TP\n.B HOPWISE_THREADS\n" + Paragraph("threads of the band chart and the map (1: none; default: all cores).");
+  out += ".TP\n.B HOPWISE_THREADS\n" +
+         Paragraph("threads of the band chart and the map (1: none; default: as many as the work is worth).");
   out += ".TP\n.B NO_COLOR\n" + Paragraph("when set and not empty, the terminal charts use plain characters.");
   out += ".TP\n.B TZ\n" + Paragraph("the time zone of \\-\\-local\\-time (else the system's).");
   out += ".TP\n.B XDG_CONFIG_HOME, HOME\n" + Paragraph("where the station file is looked for.");

@@ -101,8 +101,8 @@ const std::vector<SubcommandRule>& Table() {
        "and LUF of the path and the grey-line hours (160, 80, 60, 40, 30, 20, 17, 15, 12 and 10 m at\n"
        "1.85, 3.6, 5.35, 7.1, 10.12, 14.2, 18.1, 21.2, 24.94 and 28.5 MHz). On a terminal the % days are\n"
        "colour blocks (NO_COLOR=1 for plain characters); piped or with --output a plain-character scale.\n"
-       "The hours --from and --to are whole UTC hours 0..23. The cells are computed on all cores;\n"
-       "HOPWISE_THREADS=N sets the number of threads (1: none).",
+       "The hours --from and --to are whole UTC hours 0..23. The cells are computed on as many threads\n"
+       "as the work is worth (a day's chart: one); HOPWISE_THREADS=N sets the number (1: none).",
        {"tx",        "rx",        "date",       "long",      "ssn",     "flux",       "from",
         "to",        "max-angle", "tx-antenna", "tx-height", "tx-gain", "power",      "rx-antenna",
         "rx-height", "rx-gain",   "format",     "output",    "svg",     "local-time", "help"},
@@ -120,7 +120,8 @@ const std::vector<SubcommandRule>& Table() {
        "hop reaches; short path only). CSV and JSON give one row per cell and hour: latitude,\n"
        "longitude, locator, distance, bearing, reach (open, closed or skip), mode, elevation, days,\n"
        "% days, signal, quality and S-meter reading. --long maps the long path.\n"
-       "The cells are computed on all cores; HOPWISE_THREADS=N sets the number of threads (1: none).\n"},
+       "The cells are computed on as many threads as the work is worth (a world map: all cores);\n"
+       "HOPWISE_THREADS=N sets the number of threads (1: none).\n"},
       {"station",
        "the station in effect and where each value comes from",
        "[options]",
