@@ -54,7 +54,7 @@ def start_server(binary, folder):
 def browser(width, height, dark, phone=False):
     options = webdriver.ChromeOptions()
     options.binary_location = CHROMIUM
-    for flag in ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+    for flag in ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-dev-shm-usage",
                  "--disable-background-networking", "--disable-component-update", "--disable-sync",
                  f"--window-size={width},{height}", f"--user-data-dir={profiles.mkdtemp()}"]:
         options.add_argument(flag)
@@ -172,6 +172,14 @@ def main():
             readout = driver.find_element(By.ID, "map-readout").text
             check("% of days" in readout or "no mode" in readout or "first hop" in readout,
                   f"the map's cell under the cursor reads out its numbers ({readout!r})")
+
+        # The antennas: vertical ones change the band chart.
+        chart_before = driver.execute_script("return document.querySelector('#bands-chart svg').outerHTML")
+        driver.execute_script("const a = document.getElementById('antenna'); a.value = 'vertical';"
+                              "a.dispatchEvent(new Event('change'));")
+        ready(driver)
+        check(driver.execute_script("return document.querySelector('#bands-chart svg').outerHTML") != chart_before,
+              "vertical antennas change the band chart")
 
         # A bad input is named, and the page keeps working.
         solar = driver.find_element(By.ID, "solar")

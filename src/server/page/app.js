@@ -6,7 +6,8 @@ const $ = (id) => document.getElementById(id);
 const SVG_NS = 'http://www.w3.org/2000/svg';
 const POWERS_KW = [0.01, 0.02, 0.05, 0.1, 0.2, 0.5, 1, 2, 5, 10];
 const INPUT_OF_PARAMETER = {tx: 'tx', rx: 'rx', date: 'date', ssn: 'solar', flux: 'solar', long: 'long',
-                            band: 'band', hour: 'hour', power: 'power'};
+                            band: 'band', hour: 'hour', power: 'power', 'tx-antenna': 'antenna',
+                            'rx-antenna': 'antenna'};
 
 // One request at a time per panel: a new one aborts the one in flight, requests closer together than `gapMs`
 // wait for the gap (and only the newest of them is sent), and only the newest answer is returned (null for the
@@ -62,6 +63,11 @@ function pathParameters() {
 
 function stationParameters(p) {
   p.set('power', String(powerKw()));
+  const antenna = $('antenna').value;
+  if (antenna) {
+    p.set('tx-antenna', antenna);
+    p.set('rx-antenna', antenna);
+  }
   return p;
 }
 
@@ -71,7 +77,7 @@ function setStatus(text, isError) {
 }
 
 function clearInvalid() {
-  for (const id of ['tx', 'rx', 'date', 'solar', 'band', 'hour', 'power']) $(id).removeAttribute('aria-invalid');
+  for (const id of ['tx', 'rx', 'date', 'solar', 'band', 'hour', 'power', 'antenna']) $(id).removeAttribute('aria-invalid');
 }
 
 function showRefusal(answer) {
@@ -486,6 +492,7 @@ function saveState() {
   p.set('band', $('band').value);
   p.set('hour', String(hour()));
   p.set('power', String(powerKw()));
+  if ($('antenna').value) p.set('antenna', $('antenna').value);
   history.replaceState(null, '', `#${p}`);
 }
 
@@ -499,6 +506,7 @@ function restoreState() {
   if (p.get('long') === 'true') $('long').checked = true;
   if (p.has('band')) $('band').value = p.get('band');
   if (p.has('hour')) $('hour').value = p.get('hour');
+  if (['horizontal', 'vertical'].includes(p.get('antenna'))) $('antenna').value = p.get('antenna');
   if (p.has('power')) {
     const i = POWERS_KW.indexOf(Number(p.get('power')));
     if (i >= 0) $('power').value = String(i);
@@ -557,7 +565,7 @@ function start() {
     $(id).addEventListener('input', later);
     $(id).addEventListener('change', () => { clearTimeout(typing); changed('path'); });
   }
-  for (const id of ['date', 'long']) $(id).addEventListener('change', () => changed('path'));
+  for (const id of ['date', 'long', 'antenna']) $(id).addEventListener('change', () => changed('path'));
   $('solar-kind').addEventListener('change', () => {
     $('solar').value = $('solar-kind').value === 'flux' ? '150' : '100';
     $('ssn-slider').value = $('solar').value;
