@@ -1,0 +1,64 @@
+// The models and engines know nothing of the console: no header of geo, iono, prediction, muf, raytrace or zone
+// includes a console header, directly or through another header of the project. The public header includes only
+// the standard library.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+const fs::path kSource = fs::path(HOPWISE_SOURCE_DIR) / "src";
+
+// The project headers a file includes, in their "folder/name.h" form.
+std::vector<std::string> ProjectIncludes(const fs::path& file) {
+  std::ifstream in(file);
+  const std::regex include(R"(^\s*#\s*include\s+"([^"]+)\")");
+  std::vector<std::string> found;
+  for (std::string line; std::getline(in, line);) {
+    std::smatch match;
+    if (std::regex_search(line, match, include)) found.push_back(match[1]);
+  }
+  return found;
+}
+
+// The chain by which `header` reaches a console header, empty when it does not.
+std::string ConsoleChain(const std::string& header, std::set<std::string>& seen) {
+  if (header.rfind("console/", 0) == 0) return header;
+  if (!seen.insert(header).second || !fs::exists(kSource / header)) return "";
+  for (const std::string& next : ProjectIncludes(kSource / header)) {
+    const std::string chain = ConsoleChain(next, seen);
+    if (!chain.empty()) return header + " -> " + chain;
+  }
+  return "";
+}
+
+TEST(Layering, ModelAndEngineHeadersIncludeNoConsoleHeader) {
+  int headers = 0;
+  for (const char* folder : {"geo", "iono", "prediction", "muf", "raytrace", "zone"}) {
+    for (const auto& entry : fs::directory_iterator(kSource / folder)) {
+      if (entry.path().extension() != ".h") continue;
+      ++headers;
+      std::set<std::string> seen;
+      const std::string header = std::string(folder) + "/" + entry.path().filename().string();
+      EXPECT_EQ(ConsoleChain(header, seen), "") << header;
+    }
+  }
+  EXPECT_GT(headers, 0);
+}
+
+TEST(Layering, PublicHeaderIncludesOnlyTheStandardLibrary) {
+  const fs::path include = fs::path(HOPWISE_SOURCE_DIR) / "include" / "hopwise";
+  for (const auto& entry : fs::directory_iterator(include)) {
+    for (const std::string& header : ProjectIncludes(entry.path())) {
+      EXPECT_EQ(header.rfind("hopwise/", 0), 0u) << entry.path() << " includes " << header;
+    }
+  }
+}
+
+}  // namespace
