@@ -1,6 +1,7 @@
 // The ten-band chart of Victoria to London (21 December 1990, sunspot number 105): 240 one-hour best-mode runs
-// and the hourly MUF table, model work only on 1 thread and on all cores; then the whole `hopwise bands` process,
-// started, run and waited for, on 1 thread and on all cores.
+// and the hourly MUF table, model work only on 1 thread, on all cores and on as many threads as the work is worth;
+// then the whole `hopwise bands` process, started, run and waited for, on 1 thread and with the default threads.
+// The time_per_cell counter is the model work of one band-hour cell (the chart's time over its cells).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -28,15 +29,18 @@ int AllCores() { return static_cast<int>(std::max(1u, std::thread::hardware_conc
 void BM_BandChartModel(benchmark::State& state) {
   const hopwise::api::Path path = VictoriaToLondon();
   const hopwise::api::BandChartRequest request = hopwise::api::DefaultBandChartRequest();
-  const int threads = state.range(0) == 0 ? AllCores() : static_cast<int>(state.range(0));
+  const int threads = state.range(0) < 0 ? AllCores() : static_cast<int>(state.range(0));
   for (auto _ : state) {
     hopwise::api::BandChart chart = hopwise::api::ComputeBandChart(path, request, threads);
     benchmark::DoNotOptimize(chart);
   }
   state.counters["threads"] = threads;
+  state.counters["time_per_cell"] =
+      benchmark::Counter(static_cast<double>(request.stations.size() * request.hoursUtc.size()),
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-// 1 thread, and 0 = all cores.
-BENCHMARK(BM_BandChartModel)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+// 1 thread, -1 = all cores, and 0 = as many as the work is worth (hopwise::api::kThreadsFromWork).
+BENCHMARK(BM_BandChartModel)->Arg(1)->Arg(-1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BandsProcess(benchmark::State& state) {
   std::vector<std::string> environment;
@@ -48,7 +52,7 @@ void BM_BandsProcess(benchmark::State& state) {
       state, {"bands", "--tx", "48.4N,123.3W", "--rx", "51.5N,0.1W", "--date", "1990-12-21", "--ssn", "105"},
       environment);
 }
-// HOPWISE_THREADS=1, and 0 = the default (all cores).
+// HOPWISE_THREADS=1, and 0 = the default (as many threads as the work is worth).
 BENCHMARK(BM_BandsProcess)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
