@@ -110,11 +110,15 @@ function importSvg(text) {
 
 // ----- The path summary and the band chart -----------------------------------------------------------------
 
-function degrees(value) { return `${Math.round(value)}°`; }
+// A number as shown: `digits` decimals, or a dash for a value the answer does not have (null, not finite).
+function shown(value, digits = 0) {
+  return typeof value === 'number' && Number.isFinite(value) ? value.toFixed(digits) : '—';
+}
+function degrees(value) { return `${shown(value)}°`; }
 
 function endText(end) {
   const lat = end.latitudeDeg, lon = end.longitudeDeg;  // west positive
-  const where = `${Math.abs(lat).toFixed(2)}${lat >= 0 ? 'N' : 'S'} ${Math.abs(lon).toFixed(2)}${lon >= 0 ? 'W' : 'E'}`;
+  const where = `${shown(Math.abs(lat), 2)}${lat >= 0 ? 'N' : 'S'} ${shown(Math.abs(lon), 2)}${lon >= 0 ? 'W' : 'E'}`;
   return end.locator ? `${end.name} (${end.locator}, ${where})` : `${end.name} (${where})`;
 }
 
@@ -130,8 +134,8 @@ function openingsText(openings) {
 
 function cellText(band, cell) {
   if (!cell || cell.mode === null || cell.mode === undefined) return `${band} at ${cell ? cell.hourUtc : '?'} UTC: no mode`;
-  const parts = [`${cell.mode}`, `${cell.elevationDeg}° elevation`, `${cell.daysPercent} % of days`,
-                 `${cell.signalDb} dB`];
+  const parts = [`${cell.mode}`, `${shown(cell.elevationDeg)}° elevation`, `${shown(cell.daysPercent)} % of days`,
+                 `${shown(cell.signalDb)} dB`];
   if (cell.sMeter) parts.push(cell.sMeter);
   if (cell.qualityStars) parts.push(`quality ${cell.qualityStars}`);
   return `${band} at ${cell.hourUtc} UTC: ${parts.join(', ')}`;
@@ -145,7 +149,7 @@ function renderSummary() {
   const open = [];
   for (const band of a.bands || []) {
     const cell = (band.cells || []).find((c) => c.hourUtc === h);
-    if (cell && cell.mode !== null && cell.mode !== undefined) open.push(`${band.band} ${cell.daysPercent} %`);
+    if (cell && cell.mode !== null && cell.mode !== undefined) open.push(`${band.band} ${shown(cell.daysPercent)} %`);
   }
   const hourRow = (a.hours || []).find((r) => r.hourUtc === h);
   const sun = a.sun || {};
@@ -161,13 +165,13 @@ function renderSummary() {
   };
   add('From', endText(a.inputs.transmitter));
   add('To', endText(a.inputs.receiver));
-  add('Distance', `${Math.round(a.path.distanceKm)} km, ${a.inputs.path === 'LONG' ? 'long' : 'short'} path, ` +
-      `${a.path.minFHops} F hop${a.path.minFHops === 1 ? '' : 's'} at least`);
+  add('Distance', `${shown(a.path.distanceKm)} km, ${a.inputs.path === 'LONG' ? 'long' : 'short'} path, ` +
+      `${shown(a.path.minFHops)} F hop${a.path.minFHops === 1 ? '' : 's'} at least`);
   add('Bearings', `${degrees(a.path.txBearingDeg)} from the transmitter, ${degrees(a.path.rxBearingDeg)} from the receiver`);
-  add('Date', `${a.inputs.date}, sunspot number ${Math.round(a.inputs.sunspotNumber)}, flux ${Math.round(a.inputs.fluxSfu)}`);
+  add('Date', `${a.inputs.date}, sunspot number ${shown(a.inputs.sunspotNumber)}, flux ${shown(a.inputs.fluxSfu)}`);
   add('Grey-line openings', openingsText(sun.graylineOpenings));
   if (hourRow) {
-    add(`At ${h} UTC`, `MUF ${hourRow.mufMhz.toFixed(1)} MHz, LUF ${hourRow.lufMhz.toFixed(1)} MHz` +
+    add(`At ${h} UTC`, `MUF ${shown(hourRow.mufMhz, 1)} MHz, LUF ${shown(hourRow.lufMhz, 1)} MHz` +
         (hourRow.grayline ? ', grey line' : ''));
   }
   add(`Open at ${h} UTC`, open.length ? open.join(', ') : 'no band');
@@ -300,11 +304,11 @@ function mapCellAt(lat, lonEast) {
 function mapCellText(cell) {
   const where = coordinatesText(cell.latitudeDeg, -cell.longitudeDeg).replace(',', ' ') +
       (cell.locator ? ` (${cell.locator})` : '');
-  const path = `${Math.round(cell.distanceKm)} km at ${Math.round(cell.bearingDeg)}°`;
+  const path = `${shown(cell.distanceKm)} km at ${shown(cell.bearingDeg)}°`;
   if (cell.reach === 'skip') return `${where}, ${path}: nearer than the first hop reaches`;
   if (cell.reach !== 'open') return `${where}, ${path}: no mode`;
-  return `${where}, ${path}: ${cell.mode}, ${cell.elevationDeg}° elevation, ${cell.daysPercent} % of days, ` +
-      `${cell.signalDb} dB${cell.sMeter ? ` (${cell.sMeter})` : ''}, quality ${cell.qualityStars || '-'}`;
+  return `${where}, ${path}: ${cell.mode}, ${shown(cell.elevationDeg)}° elevation, ${shown(cell.daysPercent)} % of days, ` +
+      `${shown(cell.signalDb)} dB${cell.sMeter ? ` (${cell.sMeter})` : ''}, quality ${cell.qualityStars || '-'}`;
 }
 function askMapNumbers() {
   const query = $('map-chart').dataset.query || '';
@@ -358,7 +362,7 @@ function pointOnMap(svg, clientX, clientY) {
 }
 
 function coordinatesText(lat, lonEast) {
-  return `${Math.abs(lat).toFixed(2)}${lat >= 0 ? 'N' : 'S'},${Math.abs(lonEast).toFixed(2)}${lonEast >= 0 ? 'E' : 'W'}`;
+  return `${shown(Math.abs(lat), 2)}${lat >= 0 ? 'N' : 'S'},${shown(Math.abs(lonEast), 2)}${lonEast >= 0 ? 'E' : 'W'}`;
 }
 
 function mark(svg, className, latDeg, lonWestDeg, name) {
