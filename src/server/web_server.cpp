@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <chrono>
@@ -303,6 +304,13 @@ WebServer::WebServer(std::function<cli::CommandEnvironment()> environment, Serve
   const auto threads = static_cast<std::size_t>(WorkerCount(limits.workerThreads));
   const auto waiting = static_cast<std::size_t>(std::max(limits.waitingConnections, 1));
   http.new_task_queue = [threads, waiting] { return new BoundedWorkers(threads, waiting); };
+  // The address may be taken again at once after a stop (SO_REUSEADDR), but never shared with a server that is
+  // still listening: the library's default, SO_REUSEPORT, lets a second `hopwise serve` start on the same port and
+  // take half of the requests.
+  http.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   http.set_payload_max_length(limits.largestRequestBody);
   http.set_read_timeout(limits.socketTimeoutSeconds, 0);
   http.set_write_timeout(limits.socketTimeoutSeconds, 0);

@@ -479,6 +479,15 @@ TEST(ServeCommand, BadOptionsAreRefusedWithOneLine) {
     EXPECT_NE(result.err.find(option), std::string::npos) << result.err;
     EXPECT_TRUE(result.out.empty());
   }
+  // A port in use: one line, status 2.
+  web::WebServer holder(TestEnvironment);
+  ASSERT_TRUE(holder.Bind("127.0.0.1", 0));
+  const testing::ProcessResult busy =
+      RunProcess(HOPWISE_BINARY, {"serve", "--port", std::to_string(holder.Port())}, folder.path(), "", {});
+  EXPECT_EQ(busy.exitStatus, 2);
+  EXPECT_NE(busy.err.find("cannot listen on 127.0.0.1 port " + std::to_string(holder.Port())), std::string::npos)
+      << busy.err;
+  EXPECT_TRUE(busy.out.empty());
   const testing::ProcessResult badDate =
       RunProcess(HOPWISE_BINARY, {"serve"}, folder.path(), "", {{"HOPWISE_DATE", "2026-02-30"}});
   EXPECT_EQ(badDate.exitStatus, 2);
