@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "server/page_files.h"
 #include "server/web_api.h"
 #include "server/web_server.h"
 #include "support/run_process.h"
@@ -231,6 +232,22 @@ TEST_F(WebServerTest, OnlyThePagesOwnFilesAndAnswersAreServed) {
   EXPECT_EQ(page->get_header_value("Content-Type"), "text/html; charset=utf-8");
   EXPECT_NE(page->body.find("<html"), std::string::npos);
   EXPECT_NE(page->get_header_value("Content-Security-Policy").find("script-src 'self'"), std::string::npos);
+
+  // The page's own files, each served with its type, and none reaching beyond this server.
+  for (const web::PageFile& file : web::PageFiles()) {
+    SCOPED_TRACE(std::string(file.path));
+    const httplib::Result served = Get(std::string(file.path));
+    ASSERT_TRUE(served);
+    EXPECT_EQ(served->status, 200);
+    EXPECT_EQ(served->body, file.contents);
+    EXPECT_EQ(served->get_header_value("Content-Type"), web::MediaTypeOf(file.path));
+    std::string text(file.contents);
+    for (std::size_t at = 0; (at = text.find("http://www.w3.org/2000/svg")) != std::string::npos;) text.erase(at, 26);
+    EXPECT_EQ(text.find("http://"), std::string::npos);
+    EXPECT_EQ(text.find("https://"), std::string::npos);
+    EXPECT_EQ(text.find("//cdn"), std::string::npos);
+  }
+  EXPECT_GE(web::PageFiles().size(), 3u);
 
   const httplib::Result post = client_->Post("/api/sun", "x", "text/plain");
   ASSERT_TRUE(post);
