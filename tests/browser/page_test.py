@@ -158,10 +158,13 @@ def main():
         else:
             print("note: the server draws no coverage map yet (/chart/map.svg is 404); the world grid stands in")
 
-        # Text alternative: a focused cell reads out its numbers.
+        # Text alternative: a focused cell reads out its numbers; the arrow keys move between the cells.
         driver.execute_script("document.getElementById('cell-20M-18').focus()")
         readout = driver.find_element(By.ID, "bands-readout").text
         check(readout.startswith("20M at 18 UTC"), f"a focused cell reads out its numbers ({readout!r})")
+        driver.switch_to.active_element.send_keys(Keys.ARROW_DOWN, Keys.ARROW_RIGHT)
+        readout = driver.find_element(By.ID, "bands-readout").text
+        check(readout.startswith("17M at 19 UTC"), f"the arrow keys move to the next cell ({readout!r})")
 
         # The map's text alternative: the keyboard's cursor reads out the cell's numbers.
         if map_served:

@@ -222,10 +222,48 @@ function markHour() {
   if (r.left < c.left || r.right > c.right) box.scrollLeft += (r.left + r.right) / 2 - (c.left + c.right) / 2;
 }
 
+// One tab stop for the whole chart (the cell of the slider's hour in the first band); the arrow keys move
+// between the cells, Home and End to the first and last hour.
+function bandCellGrid(svg) {
+  const rows = new Map();
+  for (const cell of svg.querySelectorAll('rect.cell')) {
+    const match = /^cell-(.+)-(\d+)$/.exec(cell.id);
+    if (!match) continue;
+    if (!rows.has(match[1])) rows.set(match[1], []);
+    rows.get(match[1]).push(cell);
+  }
+  return [...rows.values()];
+}
+function moveInBandChart(event) {
+  const steps = {ArrowUp: [-1, 0], ArrowDown: [1, 0], ArrowLeft: [0, -1], ArrowRight: [0, 1]};
+  const svg = $('bands-chart').querySelector('svg');
+  if (!svg || !(event.target instanceof SVGElement)) return;
+  const grid = bandCellGrid(svg);
+  const row = grid.findIndex((cells) => cells.includes(event.target));
+  if (row < 0) return;
+  const column = grid[row].indexOf(event.target);
+  let next = null;
+  if (steps[event.key]) {
+    const [dr, dc] = steps[event.key];
+    const r = Math.max(0, Math.min(grid.length - 1, row + dr));
+    next = grid[r][Math.max(0, Math.min(grid[r].length - 1, column + dc))];
+  } else if (event.key === 'Home') {
+    next = grid[row][0];
+  } else if (event.key === 'End') {
+    next = grid[row][grid[row].length - 1];
+  }
+  if (!next) return;
+  event.preventDefault();
+  event.target.setAttribute('tabindex', '-1');
+  next.setAttribute('tabindex', '0');
+  next.focus();
+}
+
 // Every cell focusable, its numbers on hover or focus (from the JSON answer, else the chart's own tooltip).
 function decorateBandCells(svg) {
+  const first = svg.querySelector(`rect.cell[id$="-${hour()}"]`) || svg.querySelector('rect.cell');
   for (const cell of svg.querySelectorAll('rect.cell')) {
-    cell.setAttribute('tabindex', '0');
+    cell.setAttribute('tabindex', cell === first ? '0' : '-1');
     const match = /^cell-(.+)-(\d+)$/.exec(cell.id);
     let text = cell.querySelector('title') ? cell.querySelector('title').textContent : '';
     if (match && bandsAnswer) {
@@ -581,6 +619,7 @@ function start() {
   $('power').addEventListener('input', () => changed('path'));
   $('inputs').addEventListener('submit', (event) => { event.preventDefault(); changed('path'); });
 
+  $('bands-chart').addEventListener('keydown', moveInBandChart);
   const map = $('map-chart');
   map.addEventListener('mousemove', mapReadout);
   map.addEventListener('focus', () => moveCursor(0, 0));
