@@ -52,7 +52,7 @@ enum class Modes { kBest, kAll };
 // Limits of the inputs (the same the interactive program and the one-shot commands apply)
 
 inline constexpr float kMostLatitudeDeg = 90.0f;
-inline constexpr float kMostLongitudeDeg = 360.0f;  // either way; -360..360 west positive
+inline constexpr float kMostLongitudeDeg = 180.0f;  // either way; -180..180 west positive
 inline constexpr int kEarliestYear = 1950;
 inline constexpr int kLatestYear = 9999;
 inline constexpr float kMostSunspotNumber = 1000.0f;     // -1000..1000

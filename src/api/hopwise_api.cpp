@@ -17,12 +17,15 @@
 #include "report/muf_tables.h"
 #include "report/report_header.h"
 #include "report/results.h"
+#include "geo/coordinates.h"
 #include "report/sun_report.h"
 #include "zone/zone_prediction.h"
 
 namespace hopwise::api {
 
 static_assert(kZoneMethodShortestKm == hopwise::kZoneMethodShortestKm);
+// The library takes the places the dialogue and the location file take.
+static_assert(kMostLatitudeDeg == hopwise::kLargestLatitudeDeg && kMostLongitudeDeg == hopwise::kLargestLongitudeDeg);
 
 const PathFigures& Path::Figures() const { return state_->figures; }
 
@@ -50,7 +53,7 @@ void CheckPlace(const Place& place, const char* end) {
   Require(std::isfinite(place.latitudeDeg) && std::fabs(place.latitudeDeg) <= kMostLatitudeDeg,
           std::string("the ") + end + "'s latitude must be within 90 degrees north or south");
   Require(std::isfinite(place.longitudeDeg) && std::fabs(place.longitudeDeg) <= kMostLongitudeDeg,
-          std::string("the ") + end + "'s longitude must be within 360 degrees east or west");
+          std::string("the ") + end + "'s longitude must be within 180 degrees east or west");
 }
 
 void CheckDate(const Date& date) {

@@ -94,6 +94,7 @@ TEST_F(OperatorLanguageTest, ImpossibleInputIsRefusedWithOneLineSayingWhy) {
       {{"sun", "--tx", "JO0", "--rx", "FN31"}, "option --tx: 'JO0' is not a locator: 2, 4, 6 or 8 characters"},
       {{"sun", "--tx", "JZ01", "--rx", "FN31"}, "'JZ01' is not a locator: the first two characters are letters A to R"},
       {{"sun", "--tx", "91N,0E", "--rx", "FN31"}, "option --tx: the latitude must be within 90 degrees"},
+      {{"sun", "--tx", "51.5N,200W", "--rx", "FN31"}, "option --tx: the longitude must be within 180 degrees"},
       {{"muf", "--ssn", "1e39"}, "option --ssn: '1e39' is out of range (0..1000)"},
       {{"muf", "--ssn", "-1"}, "option --ssn: '-1' is out of range (0..1000)"},
       {{"muf", "--ssn", "many"}, "option --ssn: 'many' is not a number"},

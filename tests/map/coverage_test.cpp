@@ -140,16 +140,9 @@ TEST(CoverageTest, TransmitterAtACellCentreAtAPoleAndOnTheLongPath) {
   const std::size_t own = centre.grid.CellAt(5.0, 5.0);
   EXPECT_EQ(centre.receivers[own].distanceKm, 0.0f);
   EXPECT_NE(centre.hours[0].cells[own].reach, CellReach::kOpen);
-  // The same place written a turn round the world.
+  // A longitude beyond 180 degrees is refused as the dialogue and the location file refuse it.
   atCentre.transmitter.longitudeDeg = 355.0f;
-  const CoverageMap turned = ComputeCoverageMap(atCentre, 2);
-  EXPECT_EQ(turned.receivers[own].distanceKm, 0.0f);
-  const std::string text = CoverageMapText(turned, 0, MapQuantity::kDays, 80, false);
-  // 5 E is column 41 of 80 (4.5 degrees each), 5 N row 9 of 20 (9 degrees each), under three title lines.
-  std::istringstream lines(text);
-  std::string line;
-  for (int i = 0; i <= 3 + 9; ++i) std::getline(lines, line);
-  EXPECT_EQ(line.substr(41, 1), "X") << text;
+  EXPECT_THROW((void)ComputeCoverageMap(atCentre, 2), api::InvalidInput);
 
   // From the north pole, and the long path: every figure finite, long distances the rest of the circumference.
   CoverageRequest pole = London(10.12f, {3}, 10.0);
