@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/location_file.h"
-#include "console/format.h"
 #include "console/input.h"
+#include "platform/location_file.h"
+#include "text/format.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

@@ -11,10 +11,10 @@
 #include <sstream>
 #include <string>
 
-#include "app/location_file.h"
 #include "app/program.h"
 #include "console/failure.h"
 #include "console/scripted_backend.h"
+#include "platform/location_file.h"
 
 namespace {
 

@@ -4,13 +4,6 @@
 #include <functional>
 
 #include "api/path_state.h"
-#include "app/band_chart.h"
-#include "app/dialogues.h"
-#include "app/engine_inputs.h"
-#include "app/headless_prediction.h"
-#include "app/prediction_dialogues.h"
-#include "console/format.h"
-#include "geo/hop_plan.h"
 #include "geo/sun_times.h"
 #include "iono/signal_budget.h"
 #include "raytrace/ray_prediction.h"
@@ -19,6 +12,11 @@
 #include "report/results.h"
 #include "geo/coordinates.h"
 #include "report/sun_report.h"
+#include "setup/band_chart.h"
+#include "setup/engine_inputs.h"
+#include "setup/headless_prediction.h"
+#include "setup/path_setup.h"
+#include "text/format.h"
 #include "zone/zone_prediction.h"
 
 namespace hopwise::api {
@@ -228,8 +226,7 @@ Path SetUpPath(const PathRequest& request) {
   CheckDate(request.date);
   CheckSolar(request.solar);
   auto state = std::make_shared<PathState>();
-  ProgramState& s = state->setUp;
-  s.quoteMark = "\"";
+  PathSetup& s = state->setUp;
   s.groundMap = BuiltInGroundMap();
   s.transmitter = InternalLocation(request.transmitter);
   s.receiver = InternalLocation(request.receiver);
@@ -240,20 +237,11 @@ Path SetUpPath(const PathRequest& request) {
   s.date.fractionalMonth = static_cast<float>(s.date.month) + static_cast<float>(s.date.day) / 31.0f;
   s.pathDirection =
       request.direction == PathDirection::kLong ? hopwise::PathDirection::kLong : hopwise::PathDirection::kShort;
-  s.path = PathGeometryBetween(GeoPoint{s.transmitter.latitudeDeg, s.transmitter.longitudeDeg},
-                               GeoPoint{s.receiver.latitudeDeg, s.receiver.longitudeDeg}, s.pathDirection);
-  const SunReport sun = ComputeSunTimesAndGrayline(GeoPoint{s.transmitter.latitudeDeg, s.transmitter.longitudeDeg},
-                                                   GeoPoint{s.receiver.latitudeDeg, s.receiver.longitudeDeg},
-                                                   s.date.day, s.date.month, s.date.year);
-  s.date.monthName = std::string(sun.monthName);
-  s.date.dayOfYear = sun.dayOfYear;
-  s.transmitter.sun = sun.transmitter;
-  s.receiver.sun = sun.receiver;
-  s.graylineText = sun.graylineText;
-  s.graylinePresent = sun.graylinePresent;
+  TracePath(s);
+  FindSunTimes(s);
   s.solar.sunspotNumber = request.solar.sunspotNumber;
   s.solar.flux = request.solar.fluxSfu;
-  s.path = PlanPathHops(s.path, s.pathDirection, s.solar.sunspotNumber, s.date.fractionalMonth);
+  PlanHops(s);
 
   PathFigures& f = state->figures;
   f.transmitter = request.transmitter;
@@ -292,7 +280,7 @@ HourlyMuf ComputeHourlyMuf(const Path& path) {
 
 HopMufs ComputeHopMufs(const Path& path, float timeUtc, std::optional<float> hopCount,
                        std::optional<float> elevationDeg) {
-  const ProgramState& state = PathAccess::State(path).setUp;
+  const PathSetup& state = PathAccess::State(path).setUp;
   Require(std::isfinite(timeUtc) && timeUtc >= 0.0f && timeUtc <= 24.0f, "the time must be 0..24 UTC");
   const float hops = hopCount.value_or(state.path.minFHops);
   Require(hops > 0.0f && hops <= kMostListedHops, "the hop count must be above 0 and at most 1000");
@@ -331,7 +319,7 @@ PredictionRequest DefaultPredictionRequest(float frequencyMhz) {
 }
 
 Prediction Predict(const Path& path, const PredictionRequest& request) {
-  ProgramState state = PathAccess::State(path).setUp;
+  PathSetup state = PathAccess::State(path).setUp;
   state.station = InternalStation(request.station);
   state.run = InternalRun(request);
   Prediction prediction;
@@ -398,12 +386,12 @@ ChartCaption ChartCaptionOf(const Path& path) {
 }
 
 std::vector<bool> GraylineHours(const Path& path, const std::vector<int>& hoursUtc) {
-  const ProgramState& state = PathAccess::State(path).setUp;
+  const PathSetup& state = PathAccess::State(path).setUp;
   return hopwise::GraylineHours(state.transmitter.sun, state.receiver.sun, hoursUtc);
 }
 
 std::string SunReportText(const Path& path) {
-  const ProgramState& state = PathAccess::State(path).setUp;
+  const PathSetup& state = PathAccess::State(path).setUp;
   SunReport report;
   report.monthName = state.date.monthName;
   report.dayOfYear = state.date.dayOfYear;
@@ -415,7 +403,7 @@ std::string SunReportText(const Path& path) {
 }
 
 std::string HourlyMufReportText(const Path& path, const HourlyMuf& table) {
-  const ProgramState& state = PathAccess::State(path).setUp;
+  const PathSetup& state = PathAccess::State(path).setUp;
   const HourlyMufTable internal = InternalTable(table);
   return ReportText([&](OutputChannel& channel) {
     const RunOptions noRun;
@@ -444,7 +432,7 @@ std::string HopMufsText(const HopMufs& hops) {
 }
 
 std::string PredictionReportText(const Path& path, const PredictionRequest& request, const Prediction& prediction) {
-  ProgramState state = PathAccess::State(path).setUp;
+  PathSetup state = PathAccess::State(path).setUp;
   state.station = InternalStation(request.station);
   state.run = InternalRun(request);
   ResultStore store;

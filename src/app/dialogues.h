@@ -19,10 +19,6 @@ enum class AfterTypedAnswer { kStayOnLine, kEndLine };
 std::string AskYesNo(Console& console, std::string_view prompt, std::string_view whenEmpty,
                      AfterTypedAnswer after = AfterTypedAnswer::kStayOnLine);
 
-// The same point of the Earth: equal latitudes, and equal longitudes (a whole turn apart counts as equal) unless
-// both are at the same pole. A path needs two different places.
-[[nodiscard]] bool SamePlace(const Location& a, const Location& b);
-
 // Locations, date and path direction. A missing location file ends in a ProgramFailure (53) that the caller
 // handles by showing its message and running this dialogue again.
 void TakeLocationsDateAndPath(Console& console, ProgramState& state, const AppEnvironment& environment);

@@ -1,11 +1,11 @@
 #include <cmath>
 
 #include "app/dialogues.h"
-#include "app/location_file.h"
-#include "console/format.h"
 #include "console/input.h"
 #include "geo/coordinates.h"
+#include "platform/location_file.h"
 #include "report/report_header.h"
+#include "text/format.h"
 
 namespace hopwise {
 namespace {
@@ -157,13 +157,6 @@ void TakePathDirection(Console& console, ProgramState& state) {
 }
 
 }  // namespace
-
-bool SamePlace(const Location& a, const Location& b) {
-  if (a.latitudeDeg != b.latitudeDeg) return false;
-  if (std::fabs(a.latitudeDeg) == 90.0f) return true;
-  const float turns = (a.longitudeDeg - b.longitudeDeg) / 360.0f;
-  return turns == std::round(turns);
-}
 
 void EchoDefault(Console& console, std::string_view text) {
   console.Write(text);

@@ -12,15 +12,15 @@
 #include <thread>
 #include <vector>
 
-#include "app/location_file.h"
 #include "app/program.h"
-#include "app/system_date.h"
 #include "cli/command_line.h"
-#include "program/process_environment.h"
 #include "cli/options.h"
 #include "cli/station_file.h"
 #include "console/failure.h"
 #include "console/standard_console.h"
+#include "platform/location_file.h"
+#include "platform/system_date.h"
+#include "program/process_environment.h"
 
 namespace {
 

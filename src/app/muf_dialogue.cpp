@@ -4,9 +4,9 @@
 #include <string>
 
 #include "app/report_devices.h"
-#include "console/format.h"
 #include "console/input.h"
 #include "geo/hop_plan.h"
+#include "text/format.h"
 
 namespace hopwise {
 

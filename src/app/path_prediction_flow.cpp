@@ -1,11 +1,11 @@
 #include "app/dialogues.h"
-#include "app/engine_inputs.h"
 #include "app/prediction_dialogues.h"
 #include "app/program.h"
 #include "app/report_devices.h"
 #include "app/zone_narration.h"
 #include "report/output_channel.h"
 #include "report/results.h"
+#include "setup/engine_inputs.h"
 
 namespace hopwise {
 

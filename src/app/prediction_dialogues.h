@@ -10,10 +10,6 @@ namespace hopwise {
 // ground level), shown and optionally changed. Writes all of the station; txPowerDb is 10 log10 of the power in
 // kW. A negative power, or one above 10,000 kW, is asked again; 0 (or blank) is the default 1 kW. A height below
 // ground or a gain outside -30..+40 dBd is refused ("Redo from start").
-// The station a frequency implies before any change: above 7.3 MHz horizontal antennas at 20 m with 8 dBd at the
-// transmitter and 6 dBd at the receiver, else vertical ones at ground level with 0 dBd; 1 kW.
-[[nodiscard]] StationSetup DefaultStation(float frequencyMhz);
-
 void TakeStationParameters(Console& console, StationSetup& station);
 
 // The time window and step, and for the ray-tracing method the mode choice, the largest angle and the screen

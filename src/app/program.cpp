@@ -2,10 +2,9 @@
 
 #include "app/dialogues.h"
 #include "console/failure.h"
-#include "console/format.h"
 #include "console/input.h"
-#include "geo/great_circle.h"
-#include "geo/hop_plan.h"
+#include "setup/path_setup.h"
+#include "text/format.h"
 
 namespace hopwise {
 namespace {
@@ -82,13 +81,10 @@ void RunSetupSequence(Console& console, ProgramState& state, const AppEnvironmen
       ShowLocationFileMissing(console);
     }
   }
-  // The path both ways: the transmitter's bearing outwards, the receiver's inwards; the hop plan follows below.
-  state.path =
-      PathGeometryBetween(GeoPoint{state.transmitter.latitudeDeg, state.transmitter.longitudeDeg},
-                          GeoPoint{state.receiver.latitudeDeg, state.receiver.longitudeDeg}, state.pathDirection);
+  TracePath(state);
   SunTimesAndGrayline(console, state);
   TakeSolarActivity(console, state.solar);
-  state.path = PlanPathHops(state.path, state.pathDirection, state.solar.sunspotNumber, state.date.fractionalMonth);
+  PlanHops(state);
 }
 
 void RunMainMenu(Console& console, ProgramState& state, const AppEnvironment& environment) {

@@ -14,6 +14,7 @@
 #include "report/output_channel.h"
 #include "report/records.h"
 #include "report/results.h"
+#include "setup/path_setup.h"
 
 namespace hopwise {
 
@@ -25,23 +26,13 @@ struct AppEnvironment {
   ReportDeviceOpener openDevice = OpenReportDevice;  // how the dialogues open the screen, printer and files
 };
 
-struct ProgramState {
-  Location transmitter;
-  Location receiver;
-  PredictionDate date;
-  PathDirection pathDirection = PathDirection::kShort;
-  PathGeometry path;
-  SolarActivity solar;
-  StationSetup station;
-  RunOptions run;
-  GroundMap groundMap;
+// The set-up path with what the dialogues add around it.
+struct ProgramState : PathSetup {
   HourlyMufTable mufTable;
   ResultStore results;                       // the rows of the last path prediction
   RayEngineState rayEngine;                  // the ray-tracing engine's run-long record (the tracer's record is reused)
   DiagramState rayDiagram;                   // where the path diagram of the ray tracer is on the screen
   float highestAcceptedElevationDeg = 0.0f;  // the working maximum left by the last ray-tracing step
-  std::string graylineText;
-  bool graylinePresent = false;
   std::string menuChoice;
   std::string quoteMark;
 };

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "console/format.h"
 #include "console/input.h"
 #include "report/output_channel.h"
 #include "report/results.h"
+#include "text/format.h"
 
 namespace hopwise {
 namespace {

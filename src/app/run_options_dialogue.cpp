@@ -2,9 +2,9 @@
 
 #include "app/dialogues.h"
 #include "app/prediction_dialogues.h"
-#include "console/format.h"
 #include "console/input.h"
 #include "report/results.h"
+#include "text/format.h"
 
 namespace hopwise {
 namespace {

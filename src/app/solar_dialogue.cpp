@@ -1,8 +1,8 @@
 #include <cmath>
 
 #include "app/dialogues.h"
-#include "console/format.h"
 #include "console/input.h"
+#include "text/format.h"
 
 namespace hopwise {
 namespace {

@@ -4,20 +4,14 @@
 
 #include "app/dialogues.h"
 #include "app/prediction_dialogues.h"
-#include "console/format.h"
 #include "console/input.h"
 #include "report/report_header.h"
+#include "text/format.h"
 
 namespace hopwise {
 namespace {
 
 constexpr float kDefaultFrequencyMhz = 14.2f;
-// Frequencies above this take horizontal antennas by default, the others vertical ones.
-constexpr float kVerticalDefaultsUpToMhz = 7.3f;
-constexpr float kDefaultHorizontalHeightM = 20.0f;
-constexpr float kDefaultHorizontalTxGainDbd = 8.0f;
-constexpr float kDefaultHorizontalRxGainDbd = 6.0f;
-constexpr float kDefaultPowerKw = 1.0f;
 
 constexpr float kAnyHeightM = std::numeric_limits<float>::max();
 constexpr float kAnyNumber = std::numeric_limits<float>::max();
@@ -33,25 +27,6 @@ float AskWithDefault(Console& console, std::string_view prompt, PromptStyle styl
   }
   return value;
 }
-
-}  // namespace
-
-StationSetup DefaultStation(float frequencyMhz) {
-  StationSetup station;
-  station.frequencyMhz = frequencyMhz;
-  const bool horizontal = station.frequencyMhz > kVerticalDefaultsUpToMhz;
-  station.txPolarisation = horizontal ? Polarisation::kHorizontal : Polarisation::kVertical;
-  station.txHeightM = horizontal ? kDefaultHorizontalHeightM : 0.0f;
-  station.txGainDbd = horizontal ? kDefaultHorizontalTxGainDbd : 0.0f;
-  station.txPowerKw = kDefaultPowerKw;
-  station.txPowerDb = 0.0f;
-  station.rxPolarisation = horizontal ? Polarisation::kHorizontal : Polarisation::kVertical;
-  station.rxHeightM = horizontal ? kDefaultHorizontalHeightM : 0.0f;
-  station.rxGainDbd = horizontal ? kDefaultHorizontalRxGainDbd : 0.0f;
-  return station;
-}
-
-namespace {
 
 void ShowStation(Console& console, const StationSetup& station) {
   console.EndLine();

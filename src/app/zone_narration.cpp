@@ -1,10 +1,10 @@
 #include "app/zone_narration.h"
 
 #include "console/failure.h"
-#include "console/format.h"
 #include "console/input.h"
 #include "report/output_channel.h"
 #include "report/report_header.h"
+#include "text/format.h"
 
 namespace hopwise {
 namespace {

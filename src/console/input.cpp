@@ -3,7 +3,7 @@
 #include <cmath>
 #include <optional>
 
-#include "console/format.h"
+#include "text/format.h"
 
 namespace hopwise {
 namespace {

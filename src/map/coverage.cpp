@@ -6,9 +6,9 @@
 #include <cstdio>
 
 #include "charts/chart_levels.h"
-#include "console/format.h"
 #include "geo/sun_times.h"
 #include "hopwise/operator_units.h"
+#include "text/format.h"
 
 namespace hopwise {
 namespace {

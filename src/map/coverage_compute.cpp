@@ -11,8 +11,8 @@
 #include <system_error>
 #include <thread>
 
-#include "app/work_threads.h"
 #include "map/coverage.h"
+#include "setup/work_threads.h"
 
 namespace hopwise {
 namespace {

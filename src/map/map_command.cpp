@@ -8,8 +8,8 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "console/format.h"
 #include "hopwise/operator_units.h"
+#include "text/format.h"
 
 namespace hopwise {
 namespace {

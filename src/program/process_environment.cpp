@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <thread>
 
-#include "app/location_file.h"
-#include "app/system_date.h"
 #include "cli/station_file.h"
 #include "console/failure.h"
+#include "platform/location_file.h"
+#include "platform/system_date.h"
 
 namespace hopwise::cli {
 

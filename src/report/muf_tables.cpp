@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "console/format.h"
 #include "report/report_header.h"
+#include "text/format.h"
 
 namespace hopwise {
 namespace {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "console/format.h"
+#include "text/format.h"
 
 namespace hopwise {
 namespace {

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string>
 
-#include "console/format.h"
 #include "iono/signal_budget.h"
 #include "report/report_header.h"
+#include "text/format.h"
 
 namespace hopwise {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "console/format.h"
+#include "text/format.h"
 
 namespace hopwise {
 namespace {

@@ -1,7 +1,7 @@
 // hopwise-serve: the web server that `hopwise serve` starts (see web_server.h).
 #include <iostream>
 
-#include "app/system_date.h"
+#include "platform/system_date.h"
 #include "program/process_environment.h"
 #include "server/web_server.h"
 

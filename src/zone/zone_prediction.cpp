@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "console/format.h"
 #include "geo/hop_plan.h"
 #include "iono/absorption.h"
 #include "iono/antenna_gain.h"
@@ -15,6 +14,7 @@
 #include "iono/signal_budget.h"
 #include "raytrace/mode_selection.h"
 #include "raytrace/ray_records.h"
+#include "text/format.h"
 #include "zone/end_angles.h"
 #include "zone/zone_scan.h"
 

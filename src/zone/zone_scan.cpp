@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "console/format.h"
 #include "geo/great_circle.h"
 #include "iono/e_layer.h"
+#include "text/format.h"
 
 namespace hopwise {
 namespace {

@@ -1,6 +1,7 @@
 // The models and engines know nothing of the console: no header of geo, iono, prediction, muf, raytrace or zone
-// includes a console header, directly or through another header of the project. The public header includes only
-// the standard library.
+// includes a console header, directly or through another header of the project. The library and the front ends
+// other than the interactive program stand beside it, not on it. The public header includes only the standard
+// library.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -27,15 +28,19 @@ std::vector<std::string> ProjectIncludes(const fs::path& file) {
   return found;
 }
 
-// The chain by which `header` reaches a console header, empty when it does not.
-std::string ConsoleChain(const std::string& header, std::set<std::string>& seen) {
-  if (header.rfind("console/", 0) == 0) return header;
+// The chain by which `header` reaches a header of the folder `reached` ("console/"), empty when it does not.
+std::string ChainTo(const std::string& reached, const std::string& header, std::set<std::string>& seen) {
+  if (header.rfind(reached, 0) == 0) return header;
   if (!seen.insert(header).second || !fs::exists(kSource / header)) return "";
   for (const std::string& next : ProjectIncludes(kSource / header)) {
-    const std::string chain = ConsoleChain(next, seen);
+    const std::string chain = ChainTo(reached, next, seen);
     if (!chain.empty()) return header + " -> " + chain;
   }
   return "";
+}
+
+std::string ConsoleChain(const std::string& header, std::set<std::string>& seen) {
+  return ChainTo("console/", header, seen);
 }
 
 TEST(Layering, ModelAndEngineHeadersIncludeNoConsoleHeader) {
@@ -50,6 +55,26 @@ TEST(Layering, ModelAndEngineHeadersIncludeNoConsoleHeader) {
     }
   }
   EXPECT_GT(headers, 0);
+}
+
+// The library, the one-shot commands, the coverage map, the charts and the web server: none of their files
+// includes a header of the interactive program, directly or through another header, nor a console header.
+TEST(Layering, LibraryAndOtherFrontEndsStandBesideTheInteractiveProgram) {
+  int files = 0;
+  for (const char* folder : {"api", "cli", "map", "charts", "server"}) {
+    for (const auto& entry : fs::recursive_directory_iterator(kSource / folder)) {
+      const fs::path extension = entry.path().extension();
+      if (!entry.is_regular_file() || (extension != ".h" && extension != ".cpp")) continue;
+      ++files;
+      const std::string file = fs::relative(entry.path(), kSource).string();
+      for (const std::string& header : ProjectIncludes(entry.path())) {
+        std::set<std::string> seen;
+        EXPECT_EQ(ChainTo("app/", header, seen), "") << file;
+        EXPECT_NE(header.rfind("console/", 0), 0u) << file << " includes " << header;
+      }
+    }
+  }
+  EXPECT_GT(files, 0);
 }
 
 TEST(Layering, PublicHeaderIncludesOnlyTheStandardLibrary) {

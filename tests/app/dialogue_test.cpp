@@ -5,9 +5,9 @@
 #include <iterator>
 
 #include "app/dialogues.h"
-#include "app/location_file.h"
 #include "app/program.h"
 #include "console/failure.h"
+#include "platform/location_file.h"
 #include "support/failing_sink.h"
 #include "support/run_process.h"
 #include "support/scripted_session.h"

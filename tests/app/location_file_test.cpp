@@ -8,8 +8,8 @@
 #include <set>
 #include <string>
 
-#include "app/location_file.h"
 #include "console/failure.h"
+#include "platform/location_file.h"
 #include "support/run_process.h"
 
 namespace hopwise {

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "app/path_diagram.h"
-#include "console/format.h"
 #include "geo/hop_plan.h"
 #include "ray_fixtures.h"
 #include "report/results.h"
 #include "support/scripted_session.h"
+#include "text/format.h"
 
 namespace hopwise {
 namespace {

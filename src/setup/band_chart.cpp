@@ -1,4 +1,4 @@
-#include "app/band_chart.h"
+#include "setup/band_chart.h"
 
 #include <algorithm>
 #include <atomic>
@@ -8,14 +8,13 @@
 #include <system_error>
 #include <thread>
 
-#include "app/headless_prediction.h"
-#include "app/prediction_dialogues.h"
-#include "console/format.h"
 #include "geo/sun_times.h"
 #include "iono/signal_budget.h"
 #include "raytrace/shared_layers.h"
 #include "report/muf_tables.h"
 #include "report/report_header.h"
+#include "setup/headless_prediction.h"
+#include "text/format.h"
 
 namespace hopwise {
 namespace {
@@ -39,7 +38,7 @@ RunOptions HourRun(int hourUtc, float maxAngleDeg) {
 }
 
 // The best mode of one band at one hour: the first row of the run's only step.
-BandCell HourCell(ProgramState& work, const StationSetup& station, int hourUtc, float maxAngleDeg,
+BandCell HourCell(PathSetup& work, const StationSetup& station, int hourUtc, float maxAngleDeg,
                   LayerModels& layers) {
   work.station = station;
   work.run = HourRun(hourUtc, maxAngleDeg);
@@ -61,7 +60,7 @@ BandCell HourCell(ProgramState& work, const StationSetup& station, int hourUtc, 
 
 }  // namespace
 
-ChartCaption ChartCaptionOf(const ProgramState& setUp) {
+ChartCaption ChartCaptionOf(const PathSetup& setUp) {
   ChartCaption caption;
   caption.pathLine = setUp.transmitter.name + " TO " + setUp.receiver.name + ", " +
                      std::string(PathDirectionText(setUp.pathDirection)) + " PATH, " +
@@ -110,7 +109,7 @@ std::vector<int> ChartHours(int startHour, int endHour) {
   return hours;
 }
 
-BandChart ComputeBandChart(const ProgramState& setUp, const BandChartRequest& request, int threadCount) {
+BandChart ComputeBandChart(const PathSetup& setUp, const BandChartRequest& request, int threadCount) {
   BandChart chart;
   chart.hoursUtc = request.hoursUtc;
   const std::size_t columns = chart.hoursUtc.size();
@@ -134,7 +133,7 @@ BandChart ComputeBandChart(const ProgramState& setUp, const BandChartRequest& re
   std::exception_ptr failure;
   std::mutex failureMutex;
   auto work = [&]() {
-    ProgramState state = setUp;
+    PathSetup state = setUp;
     SharedLayers layers;
     try {
       for (std::size_t column = next++; column < columns; column = next++) {

@@ -1,4 +1,4 @@
-#include "app/work_threads.h"
+#include "setup/work_threads.h"
 
 #include <algorithm>
 #include <cmath>

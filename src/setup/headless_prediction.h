@@ -1,10 +1,10 @@
 #pragma once
-// The engines run without a screen, for the one-shot commands and the band chart: the prediction rows of a set-up
-// state and what the MUF products read of it.
-#include "app/program_state.h"
+// The engines run without a screen, for the library and the band chart: the prediction rows of a set-up path and
+// what the MUF products read of it.
 #include "raytrace/layer_models.h"
 #include "report/muf_tables.h"
 #include "report/results.h"
+#include "setup/path_setup.h"
 #include "zone/zone_prediction.h"
 
 namespace hopwise {
@@ -15,12 +15,12 @@ struct PredictionOutcome {
   float highestAcceptedElevationDeg = 0.0f;
   ZoneRunResult zoneResult = ZoneRunResult::kComputed;  // the zone method: whether the path was long enough
 };
-// Runs the state's method (ray tracing or zone) over its window.
-[[nodiscard]] PredictionOutcome RunPrediction(ProgramState& state);
+// Runs the set-up run's method (ray tracing or zone) over its window.
+[[nodiscard]] PredictionOutcome RunPrediction(const PathSetup& setUp);
 // The same with the given layer models (ray tracing only).
-[[nodiscard]] PredictionOutcome RunPrediction(ProgramState& state, LayerModels& layers);
+[[nodiscard]] PredictionOutcome RunPrediction(const PathSetup& setUp, LayerModels& layers);
 
 // What the layer models of the MUF products read of the set-up path.
-[[nodiscard]] MufPathInputs MufInputsOf(const ProgramState& state);
+[[nodiscard]] MufPathInputs MufInputsOf(const PathSetup& setUp);
 
 }  // namespace hopwise

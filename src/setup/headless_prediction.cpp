@@ -1,17 +1,17 @@
-#include "app/headless_prediction.h"
+#include "setup/headless_prediction.h"
 
-#include "app/engine_inputs.h"
 #include "raytrace/ray_prediction.h"
+#include "setup/engine_inputs.h"
 #include "zone/zone_prediction.h"
 
 namespace hopwise {
 
-PredictionOutcome RunPrediction(ProgramState& state) {
+PredictionOutcome RunPrediction(const PathSetup& state) {
   LayerModels layers;
   return RunPrediction(state, layers);
 }
 
-PredictionOutcome RunPrediction(ProgramState& state, LayerModels& layers) {
+PredictionOutcome RunPrediction(const PathSetup& state, LayerModels& layers) {
   PredictionOutcome outcome;
   // No screen: nobody watches the engines.
   if (state.run.ZoneMethod()) {
@@ -25,7 +25,7 @@ PredictionOutcome RunPrediction(ProgramState& state, LayerModels& layers) {
   return outcome;
 }
 
-MufPathInputs MufInputsOf(const ProgramState& state) {
+MufPathInputs MufInputsOf(const PathSetup& state) {
   MufPathInputs in;
   in.transmitter = GeoPoint{state.transmitter.latitudeDeg, state.transmitter.longitudeDeg};
   in.path = state.path;

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/program_state.h"
-#include "app/work_threads.h"
 #include "report/records.h"
+#include "setup/path_setup.h"
+#include "setup/work_threads.h"
 
 namespace hopwise {
 
@@ -77,7 +77,7 @@ struct ChartCaption {
   std::string pathLine;
   std::string dateLine;
 };
-[[nodiscard]] ChartCaption ChartCaptionOf(const ProgramState& setUp);
+[[nodiscard]] ChartCaption ChartCaptionOf(const PathSetup& setUp);
 
 // The request of a chart with the stations the frequencies imply (DefaultStation) and all hours 0..23.
 [[nodiscard]] BandChartRequest DefaultBandChartRequest();
@@ -91,6 +91,6 @@ struct ChartCaption {
 // `threadCount` threads (1 = on the caller's thread; kThreadsFromWork = as many as the work is worth, see
 // ThreadsForWork), each with its own engine state and written by index, so the chart does not depend on the thread
 // count.
-[[nodiscard]] BandChart ComputeBandChart(const ProgramState& setUp, const BandChartRequest& request, int threadCount);
+[[nodiscard]] BandChart ComputeBandChart(const PathSetup& setUp, const BandChartRequest& request, int threadCount);
 
 }  // namespace hopwise

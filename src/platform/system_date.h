@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "app/program_state.h"
+#include "geo/calendar.h"
 
 namespace hopwise {
 

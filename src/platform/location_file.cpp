@@ -1,4 +1,4 @@
-#include "app/location_file.h"
+#include "platform/location_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "console/failure.h"
-#include "console/format.h"
 #include "geo/coordinates.h"
+#include "text/format.h"
 
 namespace hopwise {
 namespace {

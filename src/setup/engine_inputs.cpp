@@ -1,8 +1,8 @@
-#include "app/engine_inputs.h"
+#include "setup/engine_inputs.h"
 
 namespace hopwise {
 
-RayPredictionInputs RayInputsOf(const ProgramState& state) {
+RayPredictionInputs RayInputsOf(const PathSetup& state) {
   RayPredictionInputs in;
   in.path = state.path;
   in.station = state.station;
@@ -15,7 +15,7 @@ RayPredictionInputs RayInputsOf(const ProgramState& state) {
   return in;
 }
 
-ZoneRunInputs ZoneInputsOf(const ProgramState& state) {
+ZoneRunInputs ZoneInputsOf(const PathSetup& state) {
   return ZoneRunInputs{state.path,
                        GeoPoint{state.transmitter.latitudeDeg, state.transmitter.longitudeDeg},
                        GeoPoint{state.receiver.latitudeDeg, state.receiver.longitudeDeg},
@@ -26,7 +26,7 @@ ZoneRunInputs ZoneInputsOf(const ProgramState& state) {
                        state.date.fractionalMonth};
 }
 
-ReportContext ReportContextOf(const ProgramState& state, float highestAcceptedElevationDeg) {
+ReportContext ReportContextOf(const PathSetup& state, float highestAcceptedElevationDeg) {
   return ReportContext{state.transmitter,
                        state.receiver,
                        state.date,

@@ -1,4 +1,4 @@
-#include "app/system_date.h"
+#include "platform/system_date.h"
 
 #include <cstdlib>
 #include <ctime>
