@@ -12,7 +12,7 @@
 #include <string>
 
 #include "app/program.h"
-#include "console/failure.h"
+#include "platform/failure.h"
 #include "console/scripted_backend.h"
 #include "platform/location_file.h"
 

@@ -16,7 +16,7 @@
 #include "cli/command_line.h"
 #include "cli/options.h"
 #include "cli/station_file.h"
-#include "console/failure.h"
+#include "platform/failure.h"
 #include "console/standard_console.h"
 #include "platform/location_file.h"
 #include "platform/system_date.h"

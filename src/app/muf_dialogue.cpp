@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/report_devices.h"
+#include "app/screen_sink.h"
 #include "console/input.h"
 #include "geo/hop_plan.h"
 #include "text/format.h"
@@ -69,7 +70,8 @@ void ShowHourlyTable(Console& console, MufTablesRecords& records, const ChannelS
   records.mufTable = ComputeHourlyMufTable(ModelInputs(records));
   WriteHourlyMufReport(channel, context, records.mufTable);
 
-  ShowGoOnPrompt(console);
+  ScreenSink screen(console);
+  ShowGoOnPrompt(screen);
   console.WaitKey();
   channel.Close();
 }

@@ -1,7 +1,7 @@
 #include "app/program.h"
 
 #include "app/dialogues.h"
-#include "console/failure.h"
+#include "platform/failure.h"
 #include "console/input.h"
 #include "setup/path_setup.h"
 #include "text/format.h"

@@ -3,7 +3,7 @@
 // failure handler.
 #include "app/program_state.h"
 #include "console/console.h"
-#include "console/failure.h"
+#include "platform/failure.h"
 
 namespace hopwise {
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/screen_sink.h"
 #include "console/input.h"
 #include "report/output_channel.h"
 #include "report/results.h"

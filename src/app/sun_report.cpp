@@ -1,6 +1,7 @@
 #include "report/sun_report.h"
 
 #include "app/dialogues.h"
+#include "app/screen_sink.h"
 #include "report/output_channel.h"
 #include "setup/path_setup.h"
 

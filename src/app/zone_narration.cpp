@@ -1,7 +1,8 @@
 #include "app/zone_narration.h"
 
-#include "console/failure.h"
+#include "app/screen_sink.h"
 #include "console/input.h"
+#include "platform/failure.h"
 #include "report/output_channel.h"
 #include "report/report_header.h"
 #include "text/format.h"

@@ -11,7 +11,7 @@
 #include <system_error>
 #include <vector>
 
-#include "console/failure.h"
+#include "platform/failure.h"
 #include "geo/coordinates.h"
 #include "text/format.h"
 

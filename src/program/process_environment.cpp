@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "cli/station_file.h"
-#include "console/failure.h"
+#include "platform/failure.h"
 #include "platform/location_file.h"
 #include "platform/system_date.h"
 

@@ -27,9 +27,9 @@ void WriteAt(OutputChannel& channel, int column, std::string_view text) {
 
 }  // namespace
 
-void ShowGoOnPrompt(Console& console) {
-  console.Locate(kPromptRow, kPromptColumn);
-  console.Write(kGoOnPrompt);
+void ShowGoOnPrompt(ReportScreen& screen) {
+  screen.Locate(kPromptRow, kPromptColumn);
+  screen.Write(kGoOnPrompt);
 }
 
 namespace {
@@ -37,7 +37,7 @@ namespace {
 // One row of the hourly table: the line before it is ended here, and the row is left open.
 void WriteHourRow(OutputChannel& channel, int hour, const HourlyMufTable& table) {
   channel.EndLine();
-  Console* screen = channel.Screen();
+  ReportScreen* screen = channel.Screen();
   if (screen != nullptr && screen->Row() == kPagingRow) {
     ShowGoOnPrompt(*screen);
     screen->WaitKey();

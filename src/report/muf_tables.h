@@ -15,7 +15,7 @@ namespace hopwise {
 void WriteHourlyMufReport(OutputChannel& channel, const ReportContext& context, const HourlyMufTable& table);
 
 // "PRESS ANY KEY TO GO ON" at the foot of the screen, where the hourly table waits.
-void ShowGoOnPrompt(Console& console);
+void ShowGoOnPrompt(ReportScreen& screen);
 
 // The line of one hop in the per-hop listing ("HOP = 1   DISTANCE = ..."), and the note above the lines.
 [[nodiscard]] std::string HopMufLine(const HopMufRow& row);

@@ -3,7 +3,6 @@
 // ends and the printer's form feed, on whatever sink the report goes to.
 #include <string_view>
 
-#include "console/console.h"
 #include "report/report_sink.h"
 
 namespace hopwise {
@@ -29,8 +28,8 @@ class OutputChannel {
 
   [[nodiscard]] int Column() const { return sink_.Column(); }
   [[nodiscard]] ChannelKind Kind() const { return sink_.Kind(); }
-  // The console of a screen report; none for the others.
-  [[nodiscard]] Console* Screen() { return sink_.Screen(); }
+  // The screen of a screen report; none for the others.
+  [[nodiscard]] ReportScreen* Screen() { return sink_.Screen(); }
 
  private:
   ReportSink& sink_;

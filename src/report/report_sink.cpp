@@ -5,7 +5,7 @@
 #include <system_error>
 #include <utility>
 
-#include "console/failure.h"
+#include "platform/failure.h"
 
 namespace hopwise {
 namespace {
@@ -44,14 +44,6 @@ ChannelSettings PlatformChannelSettings() {
   // Without a usable temporary directory the default report file lands in the working directory.
   settings.defaultFilePath = error ? std::filesystem::path("PATH.TXT") : temp / "PATH.TXT";
   return settings;
-}
-
-void ScreenSink::Write(std::string_view text) {
-  if (open_) console_.Write(text);
-}
-
-void ScreenSink::EndLine() {
-  if (open_) console_.EndLine();
 }
 
 DeviceSink::DeviceSink(ChannelKind kind, std::filesystem::path path) : kind_(kind), path_(std::move(path)) {

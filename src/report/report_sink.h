@@ -1,6 +1,6 @@
 #pragma once
 // Where a report goes: the screen, the printer, a text file, or memory. Each sink counts its own columns (on the
-// screen the console's cursor column is the sink's column). Lines written to the printer and to files end with
+// screen the cursor column is the sink's column; the screen's sink belongs to the interactive program). Lines written to the printer and to files end with
 // carriage return and line feed; a memory sink ends them as it is told.
 //
 // The printer is a continuous stream of paper: output is appended to the device or file named by
@@ -12,7 +12,6 @@
 #include <string_view>
 #include <utility>
 
-#include "console/console.h"
 #include "report/output_file.h"
 
 namespace hopwise {
@@ -29,6 +28,18 @@ struct ChannelSettings {
 // PATH.TXT in the system's temporary directory.
 [[nodiscard]] ChannelSettings PlatformChannelSettings();
 
+// What a report on the screen needs of it beyond its text: the cursor's row, moving the cursor, and a key press
+// between pages.
+class ReportScreen {
+ public:
+  virtual ~ReportScreen() = default;
+  virtual void Write(std::string_view text) = 0;
+  virtual void EndLine() = 0;
+  virtual void Locate(int row, int column) = 0;
+  [[nodiscard]] virtual int Row() const = 0;
+  virtual void WaitKey() = 0;
+};
+
 class ReportSink {
  public:
   virtual ~ReportSink() = default;
@@ -41,24 +52,8 @@ class ReportSink {
   [[nodiscard]] virtual int Column() const = 0;
   // Completes the report; later writes are dropped.
   virtual void Close() {}
-  // The console a screen sink writes on (for its pages and key waits); none for the others.
-  [[nodiscard]] virtual Console* Screen() { return nullptr; }
-};
-
-// Writes where the console's cursor is (a report of its own clears the screen before it).
-class ScreenSink final : public ReportSink {
- public:
-  explicit ScreenSink(Console& console) : console_(console) {}
-  [[nodiscard]] ChannelKind Kind() const override { return ChannelKind::kScreen; }
-  void Write(std::string_view text) override;
-  void EndLine() override;
-  [[nodiscard]] int Column() const override { return console_.Column(); }
-  void Close() override { open_ = false; }
-  [[nodiscard]] Console* Screen() override { return &console_; }
-
- private:
-  Console& console_;
-  bool open_ = true;
+  // The screen a screen sink writes on (for its pages and key waits); none for the others.
+  [[nodiscard]] virtual ReportScreen* Screen() { return nullptr; }
 };
 
 // The printer or a report file: opened at once (a ProgramFailure when it cannot be), every line flushed so that a

@@ -74,7 +74,7 @@ void WriteRow(OutputChannel& channel, const ResultRow& row, bool skewOption) {
 
 // On the screen: rows while the cursor is above line 24, then 11 rows (or all that remain when at most 11 do)
 // per key press behind the scroll prompt, which is blanked before the rows go on.
-void WriteRowsOnScreen(Console& console, OutputChannel& channel, const ResultStore& store, bool skewOption) {
+void WriteRowsOnScreen(ReportScreen& console, OutputChannel& channel, const ResultStore& store, bool skewOption) {
   const std::size_t count = store.rows.size();
   std::size_t next = 0;
   while (console.Row() < kLastRowLine && next < count) WriteRow(channel, store.rows[next++], skewOption);
@@ -93,7 +93,7 @@ void WriteRowsOnScreen(Console& console, OutputChannel& channel, const ResultSto
 }  // namespace
 
 void WriteResultsReport(OutputChannel& channel, const ResultStore& store, const ReportContext& context) {
-  Console* screen = channel.Screen();
+  ReportScreen* screen = channel.Screen();
   PrintReportHeader(channel, ReportHeaderVariant::kPathReportHeader, context);
   if (screen != nullptr) {
     WriteRowsOnScreen(*screen, channel, store, context.run.SkewedPaths());

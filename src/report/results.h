@@ -5,7 +5,6 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console.h"
 #include "prediction/prediction_records.h"
 #include "report/output_channel.h"
 #include "report/records.h"

@@ -1,5 +1,6 @@
-// The models and engines know nothing of the console: no header of geo, iono, prediction, muf, raytrace or zone
-// includes a console header, directly or through another header of the project. The library and the front ends
+// The models, the engines, the report writers and the set-up path know nothing of the console: no header of geo,
+// iono, prediction, muf, raytrace, zone, report or setup includes a console header, directly or through another
+// header of the project. The library and the front ends
 // other than the interactive program stand beside it, not on it. The public header includes only the standard
 // library.
 #include <gtest/gtest.h>
@@ -45,7 +46,7 @@ std::string ConsoleChain(const std::string& header, std::set<std::string>& seen)
 
 TEST(Layering, ModelAndEngineHeadersIncludeNoConsoleHeader) {
   int headers = 0;
-  for (const char* folder : {"geo", "iono", "prediction", "muf", "raytrace", "zone"}) {
+  for (const char* folder : {"geo", "iono", "prediction", "muf", "raytrace", "zone", "report", "setup"}) {
     for (const auto& entry : fs::directory_iterator(kSource / folder)) {
       if (entry.path().extension() != ".h") continue;
       ++headers;
@@ -58,7 +59,7 @@ TEST(Layering, ModelAndEngineHeadersIncludeNoConsoleHeader) {
 }
 
 // The library, the one-shot commands, the coverage map, the charts and the web server: none of their files
-// includes a header of the interactive program, directly or through another header, nor a console header.
+// includes a header of the interactive program or of the console, directly or through another header.
 TEST(Layering, LibraryAndOtherFrontEndsStandBesideTheInteractiveProgram) {
   int files = 0;
   for (const char* folder : {"api", "cli", "map", "charts", "server"}) {
@@ -68,9 +69,10 @@ TEST(Layering, LibraryAndOtherFrontEndsStandBesideTheInteractiveProgram) {
       ++files;
       const std::string file = fs::relative(entry.path(), kSource).string();
       for (const std::string& header : ProjectIncludes(entry.path())) {
-        std::set<std::string> seen;
-        EXPECT_EQ(ChainTo("app/", header, seen), "") << file;
-        EXPECT_NE(header.rfind("console/", 0), 0u) << file << " includes " << header;
+        for (const char* reached : {"app/", "console/"}) {
+          std::set<std::string> seen;
+          EXPECT_EQ(ChainTo(reached, header, seen), "") << file;
+        }
       }
     }
   }

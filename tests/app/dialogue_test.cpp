@@ -6,7 +6,7 @@
 
 #include "app/dialogues.h"
 #include "app/program.h"
-#include "console/failure.h"
+#include "platform/failure.h"
 #include "platform/location_file.h"
 #include "support/failing_sink.h"
 #include "support/run_process.h"

@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "console/failure.h"
+#include "platform/failure.h"
 #include "platform/location_file.h"
 #include "support/run_process.h"
 

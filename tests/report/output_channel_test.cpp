@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/report_devices.h"
-#include "console/failure.h"
+#include "platform/failure.h"
 #include "report/output_channel.h"
 #include "support/scripted_session.h"
 

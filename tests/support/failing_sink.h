@@ -3,7 +3,7 @@
 // does, at the line it is told to: the failure the program's handler reports.
 #include <string>
 
-#include "console/failure.h"
+#include "platform/failure.h"
 #include "report/report_sink.h"
 
 namespace hopwise::testing {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/zone_narration.h"
-#include "console/failure.h"
+#include "platform/failure.h"
 #include "geo/hop_plan.h"
 #include "geo/sun_times.h"
 #include "report/results.h"
