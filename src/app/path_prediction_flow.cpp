@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "app/dialogues.h"
 #include "app/prediction_dialogues.h"
 #include "app/program.h"
@@ -6,6 +8,7 @@
 #include "report/output_channel.h"
 #include "report/results.h"
 #include "setup/engine_inputs.h"
+#include "setup/headless_prediction.h"
 
 namespace hopwise {
 
@@ -16,14 +19,23 @@ void RunPathPrediction(Console& console, ProgramState& state, const ChannelSetti
   ClearResultStore(state.results);
   TakeStationParameters(console, state.station);
   TakeRunOptions(console, state);
+  // The run is the library's, watched by the path diagram or the zone narration.
+  LayerModels layers;
+  NullRayObserver noDiagram;
+  NullZoneObserver noNarration;
   if (state.run.ZoneMethod()) {
     // The zone method over the window; it restarts the program when the path is too short for it.
     const ReportContext header = ReportContextOf(state, state.highestAcceptedElevationDeg);
-    state.run.pauseWhenFull = RunZoneOnConsole(console, ZoneInputsOf(state), header, state.results).pauseWhenFull;
+    const auto run = [&](ZoneObserver& narration) {
+      state.results = RunPrediction(state, RunWatchers{noDiagram, narration}, state.rayEngine, layers).store;
+    };
+    state.run.pauseWhenFull = RunZoneOnConsole(console, ZoneInputsOf(state), header, run).pauseWhenFull;
   } else {
     console.Clear();
     PathDiagramView diagram(console, state.rayDiagram, state.run.pauseWhenFull);
-    state.highestAcceptedElevationDeg = RunRayPrediction(diagram, RayInputsOf(state), state.rayEngine, state.results);
+    PredictionOutcome outcome = RunPrediction(state, RunWatchers{diagram, noNarration}, state.rayEngine, layers);
+    state.results = std::move(outcome.store);
+    state.highestAcceptedElevationDeg = outcome.highestAcceptedElevationDeg;
   }
   ShowResults(console, state.results, ReportContextOf(state, state.highestAcceptedElevationDeg), channels, open);
 }

@@ -81,6 +81,12 @@ void ZoneNarration::NoModeFound() { Line("NO POSSIBLE MODE FOUND AT THIS TIME");
 
 ZoneRunOutcome RunZoneOnConsole(Console& console, const ZoneRunInputs& in, const ReportContext& header,
                                 ResultStore& store) {
+  return RunZoneOnConsole(console, in, header,
+                          [&](ZoneObserver& narration) { (void)RunZonePrediction(narration, in, store); });
+}
+
+ZoneRunOutcome RunZoneOnConsole(Console& console, const ZoneRunInputs& in, const ReportContext& header,
+                                const std::function<void(ZoneObserver&)>& run) {
   console.Clear();
   if (!ZoneMethodApplies(in.path.distanceKm)) {
     console.Write("ZONE METHOD CAN NOT BE USED FOR PATH DISTANCES < 8000 KM");
@@ -101,7 +107,7 @@ ZoneRunOutcome RunZoneOnConsole(Console& console, const ZoneRunInputs& in, const
   OutputChannel screen(sink);
   PrintReportHeader(screen, ReportHeaderVariant::kZoneRunHeader, header);
   ZoneNarration narration(console, outcome.pauseWhenFull);
-  (void)RunZonePrediction(narration, in, store);
+  run(narration);
   return outcome;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The zone method on the console: its reasoning as the operator reads it, the screen pauses, and the run as the
 // path-prediction dialogue starts it.
+#include <functional>
 #include <string>
 
 #include "console/console.h"
@@ -47,5 +48,8 @@ struct ZoneRunOutcome {
 // (not asked with the skew option), the run's header with its wait line, and the run with its reasoning.
 ZoneRunOutcome RunZoneOnConsole(Console& console, const ZoneRunInputs& in, const ReportContext& header,
                                 ResultStore& store);
+// The same with the run itself given: `run` is called with the narration to watch it.
+ZoneRunOutcome RunZoneOnConsole(Console& console, const ZoneRunInputs& in, const ReportContext& header,
+                                const std::function<void(ZoneObserver&)>& run);
 
 }  // namespace hopwise

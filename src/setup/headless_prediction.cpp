@@ -12,15 +12,21 @@ PredictionOutcome RunPrediction(const PathSetup& state) {
 }
 
 PredictionOutcome RunPrediction(const PathSetup& state, LayerModels& layers) {
-  PredictionOutcome outcome;
   // No screen: nobody watches the engines.
+  NullRayObserver nobodyTracing;
+  NullZoneObserver nobodyNarrating;
+  RayEngineState engine;
+  return RunPrediction(state, RunWatchers{nobodyTracing, nobodyNarrating}, engine, layers);
+}
+
+PredictionOutcome RunPrediction(const PathSetup& state, RunWatchers watchers, RayEngineState& engine,
+                                LayerModels& layers) {
+  PredictionOutcome outcome;
   if (state.run.ZoneMethod()) {
-    NullZoneObserver nobody;
-    outcome.zoneResult = RunZonePrediction(nobody, ZoneInputsOf(state), outcome.store);
+    outcome.zoneResult = RunZonePrediction(watchers.zone, ZoneInputsOf(state), outcome.store);
   } else {
-    RayEngineState engine;
-    NullRayObserver nobody;
-    outcome.highestAcceptedElevationDeg = RunRayPrediction(nobody, RayInputsOf(state), engine, outcome.store, layers);
+    outcome.highestAcceptedElevationDeg =
+        RunRayPrediction(watchers.ray, RayInputsOf(state), engine, outcome.store, layers);
   }
   return outcome;
 }
