@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "charts/svg_elements.h"
 #include "charts/utf8_text.h"
 #include "hopwise/operator_units.h"
 
@@ -47,15 +48,9 @@ constexpr std::array<const char*, kDaysLevels> kLevelFills{"#f2f2f2", "#fff176",
 // Levels from which the stars are written in white for contrast.
 constexpr int kFirstDarkLevel = 5;
 
-std::string Num(float value) {
-  if (!std::isfinite(value)) return "0";
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 1);
-  std::string text(buffer, result.ptr);
-  if (text.size() > 2 && text.compare(text.size() - 2, 2, ".0") == 0) text.resize(text.size() - 2);
-  if (text == "-0") text = "0";
-  return text;
-}
+using svg::Line;
+using svg::Num;
+using svg::Rect;
 
 std::string Num(int value) { return std::to_string(value); }
 
@@ -86,24 +81,10 @@ std::string Head(int width, int height) {
 
 std::string Text(float x, float y, std::string_view text, int size, std::string_view anchor = "start",
                  std::string_view extra = "") {
-  std::string out = "<text x=\"" + Num(x) + "\" y=\"" + Num(y) + "\" font-size=\"" + Num(size) + "\"";
-  if (anchor != "start") out += " text-anchor=\"" + std::string(anchor) + "\"";
-  if (!extra.empty()) out += " " + std::string(extra);
-  return out + ">" + XmlText(text) + "</text>\n";
-}
-
-std::string Rect(float x, float y, float width, float height, std::string_view fill, std::string_view extra = "") {
-  std::string out = "<rect x=\"" + Num(x) + "\" y=\"" + Num(y) + "\" width=\"" + Num(width) + "\" height=\"" +
-                    Num(height) + "\" fill=\"" + std::string(fill) + "\"";
-  if (!extra.empty()) out += " " + std::string(extra);
-  return out + "/>\n";
-}
-
-std::string Line(float x1, float y1, float x2, float y2, std::string_view stroke, std::string_view extra = "") {
-  std::string out = "<line x1=\"" + Num(x1) + "\" y1=\"" + Num(y1) + "\" x2=\"" + Num(x2) + "\" y2=\"" + Num(y2) +
-                    "\" stroke=\"" + std::string(stroke) + "\"";
-  if (!extra.empty()) out += " " + std::string(extra);
-  return out + "/>\n";
+  std::string attributes = " font-size=\"" + Num(size) + "\"";
+  if (anchor != "start") attributes += " text-anchor=\"" + std::string(anchor) + "\"";
+  if (!extra.empty()) attributes += " " + std::string(extra);
+  return svg::TextElement(x, y, attributes, text);
 }
 
 std::string Title(const ChartCaption& caption, std::string_view heading, std::string_view subtitle) {

@@ -1,11 +1,11 @@
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <functional>
 #include <numbers>
 
 #include "charts/chart_levels.h"
 #include "charts/svg_chart.h"
+#include "charts/svg_elements.h"
 #include "geo/sun_times.h"
 #include "map/coverage.h"
 
@@ -41,27 +41,15 @@ constexpr const char* kGraylineOpacity = "0.35";
 constexpr const char* kCellOpacity = "0.82";
 constexpr const char* kTransmitterFill = "#d7191c";
 
-std::string Num(double value) {
-  if (!std::isfinite(value)) return "0";
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 1);
-  std::string text(buffer, result.ptr);
-  if (text.size() > 2 && text.compare(text.size() - 2, 2, ".0") == 0) text.resize(text.size() - 2);
-  if (text == "-0") text = "0";
-  return text;
-}
+using charts::svg::Num;
+using charts::svg::Rect;
 
 std::string Text(double x, double y, std::string_view text, int size, std::string_view anchor = "start",
                  std::string_view extra = "") {
-  std::string out = "<text x=\"" + Num(x) + "\" y=\"" + Num(y) + "\" font-family=\"" + kFont + "\" font-size=\"" +
-                    std::to_string(size) + "\" text-anchor=\"" + std::string(anchor) + "\"";
-  if (!extra.empty()) out += " " + std::string(extra);
-  return out + ">" + charts::XmlText(text) + "</text>\n";
-}
-
-std::string Rect(double x, double y, double width, double height, std::string_view fill) {
-  return "<rect x=\"" + Num(x) + "\" y=\"" + Num(y) + "\" width=\"" + Num(width) + "\" height=\"" + Num(height) +
-         "\" fill=\"" + std::string(fill) + "\"/>\n";
+  std::string attributes = std::string(" font-family=\"") + kFont + "\" font-size=\"" + std::to_string(size) +
+                           "\" text-anchor=\"" + std::string(anchor) + "\"";
+  if (!extra.empty()) attributes += " " + std::string(extra);
+  return charts::svg::TextElement(x, y, attributes, text);
 }
 
 // Runs of equal classes along raster rows of `cell` units over the map: each run of a class above 0 becomes one
