@@ -13,6 +13,7 @@
 
 #include "hopwise/hopwise.h"
 #include "support/run_process.h"
+#include "support/test_folder.h"
 
 namespace hopwise::api {
 namespace {
@@ -35,10 +36,7 @@ const std::vector<std::string> kPathOptions = {"--tx",   "48.4,123.3,Victoria", 
 class LibraryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    work_ = fs::temp_directory_path() /
-            ("hopwise_api_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(work_);
-    fs::create_directories(work_);
+    work_ = testing::FreshTestFolder("hopwise_api_");
   }
   void TearDown() override { fs::remove_all(work_); }
 

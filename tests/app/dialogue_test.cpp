@@ -11,6 +11,7 @@
 #include "support/failing_sink.h"
 #include "support/run_process.h"
 #include "support/scripted_session.h"
+#include "support/test_folder.h"
 
 namespace hopwise {
 namespace {
@@ -20,10 +21,7 @@ using testing::ScriptedSession;
 class DialogueTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("hopwise_dialogue_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
+    dir_ = testing::FreshTestFolder("hopwise_dialogue_");
     environment_.locationFile = dir_ / "HOPWISE.QTH";
     environment_.today = CalendarDate{22, 12, 2026};
   }

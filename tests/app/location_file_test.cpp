@@ -11,6 +11,7 @@
 #include "platform/failure.h"
 #include "platform/location_file.h"
 #include "support/run_process.h"
+#include "support/test_folder.h"
 
 namespace hopwise {
 namespace {
@@ -26,9 +27,7 @@ constexpr const char* kNewRecord = "\"New\"-33.9 -151.2 \r\n";
 class LocationFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("hopwise_qth_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
+    dir_ = testing::FreshTestFolder("hopwise_qth_");
     fs::create_directories(dir_ / "elsewhere");
     file_ = dir_ / "HOPWISE.QTH";
   }

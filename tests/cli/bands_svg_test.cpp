@@ -15,26 +15,16 @@
 #include "charts/svg_chart.h"
 #include "hopwise/hopwise.h"
 #include "support/run_process.h"
+#include "support/test_folder.h"
 
 namespace hopwise {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FindProgram;
 using testing::ProcessResult;
 using testing::ReadFile;
 using testing::RunProcess;
-
-// Full path of a program on PATH, empty when there is none.
-std::string FindProgram(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::istringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
-  std::string dir;
-  while (std::getline(dirs, dir, ':')) {
-    const fs::path candidate = fs::path(dir.empty() ? "." : dir) / name;
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
-  }
-  return "";
-}
 
 // Reads the SVG with Python's XML parser and lists: the root (svg, version, width, height), the first text, every
 // cell id, and per curve its id and number of points.
@@ -59,11 +49,7 @@ struct SvgSummary {
 class BandsSvgTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    work_ = fs::temp_directory_path() /
-            ("hopwise_svg_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-             std::to_string(::getpid()));
-    fs::remove_all(work_);
-    fs::create_directories(work_);
+    work_ = testing::FreshTestFolder("hopwise_svg_");
     python_ = FindProgram("python3");
     if (python_.empty()) GTEST_SKIP() << "python3 is not installed";
   }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/run_process.h"
+#include "support/test_folder.h"
 
 namespace hopwise {
 namespace {
@@ -29,11 +30,7 @@ const std::vector<std::string> kPath = {"--tx",   "48.4,123.3,Victoria", "--rx",
 class CommandLineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    work_ = fs::temp_directory_path() /
-            ("hopwise_cli_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-             std::to_string(::getpid()));
-    fs::remove_all(work_);
-    fs::create_directories(work_);
+    work_ = testing::FreshTestFolder("hopwise_cli_");
   }
   void TearDown() override { fs::remove_all(work_); }
 

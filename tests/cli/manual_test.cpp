@@ -10,6 +10,7 @@
 
 #include "cli/options.h"
 #include "support/run_process.h"
+#include "support/test_folder.h"
 
 namespace hopwise {
 namespace {
@@ -21,8 +22,7 @@ using testing::RunProcess;
 class ManualTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    work_ = fs::temp_directory_path() / ("hopwise_manual_" + std::to_string(::getpid()));
-    fs::create_directories(work_);
+    work_ = testing::FreshFolder("hopwise_manual");
   }
   void TearDown() override { fs::remove_all(work_); }
   fs::path work_;

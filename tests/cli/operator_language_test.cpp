@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/run_process.h"
+#include "support/test_folder.h"
 
 namespace hopwise {
 namespace {
@@ -25,10 +26,7 @@ using testing::WriteFile;
 class OperatorLanguageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    work_ = fs::temp_directory_path() /
-            ("hopwise_operator_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-             std::to_string(::getpid()));
-    fs::remove_all(work_);
+    work_ = testing::FreshTestFolder("hopwise_operator_");
     fs::create_directories(work_ / "config" / "hopwise");
   }
   void TearDown() override { fs::remove_all(work_); }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/run_process.h"
+#include "support/test_folder.h"
 
 namespace hopwise {
 namespace {
@@ -29,10 +30,7 @@ const std::vector<std::string> kSunCommand{"sun", "--tx", "48.4N,123.3W", "--rx"
 class ExitStatusTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    work_ = fs::temp_directory_path() /
-            ("hopwise_status_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(work_);
-    fs::create_directories(work_);
+    work_ = testing::FreshTestFolder("hopwise_status_");
   }
   void TearDown() override { fs::remove_all(work_); }
 

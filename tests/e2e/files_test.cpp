@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/run_process.h"
+#include "support/test_folder.h"
 
 extern char** environ;
 
@@ -41,10 +42,7 @@ std::string Failure(int code, int step) {
 class FilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    work_ = fs::temp_directory_path() /
-            ("hopwise_files_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(work_);
-    fs::create_directories(work_);
+    work_ = testing::FreshTestFolder("hopwise_files_");
     // Open to every user, so that the program can also run as one without rights of its own.
     fs::permissions(work_, fs::perms::all);
   }

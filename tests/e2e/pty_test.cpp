@@ -20,6 +20,8 @@
 #include <string>
 #include <thread>
 
+#include "support/test_folder.h"
+
 namespace hopwise {
 namespace {
 
@@ -186,10 +188,7 @@ class PtySession {
 class InteractiveTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    work_ = fs::temp_directory_path() /
-            ("hopwise_pty_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(work_);
-    fs::create_directories(work_);
+    work_ = testing::FreshTestFolder("hopwise_pty_");
   }
   void TearDown() override { fs::remove_all(work_); }
   fs::path work_;

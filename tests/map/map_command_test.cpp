@@ -14,26 +14,17 @@
 
 #include "map/coverage.h"
 #include "support/run_process.h"
+#include "support/test_folder.h"
 
 namespace hopwise {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::CsvRows;
+using testing::FindProgram;
 using testing::ProcessResult;
 using testing::ReadFile;
 using testing::RunProcess;
-
-std::string FindProgram(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::istringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
-  std::string dir;
-  while (std::getline(dirs, dir, ':')) {
-    const fs::path candidate = fs::path(dir.empty() ? "." : dir) / name;
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
-  }
-  return "";
-}
 
 // Prints, for an SVG, the ids of its elements with the attributes the tests read.
 constexpr const char* kSvgElements =
@@ -89,11 +80,7 @@ class MapCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // Named by test and process, so that runs of other builds at the same time keep to their own folders.
-    work_ = fs::temp_directory_path() /
-            ("hopwise_map_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-             std::to_string(::getpid()));
-    fs::remove_all(work_);
-    fs::create_directories(work_);
+    work_ = testing::FreshTestFolder("hopwise_map_");
   }
   void TearDown() override { fs::remove_all(work_); }
 

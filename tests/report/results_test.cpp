@@ -10,6 +10,7 @@
 #include "app/report_devices.h"
 #include "console/scripted_backend.h"
 #include "report/results.h"
+#include "support/test_folder.h"
 
 namespace hopwise {
 namespace {
@@ -146,10 +147,7 @@ class SnapshotBackend : public ScriptedBackend {
 class ShowResultsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("hopwise_results_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
+    dir_ = testing::FreshTestFolder("hopwise_results_");
     settings_.printerPath = dir_ / "PRINTER.PRN";
     settings_.defaultFilePath = dir_ / "PATH.TXT";
 

@@ -24,6 +24,7 @@
 #include "server/web_api.h"
 #include "server/web_server.h"
 #include "support/run_process.h"
+#include "support/test_folder.h"
 
 namespace hopwise {
 namespace {
@@ -35,11 +36,7 @@ using testing::RunProcess;
 // A fresh folder per test and process (other builds may run the same tests at the same time), removed afterwards.
 class Folder {
  public:
-  explicit Folder(const std::string& name)
-      : path_(fs::temp_directory_path() / ("hopwise_serve_" + name + "_" + std::to_string(::getpid()))) {
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
+  explicit Folder(const std::string& name) : path_(testing::FreshFolder("hopwise_serve_" + name)) {}
   ~Folder() { fs::remove_all(path_); }
   [[nodiscard]] const fs::path& path() const { return path_; }
   [[nodiscard]] bool Empty() const { return fs::is_empty(path_); }

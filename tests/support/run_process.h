@@ -20,6 +20,9 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
                          const std::filesystem::path& workDir, const std::string& input,
                          const std::map<std::string, std::string>& environment, int timeoutSeconds = 30);
 
+// The full path of a program on PATH, empty when there is none.
+std::string FindProgram(const std::string& name);
+
 std::string ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, const std::string& text);
 
