@@ -14,6 +14,7 @@
 
 #include "charts/svg_chart.h"
 #include "hopwise/hopwise.h"
+#include "support/png_rows.h"
 #include "support/run_process.h"
 #include "support/test_folder.h"
 
@@ -152,35 +153,15 @@ TEST_F(BandsSvgTest, NamesAreEscapedAndTheHoursWindowSetsTheColumns) {
 // A cell is shaded by its level with its stars written in; a MUF that is not a number is left out of its curve.
 // Reads a PNG that rsvg-convert wrote (8-bit RGB or RGBA, not interlaced) and prints the colours found in each
 // rectangle "x y width height" given after the file, one line per rectangle, sorted.
-constexpr const char* kPngColours =
-    "import sys, zlib, struct\n"
-    "data = open(sys.argv[1], 'rb').read()\n"
-    "pos, idat = 8, b''\n"
-    "while pos < len(data):\n"
-    "    n, kind = struct.unpack('>I4s', data[pos:pos + 8])\n"
-    "    body = data[pos + 8:pos + 8 + n]\n"
-    "    if kind == b'IHDR': w, h, depth, ctype = struct.unpack('>IIBB', body[:10])\n"
-    "    if kind == b'IDAT': idat += body\n"
-    "    pos += 12 + n\n"
-    "bpp = 4 if ctype == 6 else 3\n"
-    "raw, stride, rows, prev = zlib.decompress(idat), w * bpp, [], bytearray(w * bpp)\n"
-    "last = max(int(r.split()[1]) + int(r.split()[3]) for r in sys.argv[2:])\n"
-    "for y in range(min(h, last)):\n"
-    "    f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])\n"
-    "    for i in range(stride):\n"
-    "        a = line[i - bpp] if i >= bpp else 0\n"
-    "        b, c = prev[i], prev[i - bpp] if i >= bpp else 0\n"
-    "        p = a + b - c\n"
-    "        pr = a if abs(p - a) <= abs(p - b) and abs(p - a) <= abs(p - c) else (b if abs(p - b) <= abs(p - c) else "
-    "c)\n"
-    "        line[i] = (line[i] + [0, a, b, (a + b) // 2, pr][f]) & 255\n"
-    "    rows.append(line)\n"
-    "    prev = line\n"
-    "for r in sys.argv[2:]:\n"
-    "    x0, y0, rw, rh = map(int, r.split())\n"
-    "    found = sorted({'%02x%02x%02x' % tuple(rows[y][x * bpp:x * bpp + 3]) for y in range(y0, y0 + rh)\n"
-    "                    for x in range(x0, x0 + rw)})\n"
-    "    print(' '.join(found))\n";
+const std::string kPngColours = std::string(testing::kPythonPngRows) +
+                                "last = max(int(r.split()[1]) + int(r.split()[3]) for r in sys.argv[2:])\n"
+                                "w, h, bpp, rows = png_rows(sys.argv[1], last)\n"
+                                "for r in sys.argv[2:]:\n"
+                                "    x0, y0, rw, rh = map(int, r.split())\n"
+                                "    found = sorted({'%02x%02x%02x' % tuple(rows[y][x * bpp:x * bpp + 3]) "
+                                "for y in range(y0, y0 + rh)\n"
+                                "                    for x in range(x0, x0 + rw)})\n"
+                                "    print(' '.join(found))\n";
 
 // Rendered to pixels, a cell without a usable mode is hatched and shares no colour with a 0-9 % cell, which is one
 // clear shade.

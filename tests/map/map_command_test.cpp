@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "map/coverage.h"
+#include "support/png_rows.h"
 #include "support/run_process.h"
 #include "support/test_folder.h"
 
@@ -36,40 +37,12 @@ constexpr const char* kSvgElements =
     "    if e.get('id'):\n"
     "        print(e.get('id'), e.get('cx', '-'), e.get('cy', '-'), len(e.get('d', '')), len(list(e)))\n";
 
-// Decodes an 8-bit RGB or RGBA PNG (as rsvg-convert writes it) and prints the colour of each x,y argument.
-constexpr const char* kPixels =
-    "import sys, zlib, struct\n"
-    "data = open(sys.argv[1], 'rb').read()\n"
-    "pos, idat = 8, b''\n"
-    "while pos < len(data):\n"
-    "    n, kind = struct.unpack('>I4s', data[pos:pos + 8])\n"
-    "    body = data[pos + 8:pos + 8 + n]\n"
-    "    if kind == b'IHDR': w, h, depth, colour = struct.unpack('>IIBB', body[:10])\n"
-    "    if kind == b'IDAT': idat += body\n"
-    "    pos += 12 + n\n"
-    "bpp = 4 if colour == 6 else 3\n"
-    "raw = zlib.decompress(idat)\n"
-    "stride = w * bpp\n"
-    "rows, prev = [], bytearray(stride)\n"
-    "for y in range(h):\n"
-    "    f = raw[y * (stride + 1)]\n"
-    "    line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])\n"
-    "    for i in range(stride):\n"
-    "        a = line[i - bpp] if i >= bpp else 0\n"
-    "        b = prev[i]\n"
-    "        c = prev[i - bpp] if i >= bpp else 0\n"
-    "        if f == 1: line[i] = (line[i] + a) & 255\n"
-    "        elif f == 2: line[i] = (line[i] + b) & 255\n"
-    "        elif f == 3: line[i] = (line[i] + (a + b) // 2) & 255\n"
-    "        elif f == 4:\n"
-    "            p = a + b - c\n"
-    "            pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)\n"
-    "            line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255\n"
-    "    rows.append(line)\n"
-    "    prev = line\n"
-    "for arg in sys.argv[2:]:\n"
-    "    x, y = map(int, arg.split(','))\n"
-    "    print(*rows[y][x * bpp:x * bpp + 3])\n";
+// Prints the colour of each x,y argument in the PNG.
+const std::string kPixels = std::string(testing::kPythonPngRows) +
+                            "w, h, bpp, rows = png_rows(sys.argv[1])\n"
+                            "for arg in sys.argv[2:]:\n"
+                            "    x, y = map(int, arg.split(','))\n"
+                            "    print(*rows[y][x * bpp:x * bpp + 3])\n";
 
 struct Colour {
   int r = 0, g = 0, b = 0;
