@@ -406,20 +406,7 @@ std::string HourlyMufReportText(const Path& path, const HourlyMuf& table) {
   const PathSetup& state = PathAccess::State(path).setUp;
   const HourlyMufTable internal = InternalTable(table);
   return ReportText([&](OutputChannel& channel) {
-    const RunOptions noRun;
-    const ReportContext context = ReportContextOf(state, 0.0f);
-    const ReportContext header{context.transmitter,
-                               context.receiver,
-                               context.date,
-                               context.pathDirection,
-                               context.path,
-                               context.solar,
-                               context.station,
-                               noRun,
-                               context.graylineText,
-                               context.graylinePresent,
-                               0.0f};
-    WriteHourlyMufReport(channel, header, internal);
+    WriteHourlyMufReport(channel, MufReportContextOf(state), internal);
   });
 }
 

@@ -6,7 +6,7 @@
 #include "app/report_devices.h"
 #include "app/screen_sink.h"
 #include "console/input.h"
-#include "geo/hop_plan.h"
+#include "setup/engine_inputs.h"
 #include "text/format.h"
 
 namespace hopwise {
@@ -17,16 +17,6 @@ namespace {
 // past single precision.
 constexpr float kLongestPathKm = kEarthCircumferenceKm;
 constexpr float kHoursPerDay = 24.0f;
-
-MufPathInputs ModelInputs(const MufTablesRecords& records) {
-  MufPathInputs in;
-  in.transmitter = GeoPoint{records.transmitter.latitudeDeg, records.transmitter.longitudeDeg};
-  in.path = records.path;
-  in.fractionalMonth = records.date.fractionalMonth;
-  in.sunspotNumber = records.solar.sunspotNumber;
-  in.frequencyMhz = records.station.frequencyMhz;
-  return in;
-}
 
 // Asks for the hourly table or the per-hop listing; only "1" or "2" exactly, as typed, is taken.
 bool AskHourlyTable(Console& console) {
@@ -54,20 +44,8 @@ void ShowHourlyTable(Console& console, MufTablesRecords& records, const ChannelS
   const std::unique_ptr<ReportSink> sink = open(console, kind, settings);
   OutputChannel channel(*sink);
 
-  // The MUF-table header shows nothing of the run options or of the search's angles.
-  const RunOptions noRun;
-  const ReportContext context{records.transmitter,
-                              records.receiver,
-                              records.date,
-                              records.pathDirection,
-                              records.path,
-                              records.solar,
-                              records.station,
-                              noRun,
-                              records.graylineText,
-                              records.graylinePresent,
-                              0.0f};
-  records.mufTable = ComputeHourlyMufTable(ModelInputs(records));
+  const ReportContext context = MufReportContextOf(records.setUp);
+  records.mufTable = ComputeHourlyMufTable(MufInputsOf(records.setUp));
   WriteHourlyMufReport(channel, context, records.mufTable);
 
   ScreenSink screen(console);
@@ -91,7 +69,7 @@ float AskPositive(Console& console, std::string_view prompt, PromptStyle style, 
 }
 
 void ShowHopListing(Console& console, MufTablesRecords& records) {
-  PathGeometry& path = records.path;
+  PathGeometry& path = records.setUp.path;
   console.Clear();
   console.Write("BEARING IS" + FreeFormat(RoundHalfEven(path.txBearingDeg)) + "DEGREES");
   console.EndLine();
@@ -106,7 +84,7 @@ void ShowHopListing(Console& console, MufTablesRecords& records) {
     // A path of no length has no hops to list.
     path.distanceKm = AskPositive(console, "ENTER PATH DISTANCE IN KM ", kPlainPrompt, kLongestPathKm);
     path.centralAngleDeg = path.distanceKm / kKmPerDegree;
-    path = PlanPathHops(path, records.pathDirection, records.solar.sunspotNumber, records.date.fractionalMonth);
+    PlanHops(records.setUp);
   }
   console.EndLine();
 
@@ -134,7 +112,7 @@ void ShowHopListing(Console& console, MufTablesRecords& records) {
   console.Write(HopMufNoteLine(angleDeg));
   console.EndLine();
 
-  const HopMufListing listing = ComputeHopMufs(ModelInputs(records), hopCount, angleDeg, timeUtc);
+  const HopMufListing listing = ComputeHopMufs(MufInputsOf(records.setUp), hopCount, angleDeg, timeUtc);
   path.hopArcDeg = listing.hopArcDeg;
   path.hopLengthKm = listing.hopLengthKm;
   for (const HopMufRow& row : listing.rows) {

@@ -7,20 +7,14 @@
 #include "report/muf_tables.h"
 #include "report/output_channel.h"
 #include "report/records.h"
+#include "setup/path_setup.h"
 
 namespace hopwise {
 
 // The records the MUF products read, and the two they change.
 struct MufTablesRecords {
-  const Location& transmitter;
-  const Location& receiver;
-  const PredictionDate& date;
-  PathDirection pathDirection;
-  PathGeometry& path;  // the per-hop listing may change the bearing, the distance and the hop plan
-  const SolarActivity& solar;
-  const StationSetup& station;  // only its frequency is passed on
-  const std::string& graylineText;
-  bool graylinePresent;
+  PathSetup& setUp;          // the per-hop listing may change the path's bearing, distance and hop plan; of the
+                             // station only the frequency is read
   HourlyMufTable& mufTable;  // filled by the hourly table
 };
 

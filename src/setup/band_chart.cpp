@@ -13,6 +13,7 @@
 #include "raytrace/shared_layers.h"
 #include "report/muf_tables.h"
 #include "report/report_header.h"
+#include "setup/engine_inputs.h"
 #include "setup/headless_prediction.h"
 #include "text/format.h"
 

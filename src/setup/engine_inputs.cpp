@@ -26,6 +26,16 @@ ZoneRunInputs ZoneInputsOf(const PathSetup& state) {
                        state.date.fractionalMonth};
 }
 
+MufPathInputs MufInputsOf(const PathSetup& state) {
+  MufPathInputs in;
+  in.transmitter = GeoPoint{state.transmitter.latitudeDeg, state.transmitter.longitudeDeg};
+  in.path = state.path;
+  in.fractionalMonth = state.date.fractionalMonth;
+  in.sunspotNumber = state.solar.sunspotNumber;
+  in.frequencyMhz = state.station.frequencyMhz;
+  return in;
+}
+
 ReportContext ReportContextOf(const PathSetup& state, float highestAcceptedElevationDeg) {
   return ReportContext{state.transmitter,
                        state.receiver,
@@ -38,6 +48,21 @@ ReportContext ReportContextOf(const PathSetup& state, float highestAcceptedEleva
                        state.graylineText,
                        state.graylinePresent,
                        highestAcceptedElevationDeg};
+}
+
+ReportContext MufReportContextOf(const PathSetup& state) {
+  static const RunOptions noRun;
+  return ReportContext{state.transmitter,
+                       state.receiver,
+                       state.date,
+                       state.pathDirection,
+                       state.path,
+                       state.solar,
+                       state.station,
+                       noRun,
+                       state.graylineText,
+                       state.graylinePresent,
+                       0.0f};
 }
 
 }  // namespace hopwise

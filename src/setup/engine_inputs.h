@@ -10,7 +10,11 @@ namespace hopwise {
 
 [[nodiscard]] RayPredictionInputs RayInputsOf(const PathSetup& state);
 [[nodiscard]] ZoneRunInputs ZoneInputsOf(const PathSetup& state);
+// What the layer models of the MUF products read of the set-up path.
+[[nodiscard]] MufPathInputs MufInputsOf(const PathSetup& state);
 // What a report header of this state shows; `highestAcceptedElevationDeg` as left by the last ray-tracing step.
 [[nodiscard]] ReportContext ReportContextOf(const PathSetup& state, float highestAcceptedElevationDeg);
+// What the header of the hourly MUF table shows: nothing of the run options or of the search's angles.
+[[nodiscard]] ReportContext MufReportContextOf(const PathSetup& state);
 
 }  // namespace hopwise

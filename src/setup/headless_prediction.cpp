@@ -31,14 +31,4 @@ PredictionOutcome RunPrediction(const PathSetup& state, RunWatchers watchers, Ra
   return outcome;
 }
 
-MufPathInputs MufInputsOf(const PathSetup& state) {
-  MufPathInputs in;
-  in.transmitter = GeoPoint{state.transmitter.latitudeDeg, state.transmitter.longitudeDeg};
-  in.path = state.path;
-  in.fractionalMonth = state.date.fractionalMonth;
-  in.sunspotNumber = state.solar.sunspotNumber;
-  in.frequencyMhz = state.station.frequencyMhz;
-  return in;
-}
-
 }  // namespace hopwise

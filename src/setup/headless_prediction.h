@@ -1,6 +1,6 @@
 #pragma once
 // The prediction run of a set-up path, for the dialogue (watched by its diagram and narration) and, without a
-// screen, for the library and the band chart; and what the MUF products read of the path.
+// screen, for the library and the band chart.
 #include "raytrace/layer_models.h"
 #include "raytrace/ray_prediction.h"
 #include "report/muf_tables.h"
@@ -32,8 +32,5 @@ struct RunWatchers {
 [[nodiscard]] PredictionOutcome RunPrediction(const PathSetup& setUp);
 // The same with the given layer models (ray tracing only).
 [[nodiscard]] PredictionOutcome RunPrediction(const PathSetup& setUp, LayerModels& layers);
-
-// What the layer models of the MUF products read of the set-up path.
-[[nodiscard]] MufPathInputs MufInputsOf(const PathSetup& setUp);
 
 }  // namespace hopwise

@@ -64,6 +64,7 @@ class MufTablesTest : public ::testing::Test {
     dir_ = std::filesystem::temp_directory_path() / ("hwm" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir_);
     settings_.printerPath = dir_ / "printer.prn";
+    grayline_ = "*** POSSIBLE GRAYLINE OPENING FROM 0540 TO 0620 UTC";
     transmitter_ = Location{"Victoria", 48.4f, 123.3f, {}};
     receiver_ = Location{"London", 51.5f, 0.6f, {}};
     date_.day = 21;
@@ -83,8 +84,7 @@ class MufTablesTest : public ::testing::Test {
   static GeoPoint Point(const Location& end) { return GeoPoint{end.latitudeDeg, end.longitudeDeg}; }
 
   MufTablesRecords Records() {
-    return MufTablesRecords{transmitter_, receiver_, date_,     direction_,       path_,
-                            solar_,       station_,  grayline_, graylinePresent_, mufTable_};
+    return MufTablesRecords{setUp_, mufTable_};
   }
 
   MufPathInputs Inputs() const {
@@ -98,15 +98,16 @@ class MufTablesTest : public ::testing::Test {
 
   std::filesystem::path dir_;
   ChannelSettings settings_;
-  Location transmitter_;
-  Location receiver_;
-  PredictionDate date_;
-  PathDirection direction_ = PathDirection::kShort;
-  PathGeometry path_;
-  SolarActivity solar_;
-  StationSetup station_;
-  std::string grayline_ = "*** POSSIBLE GRAYLINE OPENING FROM 0540 TO 0620 UTC";
-  bool graylinePresent_ = false;
+  PathSetup setUp_;  // a short path; the members below name its parts
+  Location& transmitter_ = setUp_.transmitter;
+  Location& receiver_ = setUp_.receiver;
+  PredictionDate& date_ = setUp_.date;
+  PathDirection& direction_ = setUp_.pathDirection;
+  PathGeometry& path_ = setUp_.path;
+  SolarActivity& solar_ = setUp_.solar;
+  StationSetup& station_ = setUp_.station;
+  std::string& grayline_ = setUp_.graylineText;
+  bool& graylinePresent_ = setUp_.graylinePresent;
   HourlyMufTable mufTable_;
 };
 
