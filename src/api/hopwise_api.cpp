@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "api/path_state.h"
+#include "geo/calendar.h"
 #include "geo/sun_times.h"
 #include "iono/signal_budget.h"
 #include "raytrace/ray_prediction.h"
@@ -22,6 +23,7 @@
 namespace hopwise::api {
 
 static_assert(kZoneMethodShortestKm == hopwise::kZoneMethodShortestKm);
+static_assert(kEarliestYear == hopwise::kEarliestYear && kLatestYear == hopwise::kLatestYear);
 // The library takes the places the dialogue and the location file take.
 static_assert(kMostLatitudeDeg == hopwise::kLargestLatitudeDeg && kMostLongitudeDeg == hopwise::kLargestLongitudeDeg);
 
@@ -45,8 +47,6 @@ void Require(bool condition, const std::string& message) {
   if (!condition) throw InvalidInput(message);
 }
 
-bool LeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
 void CheckPlace(const Place& place, const char* end) {
   Require(std::isfinite(place.latitudeDeg) && std::fabs(place.latitudeDeg) <= kMostLatitudeDeg,
           std::string("the ") + end + "'s latitude must be within 90 degrees north or south");
@@ -55,11 +55,8 @@ void CheckPlace(const Place& place, const char* end) {
 }
 
 void CheckDate(const Date& date) {
-  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool valid = date.year >= kEarliestYear && date.year <= kLatestYear && date.month >= 1 && date.month <= 12 &&
-                     date.day >= 1 &&
-                     date.day <= kDays[date.month - 1] + (date.month == 2 && LeapYear(date.year) ? 1 : 0);
-  Require(valid, "the date must be a day of the calendar from 1950 to 9999");
+  Require(IsCalendarDate(CalendarDate{date.day, date.month, date.year}),
+          "the date must be a day of the calendar from 1950 to 9999");
 }
 
 void CheckSolar(const SolarActivity& solar) {
@@ -234,7 +231,7 @@ Path SetUpPath(const PathRequest& request) {
   s.date.day = static_cast<int16_t>(request.date.day);
   s.date.month = static_cast<int16_t>(request.date.month);
   s.date.year = static_cast<int16_t>(std::min(request.date.year, 32767));
-  s.date.fractionalMonth = static_cast<float>(s.date.month) + static_cast<float>(s.date.day) / 31.0f;
+  s.date.fractionalMonth = FractionalMonth(s.date.month, s.date.day);
   s.pathDirection =
       request.direction == PathDirection::kLong ? hopwise::PathDirection::kLong : hopwise::PathDirection::kShort;
   TracePath(s);

@@ -129,7 +129,7 @@ void TakeDate(Console& console, ProgramState& state, const AppEnvironment& envir
   }
   date.day = AskDatePart(console, "DAY (1-31)", 1, 31, environment.today.day);
   date.month = AskDatePart(console, "MONTH (1-12)", 1, 12, environment.today.month);
-  date.fractionalMonth = static_cast<float>(date.month) + static_cast<float>(date.day) / 31.0f;
+  date.fractionalMonth = FractionalMonth(date.month, date.day);
   date.year = AskDatePart(console, "YEAR", kEarliestYear, 32767, environment.today.year);
   SunTimesAndGrayline(console, state);
 }

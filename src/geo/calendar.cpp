@@ -28,6 +28,8 @@ bool IsCalendarDate(const CalendarDate& date) {
          date.day >= 1 && date.day <= DaysInMonth(date.month, date.year);
 }
 
+float FractionalMonth(int month, int day) { return static_cast<float>(month) + static_cast<float>(day) / 31.0f; }
+
 std::optional<CalendarDate> ParseCalendarDate(std::string_view text) {
   const std::size_t first = text.find('-');
   if (first == std::string_view::npos) return std::nullopt;

@@ -18,6 +18,9 @@ inline constexpr int kLatestYear = 9999;
 // The date exists (30 February does not; 29 February only in a leap year) and its year is 1950..9999.
 [[nodiscard]] bool IsCalendarDate(const CalendarDate& date);
 
+// The month and the part of it the day has gone by, as the F2 model reads the date: month + day / 31.
+[[nodiscard]] float FractionalMonth(int month, int day);
+
 // Reads YYYY-MM-DD (month and day may have one digit); nullopt for any other text or for a date that is not one.
 [[nodiscard]] std::optional<CalendarDate> ParseCalendarDate(std::string_view text);
 

@@ -6,6 +6,7 @@
 #include "charts/chart_levels.h"
 #include "charts/svg_chart.h"
 #include "charts/svg_elements.h"
+#include "geo/calendar.h"
 #include "geo/sun_times.h"
 #include "map/coverage.h"
 
@@ -210,7 +211,7 @@ std::string CoverageMapSvg(const CoverageMap& map, std::size_t hourIndex, MapQua
   out += "</g>\n";
 
   // Night and the grayline band at the hour, by the program's sun model.
-  const SunAtHour sun = SunAt(static_cast<float>(request.date.month) + static_cast<float>(request.date.day) / 31.0f,
+  const SunAtHour sun = SunAt(FractionalMonth(request.date.month, request.date.day),
                               static_cast<double>(hour.hourUtc));
   out += "<g id=\"night\" opacity=\"" + std::string(kNightOpacity) + "\" shape-rendering=\"crispEdges\">\n";
   out += RasterRuns(
