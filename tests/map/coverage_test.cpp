@@ -22,8 +22,9 @@ CoverageRequest London(float frequencyMhz, std::vector<int> hours, double step) 
   return request;
 }
 
-void ExpectSameCell(const CoverageCell& a, const CoverageCell& b, const std::string& where) {
-  EXPECT_EQ(a.reach, b.reach) << where;
+// The best mode's figures of a cell against those of another cell or of a prediction row.
+template <typename Other>
+void ExpectSameMode(const CoverageCell& a, const Other& b, const std::string& where) {
   EXPECT_EQ(a.mode, b.mode) << where;
   EXPECT_EQ(a.elevationDeg, b.elevationDeg) << where;
   EXPECT_EQ(a.days, b.days) << where;
@@ -31,6 +32,11 @@ void ExpectSameCell(const CoverageCell& a, const CoverageCell& b, const std::str
   EXPECT_EQ(a.signalDb, b.signalDb) << where;
   EXPECT_EQ(a.qualityIndex, b.qualityIndex) << where;
   EXPECT_EQ(a.qualityStars, b.qualityStars) << where;
+}
+
+void ExpectSameCell(const CoverageCell& a, const CoverageCell& b, const std::string& where) {
+  EXPECT_EQ(a.reach, b.reach) << where;
+  ExpectSameMode(a, b, where);
 }
 
 TEST(CoverageTest, EveryCellIsTheOneHourPredictionOfItsReceiver) {
@@ -57,13 +63,7 @@ TEST(CoverageTest, EveryCellIsTheOneHourPredictionOfItsReceiver) {
       EXPECT_EQ(cell.reach == CellReach::kOpen, row.showsValues) << where;
       if (!row.showsValues) continue;
       ++open;
-      EXPECT_EQ(cell.mode, row.mode) << where;
-      EXPECT_EQ(cell.elevationDeg, row.elevationDeg) << where;
-      EXPECT_EQ(cell.days, row.days) << where;
-      EXPECT_EQ(cell.daysPercent, row.daysPercent) << where;
-      EXPECT_EQ(cell.signalDb, row.signalDb) << where;
-      EXPECT_EQ(cell.qualityIndex, row.qualityIndex) << where;
-      EXPECT_EQ(cell.qualityStars, row.qualityStars) << where;
+      ExpectSameMode(cell, row, where);
     }
   }
   EXPECT_GT(open, 20);
