@@ -79,6 +79,17 @@ def hundredths(value):
     return int(round(value * 100.0))
 
 
+def write_wrapped(out, items):
+    """Writes the items one after the other in lines of at most 118 characters, and ends the last line."""
+    line = ""
+    for item in items:
+        if len(line) + len(item) > 118:
+            out.write(line + "\n")
+            line = ""
+        line += item
+    out.write(line + "\n")
+
+
 def main():
     topology = json.load(open(sys.argv[1], encoding="utf-8"))
     arcs = decode_arcs(topology)
@@ -105,14 +116,7 @@ def main():
     total = sum(len(r) for r in rings)
     out.write("namespace {\n\nconstexpr LandPoint kPoints[] = {\n")
     for ring in rings:
-        line = ""
-        for lon, lat in ring:
-            item = "{%d,%d}," % (lon, lat)
-            if len(line) + len(item) > 118:
-                out.write(line + "\n")
-                line = ""
-            line += item
-        out.write(line + "\n")
+        write_wrapped(out, ["{%d,%d}," % (lon, lat) for lon, lat in ring])
     out.write("};\n\n")
     out.write("constexpr std::uint16_t kRingEnds[] = {\n")
     ends = []
@@ -120,14 +124,8 @@ def main():
     for ring in rings:
         count += len(ring)
         ends.append(str(count))
-    line = ""
-    for item in ends:
-        item += ","
-        if len(line) + len(item) > 118:
-            out.write(line + "\n")
-            line = ""
-        line += item
-    out.write(line + "\n};\n\n}  // namespace\n\n")
+    write_wrapped(out, [end + "," for end in ends])
+    out.write("};\n\n}  // namespace\n\n")
     out.write("std::span<const LandPoint> LandOutlinePoints() { return kPoints; }\n")
     out.write("std::span<const std::uint16_t> LandRingEnds() { return kRingEnds; }\n\n}  // namespace hopwise\n")
     sys.stderr.write("%d rings, %d points\n" % (len(rings), total))
