@@ -370,20 +370,15 @@ function worldGrid() {
   sea.setAttribute('x', '0'); sea.setAttribute('y', '0'); sea.setAttribute('width', '360'); sea.setAttribute('height', '180');
   sea.setAttribute('fill', '#eef3f8');
   svg.append(sea);
-  for (let lon = 0; lon <= 360; lon += 30) {
+  const graticule = (x1, y1, x2, y2) => {
     const line = document.createElementNS(SVG_NS, 'line');
     line.setAttribute('class', 'graticule');
-    line.setAttribute('x1', String(lon)); line.setAttribute('x2', String(lon));
-    line.setAttribute('y1', '0'); line.setAttribute('y2', '180');
+    line.setAttribute('x1', String(x1)); line.setAttribute('y1', String(y1));
+    line.setAttribute('x2', String(x2)); line.setAttribute('y2', String(y2));
     svg.append(line);
-  }
-  for (let lat = 0; lat <= 180; lat += 30) {
-    const line = document.createElementNS(SVG_NS, 'line');
-    line.setAttribute('class', 'graticule');
-    line.setAttribute('y1', String(lat)); line.setAttribute('y2', String(lat));
-    line.setAttribute('x1', '0'); line.setAttribute('x2', '360');
-    svg.append(line);
-  }
+  };
+  for (let lon = 0; lon <= 360; lon += 30) graticule(lon, 0, lon, 180);
+  for (let lat = 0; lat <= 180; lat += 30) graticule(0, lat, 360, lat);
   return svg;
 }
 
