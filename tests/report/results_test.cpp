@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -10,10 +9,13 @@
 #include "app/report_devices.h"
 #include "console/scripted_backend.h"
 #include "report/results.h"
+#include "support/run_process.h"
 #include "support/test_folder.h"
 
 namespace hopwise {
 namespace {
+
+using testing::ReadFile;
 
 // The fixed part of a row between the time and the mode: receiver and transmitter skew columns left blank.
 const std::string kNoSkew = "   " + std::string(5, ' ') + "      " + std::string(5, ' ') + "    ";
@@ -174,11 +176,6 @@ class ShowResultsTest : public ::testing::Test {
   ReportContext Context() const {
     return ReportContext{transmitter_, receiver_, date_,     direction_, path_, solar_,
                          station_,     run_,      grayline_, false,      30.0f};
-  }
-
-  static std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
 
   std::filesystem::path dir_;
