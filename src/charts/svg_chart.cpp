@@ -48,9 +48,18 @@ constexpr std::array<const char*, kDaysLevels> kLevelFills{"#f2f2f2", "#fff176",
 // Levels from which the stars are written in white for contrast.
 constexpr int kFirstDarkLevel = 5;
 
-using svg::Line;
 using svg::Num;
-using svg::Rect;
+std::string Num(float value) { return svg::Num(static_cast<double>(value)); }
+
+// The chart lays itself out in float; the element writers take double, which holds every float exactly.
+std::string Rect(float x, float y, float width, float height, std::string_view fill, std::string_view extra = "") {
+  return svg::Rect(static_cast<double>(x), static_cast<double>(y), static_cast<double>(width),
+                   static_cast<double>(height), fill, extra);
+}
+std::string Line(float x1, float y1, float x2, float y2, std::string_view stroke, std::string_view extra = "") {
+  return svg::Line(static_cast<double>(x1), static_cast<double>(y1), static_cast<double>(x2),
+                   static_cast<double>(y2), stroke, extra);
+}
 
 std::string Num(int value) { return std::to_string(value); }
 
@@ -84,7 +93,7 @@ std::string Text(float x, float y, std::string_view text, int size, std::string_
   std::string attributes = " font-size=\"" + Num(size) + "\"";
   if (anchor != "start") attributes += " text-anchor=\"" + std::string(anchor) + "\"";
   if (!extra.empty()) attributes += " " + std::string(extra);
-  return svg::TextElement(x, y, attributes, text);
+  return svg::TextElement(static_cast<double>(x), static_cast<double>(y), attributes, text);
 }
 
 std::string Title(const ChartCaption& caption, std::string_view heading, std::string_view subtitle) {

@@ -197,7 +197,7 @@ std::string CoverageMapSvg(const CoverageMap& map, std::size_t hourIndex, MapQua
   // The cells: open ones shaded by the quantity, those in the skip zone marked.
   constexpr int kSkipClass = charts::kDaysLevels;  // one class past the shades
   const auto cellClass = [&](GeoPoint place) {
-    const CoverageCell& cell = hour.cells[map.grid.CellAt(place.latitudeDeg, -static_cast<double>(place.longitudeDeg))];
+    const CoverageCell& cell = hour.cells[map.grid.CellAt(static_cast<double>(place.latitudeDeg), -static_cast<double>(place.longitudeDeg))];
     if (cell.reach == CellReach::kInsideFirstHop) return kSkipClass;
     return ShadeScaleIndex(quantity, ShadeLevel(quantity, cell));
   };

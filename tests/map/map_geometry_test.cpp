@@ -21,7 +21,7 @@ TEST(MapGridTest, StepsThatDivide180AndAreAtLeastAQuarterDegree) {
   };
   const Case cases[] = {{2.0, 90}, {1.0, 180}, {0.25, 720}, {0.3, 600}, {0.30000001192092896, 600},
                         {5.0, 36}, {180.0, 1}, {7.0, 0},    {0.2, 0},   {0.24, 0},
-                        {0.0, 0},  {-2.0, 0},  {360.0, 0},  {NAN, 0},   {INFINITY, 0}};
+                        {0.0, 0},  {-2.0, 0},  {360.0, 0},  {static_cast<double>(NAN), 0}, {static_cast<double>(INFINITY), 0}};
   for (const Case& c : cases) {
     const auto grid = MapGridOfStep(c.step);
     if (c.rows == 0) {
@@ -45,7 +45,7 @@ TEST(MapGridTest, CellCentresCoverBothPolesAndFindTheirOwnCell) {
   EXPECT_FLOAT_EQ(last.longitudeDeg, -179.0f);  // 179 E
   for (std::size_t i = 0; i < grid.CellCount(); i += 7) {
     const GeoPoint c = grid.CellCentre(i);
-    EXPECT_EQ(grid.CellAt(c.latitudeDeg, -static_cast<double>(c.longitudeDeg)), i);
+    EXPECT_EQ(grid.CellAt(static_cast<double>(c.latitudeDeg), -static_cast<double>(c.longitudeDeg)), i);
   }
   // The poles and the 180th meridian fall in the edge cells.
   EXPECT_EQ(grid.CellAt(90.0, 0.0) / 180, 0u);
