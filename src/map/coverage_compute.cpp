@@ -8,7 +8,6 @@
 #include <optional>
 #include <stdexcept>
 #include <string_view>
-#include <system_error>
 #include <thread>
 
 #include "map/coverage.h"
@@ -154,19 +153,9 @@ CoverageMap ComputeCoverageMap(const CoverageRequest& request, int threadCount) 
       next = count;
     }
   };
-  const auto threads = static_cast<std::size_t>(
-      ThreadsForWork(count, static_cast<double>(runs.size()) * kReceiverHourCostUs,
-                     std::min(threadCount, kMostMapThreads), std::thread::hardware_concurrency()));
-  std::vector<std::thread> pool;
-  for (std::size_t t = 1; t < threads; ++t) {
-    try {
-      pool.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;  // no more threads to be had: the ones running (and this one) share the cells
-    }
-  }
-  work();
-  for (std::thread& thread : pool) thread.join();
+  RunOnThreads(ThreadsForWork(count, static_cast<double>(runs.size()) * kReceiverHourCostUs,
+                              std::min(threadCount, kMostMapThreads), std::thread::hardware_concurrency()),
+               work);
   if (failure) std::rethrow_exception(failure);
   // A long path leaves the other way round the world: no receiver is nearer than its first hop.
   if (request.direction == api::PathDirection::kShort) {

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <exception>
 #include <mutex>
-#include <system_error>
 #include <thread>
 
 #include "geo/sun_times.h"
@@ -74,22 +73,6 @@ ChartCaption ChartCaptionOf(const PathSetup& setUp) {
   return caption;
 }
 
-int DaysLevel(const BandCell& cell) {
-  if (!cell.usable) return 0;
-  int level = 0;
-  for (const int lowest : kDaysLevelLowestPercent) {
-    if (cell.daysPercent >= lowest) ++level;
-  }
-  return std::max(level, 1);
-}
-
-std::string DaysLevelRange(int level) {
-  const auto index = static_cast<std::size_t>(std::clamp(level, 1, kDaysLevels - 1) - 1);
-  const int lowest = kDaysLevelLowestPercent[index];
-  const int highest = index + 1 < kDaysLevelLowestPercent.size() ? kDaysLevelLowestPercent[index + 1] - 1 : 100;
-  return std::to_string(lowest) + "-" + std::to_string(highest);
-}
-
 BandChartRequest DefaultBandChartRequest() {
   BandChartRequest request;
   for (std::size_t band = 0; band < kBandCount; ++band) {
@@ -151,18 +134,7 @@ BandChart ComputeBandChart(const PathSetup& setUp, const BandChartRequest& reque
   };
   const int threads = ThreadsForWork(columns, static_cast<double>(kBandCount) * kCellCostUs,
                                      std::min(threadCount, kMostChartThreads), std::thread::hardware_concurrency());
-  const auto helpers = static_cast<std::size_t>(threads - 1);
-  std::vector<std::thread> pool;
-  pool.reserve(helpers);
-  for (std::size_t t = 0; t < helpers; ++t) {
-    try {
-      pool.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;  // no more threads to be had: the ones running (and this one) share the cells
-    }
-  }
-  work();
-  for (std::thread& thread : pool) thread.join();
+  RunOnThreads(threads, work);
   if (failure) std::rethrow_exception(failure);
   return chart;
 }

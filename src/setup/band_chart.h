@@ -63,14 +63,6 @@ struct BandChart {
   }
 };
 
-// Shading levels of % days shared by the terminal and the SVG chart: 0 no usable mode, then 1 for 0-9 %, 2 for
-// 10-29, 3 for 30-49, 4 for 50-69, 5 for 70-89 and 6 for 90-100 %.
-inline constexpr int kDaysLevels = 7;
-inline constexpr std::array<int, kDaysLevels - 1> kDaysLevelLowestPercent{0, 10, 30, 50, 70, 90};
-[[nodiscard]] int DaysLevel(const BandCell& cell);
-// "0-9", "10-29", ... "90-100" for levels 1..6.
-[[nodiscard]] std::string DaysLevelRange(int level);
-
 // The two caption lines of a chart: the path ("VICTORIA TO LONDON, SHORT PATH, 7622 KM") and the date with the
 // solar activity ("21 JUN 1990, SUNSPOT NUMBER 105, SOLAR FLUX 150"), names as given.
 struct ChartCaption {

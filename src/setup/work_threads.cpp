@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace hopwise {
 
@@ -14,6 +17,19 @@ int ThreadsForWork(std::size_t chunks, double chunkUs, int requested, unsigned h
   const double worth = std::min(std::ceil(workUs / kWorkPerThreadUs), static_cast<double>(most));
   const std::size_t machine = std::max<std::size_t>(hardwareThreads, 1);
   return static_cast<int>(std::min({static_cast<std::size_t>(worth), pieces, machine, most}));
+}
+
+void RunOnThreads(int threads, const std::function<void()>& work) {
+  std::vector<std::thread> pool;
+  for (int t = 1; t < threads; ++t) {
+    try {
+      pool.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // no more threads to be had: the ones running (and this one) share the work
+    }
+  }
+  work();
+  for (std::thread& thread : pool) thread.join();
 }
 
 }  // namespace hopwise

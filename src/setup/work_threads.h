@@ -4,6 +4,7 @@
 // runs on the caller's thread alone, a larger one on about one thread per few milliseconds of work; never on more
 // threads than there are pieces or the machine has; unless the caller asks for a count.
 #include <cstddef>
+#include <functional>
 
 namespace hopwise {
 
@@ -21,5 +22,10 @@ inline constexpr double kWorkPerThreadUs = 2000.0;
 // work: 1 below kLeastThreadedWorkUs, else one per kWorkPerThreadUs, at most the chunks and `hardwareThreads`.
 // Always at least 1.
 [[nodiscard]] int ThreadsForWork(std::size_t chunks, double chunkUs, int requested, unsigned hardwareThreads);
+
+// Runs `work` on the caller's thread and on `threads` - 1 more, and returns when all of them have returned. Where
+// the system has no more threads to give, the ones running share the work. `work` takes its pieces itself (from
+// a shared counter) and must not throw.
+void RunOnThreads(int threads, const std::function<void()>& work);
 
 }  // namespace hopwise
