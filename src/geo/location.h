@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "geo/coordinates.h"
 #include "geo/sun_times.h"
 
 namespace hopwise {
@@ -14,6 +15,11 @@ struct Location {
   float longitudeDeg = 0.0f;  // west positive
   SunTimes sun;
 };
+
+// Where the location is, without its name and sun times.
+[[nodiscard]] inline GeoPoint PointOf(const Location& location) {
+  return GeoPoint{location.latitudeDeg, location.longitudeDeg};
+}
 
 // The prediction date as the operator gave it; monthName is empty until a date has been taken.
 struct PredictionDate {

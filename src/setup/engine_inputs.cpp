@@ -10,25 +10,19 @@ RayPredictionInputs RayInputsOf(const PathSetup& state) {
   in.solar = state.solar;
   in.month = state.date.month;
   in.fractionalMonth = state.date.fractionalMonth;
-  in.transmitter = GeoPoint{state.transmitter.latitudeDeg, state.transmitter.longitudeDeg};
+  in.transmitter = PointOf(state.transmitter);
   in.groundMap = state.groundMap;
   return in;
 }
 
 ZoneRunInputs ZoneInputsOf(const PathSetup& state) {
-  return ZoneRunInputs{state.path,
-                       GeoPoint{state.transmitter.latitudeDeg, state.transmitter.longitudeDeg},
-                       GeoPoint{state.receiver.latitudeDeg, state.receiver.longitudeDeg},
-                       state.station,
-                       state.run,
-                       state.solar,
-                       state.date.month,
-                       state.date.fractionalMonth};
+  return ZoneRunInputs{state.path,  PointOf(state.transmitter), PointOf(state.receiver),   state.station, state.run,
+                       state.solar, state.date.month,           state.date.fractionalMonth};
 }
 
 MufPathInputs MufInputsOf(const PathSetup& state) {
   MufPathInputs in;
-  in.transmitter = GeoPoint{state.transmitter.latitudeDeg, state.transmitter.longitudeDeg};
+  in.transmitter = PointOf(state.transmitter);
   in.path = state.path;
   in.fractionalMonth = state.date.fractionalMonth;
   in.sunspotNumber = state.solar.sunspotNumber;
@@ -36,7 +30,10 @@ MufPathInputs MufInputsOf(const PathSetup& state) {
   return in;
 }
 
-ReportContext ReportContextOf(const PathSetup& state, float highestAcceptedElevationDeg) {
+namespace {
+
+// The header of a report of `state` with the given run options (those of a prediction, or none for a MUF table).
+ReportContext ContextOf(const PathSetup& state, const RunOptions& run, float highestAcceptedElevationDeg) {
   return ReportContext{state.transmitter,
                        state.receiver,
                        state.date,
@@ -44,25 +41,21 @@ ReportContext ReportContextOf(const PathSetup& state, float highestAcceptedEleva
                        state.path,
                        state.solar,
                        state.station,
-                       state.run,
+                       run,
                        state.graylineText,
                        state.graylinePresent,
                        highestAcceptedElevationDeg};
 }
 
+}  // namespace
+
+ReportContext ReportContextOf(const PathSetup& state, float highestAcceptedElevationDeg) {
+  return ContextOf(state, state.run, highestAcceptedElevationDeg);
+}
+
 ReportContext MufReportContextOf(const PathSetup& state) {
   static const RunOptions noRun;
-  return ReportContext{state.transmitter,
-                       state.receiver,
-                       state.date,
-                       state.pathDirection,
-                       state.path,
-                       state.solar,
-                       state.station,
-                       noRun,
-                       state.graylineText,
-                       state.graylinePresent,
-                       0.0f};
+  return ContextOf(state, noRun, 0.0f);
 }
 
 }  // namespace hopwise

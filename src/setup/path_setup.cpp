@@ -5,12 +5,6 @@
 #include "geo/hop_plan.h"
 
 namespace hopwise {
-namespace {
-
-GeoPoint PointOf(const Location& location) { return GeoPoint{location.latitudeDeg, location.longitudeDeg}; }
-
-}  // namespace
-
 bool SamePlace(const Location& a, const Location& b) {
   if (a.latitudeDeg != b.latitudeDeg) return false;
   if (std::fabs(a.latitudeDeg) == 90.0f) return true;
