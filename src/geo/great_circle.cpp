@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "geo/float_math.h"
 
@@ -18,19 +19,33 @@ constexpr float kFullTurnDeg = 360.0f;
   return bearingDeg < kHalfTurnDeg ? bearingDeg + kHalfTurnDeg : bearingDeg - kHalfTurnDeg;
 }
 
+// The gap between neighbouring floats at `value`: a typed decimal is stored within half of it.
+[[nodiscard]] double FloatSpacing(float value) {
+  int exponent = 0;
+  static_cast<void>(std::frexp(value, &exponent));
+  return std::ldexp(1.0, exponent - std::numeric_limits<float>::digits);
+}
+
 // Same place or opposite places, judged from the coordinates: single precision can leave the
-// cosine of such a pair a little inside +-1, where the bearing formula gives noise.
+// cosine of such a pair a little inside +-1, where the bearing formula gives noise. Longitudes
+// count as a whole or half turn apart when the typed values were: 163.8 and -16.2 are stored
+// 0.0000038 degrees further apart than 180, within the rounding of the two stored numbers.
+// Latitudes need no such allowance, as a typed value and its negative are stored exactly so.
 [[nodiscard]] bool CoincidentOrAntipodal(GeoPoint a, GeoPoint b) {
   const bool aAtPole = std::fabs(a.latitudeDeg) == kPoleLatitudeDeg;
   const bool bAtPole = std::fabs(b.latitudeDeg) == kPoleLatitudeDeg;
   if (aAtPole || bAtPole) {
     return aAtPole && bAtPole;
   }
+  // In double, so that the difference of typed longitudes and its remainder add no rounding of their own.
   const double lonApartDeg =
       std::fmod(std::fabs(static_cast<double>(a.longitudeDeg) - static_cast<double>(b.longitudeDeg)),
                 static_cast<double>(kFullTurnDeg));
-  return (a.latitudeDeg == b.latitudeDeg && lonApartDeg == 0.0) ||
-         (a.latitudeDeg == -b.latitudeDeg && lonApartDeg == static_cast<double>(kHalfTurnDeg));
+  const double roundingDeg = 0.5 * (FloatSpacing(a.longitudeDeg) + FloatSpacing(b.longitudeDeg));
+  const bool sameMeridian =
+      lonApartDeg <= roundingDeg || static_cast<double>(kFullTurnDeg) - lonApartDeg <= roundingDeg;
+  const bool oppositeMeridians = std::fabs(lonApartDeg - static_cast<double>(kHalfTurnDeg)) <= roundingDeg;
+  return (a.latitudeDeg == b.latitudeDeg && sameMeridian) || (a.latitudeDeg == -b.latitudeDeg && oppositeMeridians);
 }
 
 }  // namespace
@@ -52,9 +67,11 @@ GreatCircleResult GreatCirclePath(GeoPoint from, GeoPoint to, PathDirection dire
 
   // The bearing formula divides by cos(lat1) * sin(A): it has no answer for coincident or
   // antipodal points nor from a pole. Those get fixed bearings and skip the west/east turns,
-  // which would only depend on a meaningless longitude.
+  // which would only depend on a meaningless longitude. So does a cosine of +1, where sin(A)
+  // is 0. A cosine that merely rounds to -1 is not enough: ends a kilometre off antipodal
+  // still have a bearing, and the formula gives it (sin(A) is then tiny but not 0).
   float bearingDeg = 0.0f;
-  if (c >= 1.0f || c <= -1.0f || CoincidentOrAntipodal(from, to)) {
+  if (c >= 1.0f || CoincidentOrAntipodal(from, to)) {
     bearingDeg = 0.0f;
   } else if (from.latitudeDeg == kPoleLatitudeDeg) {
     bearingDeg = kHalfTurnDeg;
