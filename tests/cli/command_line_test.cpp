@@ -121,6 +121,21 @@ TEST_F(CommandLineTest, PredictTextEqualsTheReportFileOfTheDialogue) {
   EXPECT_EQ(python.out, "7 CN88ij IO91wm S9+10\n");
 }
 
+// Ends 116 m off antipodal were given bearings 0 / 0, and the zone method read the layers along a path over the
+// pole, 90 degrees of longitude from the true one: at 0 UTC it found no mode.
+TEST_F(CommandLineTest, NearAntipodalEndsGetTheirBearingsAndPath) {
+  const ProcessResult result =
+      Command({"predict", "--tx", "89.4,163.8", "--rx", "-89.4,-16.1", "--date", "2012-03-07", "--ssn", "60", "--freq",
+               "14.2", "--method", "zone-skew", "--step", "2"});
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_NE(result.out.find("DISTANCE: 19998 KM      BEARING (TX/RX): 90 / 270    XMTR PWR: 1 KW\n"),
+            std::string::npos)
+      << result.out;
+  EXPECT_NE(result.out.find("\n 0           0          0    7F          2/ 2/ 2    38      25      *\n"),
+            std::string::npos)
+      << result.out;
+}
+
 TEST_F(CommandLineTest, SunTextEqualsTheDialoguesReportAndTheStoredTransmitterIsUsed) {
   WriteFile(work_ / "HOPWISE.QTH", "\"Victoria\" 48.4  123.3 \r\n");
   const ProcessResult command = Command({"sun", "--rx", "51.5,0.1,London", "--date", "1990-06-21"});

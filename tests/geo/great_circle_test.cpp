@@ -103,6 +103,37 @@ TEST(GreatCirclePath, UndefinedBearingsGetFixedFiniteValues) {
   EXPECT_NEAR(std::remainder(toPole.bearingDeg, 360.0f), 0.0f, 0.03f);
 }
 
+// Mirrored latitudes with the far end 0.1 degrees of longitude off the transmitter's antipode (116 m, 660 m and
+// 5.6 km away). For the first two single precision rounds the cosine of the central angle to -1, yet the bearings
+// are those of the geometry, and the path crosses the equator a quarter turn east of the transmitter. Found
+// 2026-12: such ends were given bearings 0 / 0 and a path over the pole, 90 degrees of longitude away. Ends typed
+// exactly antipodal keep bearing 0 (their longitudes are stored a little more than 180 apart).
+TEST(GreatCirclePath, NearAntipodalEndsKeepTheFormulasBearings) {
+  struct Case {
+    const char* name;
+    GeoPoint tx;
+    GeoPoint rx;
+    float txBearingDeg;  // the true bearings, from the same formula in double precision
+    float rxBearingDeg;
+    GeoPoint midPath;
+  };
+  const Case cases[] = {
+      {"89.4", {89.4f, 163.8f}, {-89.4f, -16.1f}, 90.050f, 270.050f, {0.0f, 73.85f}},
+      {"86.6", {86.6f, 163.8f}, {-86.6f, -16.1f}, 90.050f, 270.050f, {0.0f, 73.85f}},
+      {"60", {60.0f, 163.8f}, {-60.0f, -16.1f}, 90.043f, 270.043f, {0.0f, 73.85f}},
+      {"exactly antipodal", {89.4f, 163.8f}, {-89.4f, -16.2f}, 0.0f, 0.0f, {0.6f, -16.2f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PathGeometry path = PathGeometryBetween(c.tx, c.rx, PathDirection::kShort);
+    EXPECT_NEAR(path.txBearingDeg, c.txBearingDeg, 0.06f);
+    EXPECT_NEAR(path.rxBearingDeg, c.rxBearingDeg, 0.06f);
+    const GeoPoint mid = PointAlongPath(path.centralAngleDeg / 2.0f, path.txBearingDeg, c.tx);
+    EXPECT_NEAR(mid.latitudeDeg, c.midPath.latitudeDeg, 0.06f);
+    EXPECT_NEAR(mid.longitudeDeg, c.midPath.longitudeDeg, 0.06f);
+  }
+}
+
 TEST(PathGeometryBetween, FillsBothBearingsFromTheTwoDirections) {
   const PathGeometry path = PathGeometryBetween(kLondon, kNewYork, PathDirection::kShort);
   EXPECT_EQ(path.txBearingDeg, GreatCirclePath(kLondon, kNewYork, PathDirection::kShort).bearingDeg);
