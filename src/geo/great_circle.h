@@ -37,8 +37,8 @@ struct GreatCircleResult {
 // Central angle (deg), distance (km, 111.1 km per degree) and initial bearing at `from`
 // (deg, 0..360) of the great circle to `to`. The long path has distance 40074 - d, bearing turned by 180, the angle
 // left short. Where the bearing formula has no answer: coincident or antipodal points 0, from the north pole 180, from
-// the south pole 0 (each still turned on the long path). Ends merely close to coincident or antipodal, even where the
-// cosine of the central angle rounds to -1, keep the formula's bearing.
+// the south pole 0 (each still turned on the long path); so do ends whose cosine of the central angle rounds to +1.
+// Ends merely close to antipodal keep the formula's bearing, even where that cosine rounds to -1.
 [[nodiscard]] GreatCircleResult GreatCirclePath(GeoPoint from, GeoPoint to, PathDirection direction);
 
 // The path fields of PathGeometry: GreatCirclePath transmitter to receiver (angle, distance,
