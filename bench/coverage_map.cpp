@@ -15,8 +15,8 @@ extern char** environ;
 
 namespace {
 
-hopwise::CoverageRequest London(double step, std::vector<int> hours) {
-  hopwise::CoverageRequest request;
+hopwise::api::CoverageRequest London(double step, std::vector<int> hours) {
+  hopwise::api::CoverageRequest request;
   request.transmitter = hopwise::api::Place{"LONDON", 51.5f, 0.1f};
   request.date = hopwise::api::Date{2025, 6, 21};
   request.solar = hopwise::api::SolarActivity::FromSunspotNumber(105.0f);
@@ -37,11 +37,11 @@ std::vector<int> WholeDay() {
 // Arguments: grid step in tenths of a degree, hours (1 or 24), threads (0 = all cores).
 void BM_CoverageMap(benchmark::State& state) {
   const double step = static_cast<double>(state.range(0)) / 10.0;
-  const hopwise::CoverageRequest request = London(step, state.range(1) == 24 ? WholeDay() : std::vector<int>{18});
+  const hopwise::api::CoverageRequest request = London(step, state.range(1) == 24 ? WholeDay() : std::vector<int>{18});
   const int threads = state.range(2) == 0 ? AllCores() : static_cast<int>(state.range(2));
   std::size_t receivers = 0;
   for (auto _ : state) {
-    hopwise::CoverageMap map = hopwise::ComputeCoverageMap(request, threads);
+    hopwise::api::CoverageMap map = hopwise::api::ComputeCoverageMap(request, threads);
     receivers = map.receivers.size();
     benchmark::DoNotOptimize(map);
   }

@@ -11,8 +11,9 @@
 // are UTC hours (0..24) or minutes of the UTC day; frequencies in MHz; signals in dB over 0.5 microvolt.
 //
 // Errors: a function given an input it cannot use throws hopwise::api::InvalidInput (derived from
-// hopwise::api::Error, itself a std::runtime_error) whose what() is a sentence a user can read. A zone-method
-// prediction on a path that is too short is not an error: it is a returned outcome.
+// hopwise::api::Error, itself a std::runtime_error): Field() names the input by a stable name, Reason() (and
+// what()) says why in words a user can read. A zone-method prediction on a path that is too short is not an
+// error: it is a returned outcome.
 #include <array>
 #include <cstddef>
 #include <memory>
@@ -20,6 +21,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace hopwise::api {
@@ -33,9 +35,20 @@ class Error : public std::runtime_error {
 };
 
 // An input outside what the models accept (a latitude beyond 90, a date before 1950, a power of 0 kW, ...).
+// The field names are stable, spelt as the one-shot commands' options without their dashes: "tx", "rx" (also
+// for a receiver at the transmitter's place), "date", "ssn", "flux", "freq", "band", "power", "tx-antenna",
+// "tx-height", "tx-gain", "rx-antenna", "rx-height", "rx-gain", "time", "hops", "angle", "from", "to", "step",
+// "max-angle", "hour" and, for a text that is no Maidenhead locator, "locator". A front end turns the field into its
+// own word (an option, a query parameter, a prompt) and shows the reason beside it.
 class InvalidInput : public Error {
  public:
-  using Error::Error;
+  InvalidInput(std::string field, const std::string& reason) : Error(reason), field_(std::move(field)) {}
+
+  [[nodiscard]] const std::string& Field() const noexcept { return field_; }
+  [[nodiscard]] std::string Reason() const { return what(); }
+
+ private:
+  std::string field_;
 };
 
 // ---------------------------------------------------------------------------------------------------------------

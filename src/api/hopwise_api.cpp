@@ -5,13 +5,13 @@
 
 #include "api/path_state.h"
 #include "geo/calendar.h"
+#include "geo/coordinates.h"
 #include "geo/sun_times.h"
 #include "iono/signal_budget.h"
 #include "raytrace/ray_prediction.h"
 #include "report/muf_tables.h"
 #include "report/report_header.h"
 #include "report/results.h"
-#include "geo/coordinates.h"
 #include "report/sun_report.h"
 #include "setup/band_chart.h"
 #include "setup/engine_inputs.h"
@@ -43,26 +43,26 @@ namespace {
 using detail::PathAccess;
 using detail::PathState;
 
-void Require(bool condition, const std::string& message) {
-  if (!condition) throw InvalidInput(message);
+void Require(bool condition, const char* field, const std::string& reason) {
+  if (!condition) throw InvalidInput(field, reason);
 }
 
-void CheckPlace(const Place& place, const char* end) {
-  Require(std::isfinite(place.latitudeDeg) && std::fabs(place.latitudeDeg) <= kMostLatitudeDeg,
+void CheckPlace(const Place& place, const char* field, const char* end) {
+  Require(std::isfinite(place.latitudeDeg) && std::fabs(place.latitudeDeg) <= kMostLatitudeDeg, field,
           std::string("the ") + end + "'s latitude must be within 90 degrees north or south");
-  Require(std::isfinite(place.longitudeDeg) && std::fabs(place.longitudeDeg) <= kMostLongitudeDeg,
+  Require(std::isfinite(place.longitudeDeg) && std::fabs(place.longitudeDeg) <= kMostLongitudeDeg, field,
           std::string("the ") + end + "'s longitude must be within 180 degrees east or west");
 }
 
 void CheckDate(const Date& date) {
-  Require(IsCalendarDate(CalendarDate{date.day, date.month, date.year}),
+  Require(IsCalendarDate(CalendarDate{date.day, date.month, date.year}), "date",
           "the date must be a day of the calendar from 1950 to 9999");
 }
 
 void CheckSolar(const SolarActivity& solar) {
   Require(std::isfinite(solar.sunspotNumber) && std::fabs(solar.sunspotNumber) <= kMostSunspotNumber &&
               std::isfinite(solar.fluxSfu),
-          "the sunspot number must be within -1000..1000 (and the flux give one in that range)");
+          "ssn", "the sunspot number must be within -1000..1000 (and the flux give one in that range)");
 }
 
 Location InternalLocation(const Place& place) {
@@ -99,11 +99,12 @@ hopwise::Polarisation InternalPolarisation(Polarisation polarisation) {
 StationSetup InternalStation(const Station& station) {
   Require(std::isfinite(station.frequencyMhz) && station.frequencyMhz > 0.0f &&
               station.frequencyMhz <= kHighestFrequencyMhz,
-          "the frequency must be above 0 MHz and at most 1000 MHz");
-  Require(std::isfinite(station.powerKw) && station.powerKw > 0.0f, "the power must be above 0 kW");
-  for (const Antenna* antenna : {&station.transmitter, &station.receiver}) {
-    Require(std::isfinite(antenna->heightM) && std::isfinite(antenna->gainDbd),
-            "antenna heights and gains must be numbers");
+          "freq", "the frequency must be above 0 MHz and at most 1000 MHz");
+  Require(std::isfinite(station.powerKw) && station.powerKw > 0.0f, "power", "the power must be above 0 kW");
+  for (const bool transmitter : {true, false}) {
+    const Antenna& antenna = transmitter ? station.transmitter : station.receiver;
+    Require(std::isfinite(antenna.heightM), transmitter ? "tx-height" : "rx-height", "antenna heights must be numbers");
+    Require(std::isfinite(antenna.gainDbd), transmitter ? "tx-gain" : "rx-gain", "antenna gains must be numbers");
   }
   StationSetup setup;
   setup.frequencyMhz = station.frequencyMhz;
@@ -121,12 +122,12 @@ StationSetup InternalStation(const Station& station) {
 RunOptions InternalRun(const PredictionRequest& request) {
   Require(std::isfinite(request.startHourUtc) && request.startHourUtc >= kEarliestStartHourUtc &&
               request.startHourUtc <= kLatestStartHourUtc,
-          "the start must be within -24..23 UTC");
-  Require(std::isfinite(request.endHourUtc) && request.endHourUtc <= kLatestEndHourUtc,
+          "from", "the start must be within -24..23 UTC");
+  Require(std::isfinite(request.endHourUtc) && request.endHourUtc <= kLatestEndHourUtc, "to",
           "the end must be 24 UTC or earlier");
-  Require(std::isfinite(request.stepHours) && std::fabs(request.stepHours) >= kSmallestStepHours,
+  Require(std::isfinite(request.stepHours) && std::fabs(request.stepHours) >= kSmallestStepHours, "step",
           "the step must not be 0 (at least 0.01 h)");
-  Require(std::isfinite(request.maxAngleDeg), "the maximum angle must be a number");
+  Require(std::isfinite(request.maxAngleDeg), "max-angle", "the maximum angle must be a number");
   RunOptions run;
   run.method = request.method == Method::kRay    ? PredictionMethod::kRayTracing
                : request.method == Method::kZone ? PredictionMethod::kZone
@@ -218,8 +219,8 @@ std::string_view PolarisationText(Polarisation polarisation) {
 }
 
 Path SetUpPath(const PathRequest& request) {
-  CheckPlace(request.transmitter, "transmitter");
-  CheckPlace(request.receiver, "receiver");
+  CheckPlace(request.transmitter, "tx", "transmitter");
+  CheckPlace(request.receiver, "rx", "receiver");
   CheckDate(request.date);
   CheckSolar(request.solar);
   auto state = std::make_shared<PathState>();
@@ -227,7 +228,7 @@ Path SetUpPath(const PathRequest& request) {
   s.groundMap = BuiltInGroundMap();
   s.transmitter = InternalLocation(request.transmitter);
   s.receiver = InternalLocation(request.receiver);
-  Require(!SamePlace(s.transmitter, s.receiver), "the transmitter and the receiver are the same place");
+  Require(!SamePlace(s.transmitter, s.receiver), "rx", "the transmitter and the receiver are the same place");
   s.date.day = static_cast<int16_t>(request.date.day);
   s.date.month = static_cast<int16_t>(request.date.month);
   s.date.year = static_cast<int16_t>(std::min(request.date.year, 32767));
@@ -278,11 +279,11 @@ HourlyMuf ComputeHourlyMuf(const Path& path) {
 HopMufs ComputeHopMufs(const Path& path, float timeUtc, std::optional<float> hopCount,
                        std::optional<float> elevationDeg) {
   const PathSetup& state = PathAccess::State(path).setUp;
-  Require(std::isfinite(timeUtc) && timeUtc >= 0.0f && timeUtc <= 24.0f, "the time must be 0..24 UTC");
+  Require(std::isfinite(timeUtc) && timeUtc >= 0.0f && timeUtc <= 24.0f, "time", "the time must be 0..24 UTC");
   const float hops = hopCount.value_or(state.path.minFHops);
-  Require(hops > 0.0f && hops <= kMostListedHops, "the hop count must be above 0 and at most 1000");
+  Require(hops > 0.0f && hops <= kMostListedHops, "hops", "the hop count must be above 0 and at most 1000");
   const float angle = elevationDeg.value_or(state.path.minHopElevationDeg);
-  Require(std::isfinite(angle), "the elevation angle must be a number");
+  Require(std::isfinite(angle), "angle", "the elevation angle must be a number");
   const HopMufListing listing = hopwise::ComputeHopMufs(MufInputsOf(state), hops, angle, timeUtc);
   HopMufs out;
   out.timeUtc = timeUtc;
@@ -361,9 +362,9 @@ BandChart ComputeBandChart(const Path& path, const BandChartRequest& request, in
   for (std::size_t band = 0; band < kBandCount; ++band)
     internal.stations[band] = InternalStation(request.stations[band]);
   for (const int hour : request.hoursUtc) {
-    Require(hour >= 0 && hour <= 23, "the chart's hours are whole UTC hours 0..23");
+    Require(hour >= 0 && hour <= 23, "hour", "the chart's hours are whole UTC hours 0..23");
   }
-  Require(std::isfinite(request.maxAngleDeg), "the maximum angle must be a number");
+  Require(std::isfinite(request.maxAngleDeg), "max-angle", "the maximum angle must be a number");
   internal.hoursUtc = request.hoursUtc;
   internal.maxAngleDeg = request.maxAngleDeg;
   const hopwise::BandChart chart = hopwise::ComputeBandChart(PathAccess::State(path).setUp, internal, threadCount);
@@ -402,9 +403,8 @@ std::string SunReportText(const Path& path) {
 std::string HourlyMufReportText(const Path& path, const HourlyMuf& table) {
   const PathSetup& state = PathAccess::State(path).setUp;
   const HourlyMufTable internal = InternalTable(table);
-  return ReportText([&](OutputChannel& channel) {
-    WriteHourlyMufReport(channel, MufReportContextOf(state), internal);
-  });
+  return ReportText(
+      [&](OutputChannel& channel) { WriteHourlyMufReport(channel, MufReportContextOf(state), internal); });
 }
 
 std::string HopMufsText(const HopMufs& hops) {

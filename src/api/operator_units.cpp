@@ -18,7 +18,7 @@ static_assert(kMostPowerKw == hopwise::kHighestPowerKw);
 Place PlaceOfLocator(std::string_view locator) {
   const auto centre = LocatorCentre(locator);
   if (const auto* problem = std::get_if<LocatorProblem>(&centre)) {
-    throw InvalidInput("'" + std::string(locator) + "' is not a locator: " + problem->reason);
+    throw InvalidInput("locator", "'" + std::string(locator) + "' is not a locator: " + problem->reason);
   }
   const GeoPoint point = std::get<GeoPoint>(centre);
   return Place{"", point.latitudeDeg, point.longitudeDeg};

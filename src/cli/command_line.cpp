@@ -434,7 +434,7 @@ std::string MapAnswer(const CommandLine& line, const Choices& c, const FileStati
   std::map<std::string, std::string> values;
   for (const GivenOption& given : line.given) values[std::string(given.name)] = given.value;
   MapCommand command;
-  CoverageRequest& coverage = command.coverage;
+  api::CoverageRequest& coverage = command.coverage;
   Source source;
   coverage.transmitter = Transmitter(c, station, environment, source);
   coverage.date = c.date.value_or(environment.today);
@@ -444,11 +444,7 @@ std::string MapAnswer(const CommandLine& line, const Choices& c, const FileStati
   const std::time_t now = std::time(nullptr);
   std::tm utc{};
   const int currentHour = ::gmtime_r(&now, &utc) != nullptr ? utc.tm_hour : 0;
-  try {
-    ReadMapOptions(values, currentHour, command);
-  } catch (const api::InvalidInput& error) {
-    throw UsageError(error.what());
-  }
+  ReadMapOptions(values, currentHour, command);
   const api::Station stationOfMap = StationFor(coverage.station.frequencyMhz, c, station);
   coverage.station.transmitter = stationOfMap.transmitter;
   coverage.station.powerKw = stationOfMap.powerKw;
@@ -464,12 +460,7 @@ std::string MapAnswer(const CommandLine& line, const Choices& c, const FileStati
   }
   command.colour = environment.colourTerminal && !c.output;
   command.columns = MapColumns(command.colour, std::getenv("COLUMNS"));
-  CoverageMap map;
-  try {
-    map = ComputeCoverageMap(coverage, ThreadsFor(environment));
-  } catch (const api::InvalidInput& error) {
-    throw UsageError(error.what());
-  }
+  const api::CoverageMap map = api::ComputeCoverageMap(coverage, ThreadsFor(environment));
   if (c.svg) {
     const std::vector<std::string> names = MapSvgFileNames(command);
     for (std::size_t h = 0; h < names.size(); ++h) {
@@ -503,17 +494,7 @@ std::string Answer(const CommandLine& line, const CommandEnvironment& environmen
   request.direction = c.longPath ? api::PathDirection::kLong : api::PathDirection::kShort;
   request.solar = c.sunspotNumber ? api::SolarActivity::FromSunspotNumber(*c.sunspotNumber)
                                   : api::SolarActivity::FromFlux(c.flux.value_or(kDefaultFluxSfu));
-  api::Path path = [&] {
-    try {
-      return api::SetUpPath(request);
-    } catch (const api::InvalidInput& error) {
-      const std::string message = error.what();
-      if (message.find("same place") != std::string::npos) {
-        throw UsageError("options --tx and --rx: the two ends are the same place");
-      }
-      throw UsageError(message);
-    }
-  }();
+  const api::Path path = api::SetUpPath(request);
 
   if (name == "sun") return Write(AnswerSun(path), c.format);
   if (name == "muf") {
@@ -586,6 +567,9 @@ int RunSubcommand(std::span<const std::string> words, const CommandEnvironment& 
     return 0;
   } catch (const UsageError& error) {
     err << "hopwise " << subcommand << ": " << error.what() << "\n";
+  } catch (const api::InvalidInput& error) {
+    // The library names the input by the option's own name.
+    err << "hopwise " << subcommand << ": option --" << error.Field() << ": " << error.Reason() << "\n";
   } catch (const api::Error& error) {
     err << "hopwise " << subcommand << ": " << error.what() << "\n";
   }

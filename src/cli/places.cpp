@@ -17,7 +17,7 @@ std::string_view Trimmed(std::string_view text) {
   return text;
 }
 
-void Refuse(const std::string& message) { throw api::InvalidInput(message); }
+void Refuse(const std::string& message) { throw api::InvalidInput("place", message); }
 
 // One coordinate: a signed number, or an unsigned one with a hemisphere suffix.
 float Coordinate(std::string_view text, char positive, char negative, float most, std::string_view what) {

@@ -80,8 +80,8 @@ int ShadeLevelCount(MapQuantity quantity) {
   return 0;
 }
 
-int ShadeLevel(MapQuantity quantity, const CoverageCell& cell) {
-  if (cell.reach != CellReach::kOpen) return 0;
+int ShadeLevel(MapQuantity quantity, const api::CoverageCell& cell) {
+  if (cell.reach != api::CellReach::kOpen) return 0;
   int level = 1;
   switch (quantity) {
     case MapQuantity::kDays: {
@@ -137,7 +137,7 @@ std::string QuantityName(MapQuantity quantity) {
   return "";
 }
 
-std::vector<std::string> CoverageTitle(const CoverageRequest& request, int hourUtc) {
+std::vector<std::string> CoverageTitle(const api::CoverageRequest& request, int hourUtc) {
   const float frequencyMhz = request.station.frequencyMhz;
   const std::string locator = LocatorForTitle(request.transmitter);
   std::string first = "COVERAGE FROM " + request.transmitter.name + " (" + (locator.empty() ? "" : locator + ", ") +

@@ -143,10 +143,10 @@ std::string LegendSwatch(double x, double y, std::string_view fill, std::string_
 
 }  // namespace
 
-std::string CoverageMapSvg(const CoverageMap& map, std::size_t hourIndex, MapQuantity quantity,
+std::string CoverageMapSvg(const api::CoverageMap& map, std::size_t hourIndex, MapQuantity quantity,
                            MapProjection projection) {
-  const CoverageHour& hour = map.hours.at(hourIndex);
-  const CoverageRequest& request = map.request;
+  const api::CoverageHour& hour = map.hours.at(hourIndex);
+  const api::CoverageRequest& request = map.request;
   const GeoPoint transmitter{request.transmitter.latitudeDeg, request.transmitter.longitudeDeg};
   Layout layout;
   if (projection == MapProjection::kAzimuthal) layout.mapWidth = layout.mapHeight = kAzimuthalSide;
@@ -197,8 +197,9 @@ std::string CoverageMapSvg(const CoverageMap& map, std::size_t hourIndex, MapQua
   // The cells: open ones shaded by the quantity, those in the skip zone marked.
   constexpr int kSkipClass = charts::kDaysLevels;  // one class past the shades
   const auto cellClass = [&](GeoPoint place) {
-    const CoverageCell& cell = hour.cells[map.grid.CellAt(static_cast<double>(place.latitudeDeg), -static_cast<double>(place.longitudeDeg))];
-    if (cell.reach == CellReach::kInsideFirstHop) return kSkipClass;
+    const api::CoverageCell& cell =
+        hour.cells[map.grid.CellAt(static_cast<double>(place.latitudeDeg), -static_cast<double>(place.longitudeDeg))];
+    if (cell.reach == api::CellReach::kInsideFirstHop) return kSkipClass;
     return ShadeScaleIndex(quantity, ShadeLevel(quantity, cell));
   };
   const auto cellFill = [&](int cls) {
@@ -211,8 +212,7 @@ std::string CoverageMapSvg(const CoverageMap& map, std::size_t hourIndex, MapQua
   out += "</g>\n";
 
   // Night and the grayline band at the hour, by the program's sun model.
-  const SunAtHour sun = SunAt(FractionalMonth(request.date.month, request.date.day),
-                              static_cast<double>(hour.hourUtc));
+  const SunAtHour sun = SunAt(FractionalMonth(request.date.month, request.date.day), static_cast<double>(hour.hourUtc));
   out += "<g id=\"night\" opacity=\"" + std::string(kNightOpacity) + "\" shape-rendering=\"crispEdges\">\n";
   out += RasterRuns(
       frame, kSunRasterUnits, kSunRasterUnits, [&](GeoPoint place) { return ZenithDeg(sun, place) > 90.0 ? 1 : 0; },

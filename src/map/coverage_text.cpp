@@ -33,11 +33,11 @@ std::string Cut(const std::string& text, std::size_t width) {
 
 }  // namespace
 
-std::string CoverageMapText(const CoverageMap& map, std::size_t hourIndex, MapQuantity quantity, std::size_t columns,
-                            bool colour) {
+std::string CoverageMapText(const api::CoverageMap& map, std::size_t hourIndex, MapQuantity quantity,
+                            std::size_t columns, bool colour) {
   const std::size_t width = std::max(columns, kLeastColumns);
   const std::size_t rows = width / 4;
-  const CoverageHour& hour = map.hours.at(hourIndex);
+  const api::CoverageHour& hour = map.hours.at(hourIndex);
   std::string out;
   std::string line;
   for (const std::string& title : CoverageTitle(map.request, hour.hourUtc)) {
@@ -63,7 +63,7 @@ std::string CoverageMapText(const CoverageMap& map, std::size_t hourIndex, MapQu
     int shown = 0;  // the background in force: 0 none
     for (std::size_t c = 0; c < width; ++c) {
       const double east = -180.0 + (static_cast<double>(c) + 0.5) * degPerColumn;
-      const CoverageCell& cell = hour.cells[map.grid.CellAt(latitude, east)];
+      const api::CoverageCell& cell = hour.cells[map.grid.CellAt(latitude, east)];
       const bool land = IsLand(GeoPoint{static_cast<float>(latitude), static_cast<float>(-east)});
       const int level = ShadeLevel(quantity, cell);
       const int scale = ShadeScaleIndex(quantity, level);
@@ -75,15 +75,15 @@ std::string CoverageMapText(const CoverageMap& map, std::size_t hourIndex, MapQu
       } else if (level > 0) {
         // Open sea takes every other character, so that land stands out as the solid shading.
         glyph = land || (r + c) % 2 == 0 ? charts::DaysLevelPlainCharacter(scale) : ' ';
-      } else if (cell.reach == CellReach::kInsideFirstHop) {
+      } else if (cell.reach == api::CellReach::kInsideFirstHop) {
         glyph = kSkipMark;
       } else if (land) {
         glyph = kLandMark;
       }
       if (colour) {
-        const int wanted = level > 0                                  ? charts::DaysLevelColourCode(scale)
-                           : cell.reach == CellReach::kInsideFirstHop ? kSkipColourCode
-                                                                      : 0;
+        const int wanted = level > 0                                       ? charts::DaysLevelColourCode(scale)
+                           : cell.reach == api::CellReach::kInsideFirstHop ? kSkipColourCode
+                                                                           : 0;
         if (wanted != shown) {
           line += wanted == 0 ? std::string(kReset) : Background(wanted);
           shown = wanted;

@@ -24,7 +24,7 @@ float OptionNumber(const std::map<std::string, std::string>& values, const std::
   const std::string& text = values.at(name);
   const auto value = ParseNumber(text);
   if (!value || TrimBlanks(text).empty()) {
-    throw api::InvalidInput("option --" + name + ": '" + text + "' is not a number");
+    throw api::InvalidInput(name, "'" + text + "' is not a number");
   }
   return *value;
 }
@@ -32,7 +32,7 @@ float OptionNumber(const std::map<std::string, std::string>& values, const std::
 int WholeHour(const std::map<std::string, std::string>& values, const std::string& name) {
   const float hour = OptionNumber(values, name);
   if (!(hour >= 0.0f && hour <= 23.0f && hour == std::floor(hour))) {
-    throw api::InvalidInput("option --" + name + ": the map's hours are whole UTC hours 0..23");
+    throw api::InvalidInput(name, "the map's hours are whole UTC hours 0..23");
   }
   return static_cast<int>(hour);
 }
@@ -63,13 +63,13 @@ std::string CsvText(std::string_view text) {
   return out + "\"";
 }
 
-std::string_view ReachText(CellReach reach) {
+std::string_view ReachText(api::CellReach reach) {
   switch (reach) {
-    case CellReach::kOpen:
+    case api::CellReach::kOpen:
       return "open";
-    case CellReach::kInsideFirstHop:
+    case api::CellReach::kInsideFirstHop:
       return "skip";
-    case CellReach::kClosed:
+    case api::CellReach::kClosed:
       break;
   }
   return "closed";
@@ -107,33 +107,33 @@ struct ShownCell {
   std::string stars;
   api::SReading reading;
 };
-ShownCell Shown(const CoverageCell& cell) {
+ShownCell Shown(const api::CoverageCell& cell) {
   const float signal = RoundHalfUp(cell.signalDb);
   return {RoundHalfEven(cell.elevationDeg), signal, cell.qualityStars, api::SReadingOf(signal)};
 }
 
 // The 6-character locator of a receiver's cell centre.
-std::string CellLocator(const CoverageReceiver& r) {
-  return api::LocatorOfPlace(api::Place{"", r.position.latitudeDeg, r.position.longitudeDeg}, kLocatorCharacters);
+std::string CellLocator(const api::CoverageReceiver& r) {
+  return api::LocatorOfPlace(api::Place{"", r.latitudeDeg, r.longitudeDeg}, kLocatorCharacters);
 }
 
-std::string Csv(const CoverageMap& map) {
+std::string Csv(const api::CoverageMap& map) {
   std::string out =
       "hour_utc,latitude_deg,longitude_deg,locator,distance_km,bearing_deg,reach,mode,elevation_deg,days,"
       "days_percent,signal_db,quality_index,quality_stars,s_meter,db_over_s9\n";
   std::vector<std::string> places;  // the columns of a receiver that every hour repeats
-  for (const CoverageReceiver& r : map.receivers) {
-    places.push_back(FloatText(r.position.latitudeDeg) + "," + FloatText(r.position.longitudeDeg) + "," +
-                     CellLocator(r) + "," + FloatText(r.distanceKm) + "," + FloatText(r.bearingDeg) + ",");
+  for (const api::CoverageReceiver& r : map.receivers) {
+    places.push_back(FloatText(r.latitudeDeg) + "," + FloatText(r.longitudeDeg) + "," + CellLocator(r) + "," +
+                     FloatText(r.distanceKm) + "," + FloatText(r.bearingDeg) + ",");
   }
-  for (const CoverageHour& hour : map.hours) {
+  for (const api::CoverageHour& hour : map.hours) {
     const std::string hourText = std::to_string(hour.hourUtc) + ",";
     for (std::size_t i = 0; i < hour.cells.size(); ++i) {
-      const CoverageCell& cell = hour.cells[i];
+      const api::CoverageCell& cell = hour.cells[i];
       out += hourText;
       out += places[i];
       out += ReachText(cell.reach);
-      if (cell.reach == CellReach::kOpen) {
+      if (cell.reach == api::CellReach::kOpen) {
         const ShownCell shown = Shown(cell);
         out += "," + CsvText(cell.mode) + "," + FloatText(shown.elevationDeg) + "," + FloatText(cell.days) + "," +
                std::to_string(cell.daysPercent) + "," + FloatText(shown.signalDb) + "," +
@@ -156,8 +156,8 @@ std::string JsonString(std::string_view text) {
 std::string JsonFloat(float value) { return std::isfinite(value) ? FloatText(value) : std::string("null"); }
 
 // The answer's head: the command, its inputs and the grid (an object whose closing brace is left off).
-std::string JsonHead(const CoverageMap& map, const MapCommand& command) {
-  const CoverageRequest& request = map.request;
+std::string JsonHead(const api::CoverageMap& map, const MapCommand& command) {
+  const api::CoverageRequest& request = map.request;
   const api::Station& station = request.station;
   const auto antenna = [](const api::Antenna& a) {
     return Json{{"polarisation", PolarisationName(a.polarisation)},
@@ -192,25 +192,25 @@ std::string JsonHead(const CoverageMap& map, const MapCommand& command) {
 }
 
 // The whole answer, the cells written one a line as they come (no document of a million cells in memory).
-std::string JsonAnswer(const CoverageMap& map, const MapCommand& command) {
+std::string JsonAnswer(const api::CoverageMap& map, const MapCommand& command) {
   std::string out = JsonHead(map, command) + ",\n  \"hours\": [";
   std::vector<std::string> places;
-  for (const CoverageReceiver& r : map.receivers) {
-    places.push_back("{\"latitudeDeg\": " + JsonFloat(r.position.latitudeDeg) +
-                     ", \"longitudeDeg\": " + JsonFloat(r.position.longitudeDeg) +
+  for (const api::CoverageReceiver& r : map.receivers) {
+    places.push_back("{\"latitudeDeg\": " + JsonFloat(r.latitudeDeg) +
+                     ", \"longitudeDeg\": " + JsonFloat(r.longitudeDeg) +
                      ", \"locator\": " + JsonString(CellLocator(r)) + ", \"distanceKm\": " + JsonFloat(r.distanceKm) +
                      ", \"bearingDeg\": " + JsonFloat(r.bearingDeg) + ", \"reach\": ");
   }
   for (std::size_t h = 0; h < map.hours.size(); ++h) {
-    const CoverageHour& hour = map.hours[h];
+    const api::CoverageHour& hour = map.hours[h];
     out += h == 0 ? "\n" : ",\n";
     out += "    {\"hourUtc\": " + std::to_string(hour.hourUtc) + ", \"cells\": [";
     for (std::size_t i = 0; i < hour.cells.size(); ++i) {
-      const CoverageCell& cell = hour.cells[i];
+      const api::CoverageCell& cell = hour.cells[i];
       out += i == 0 ? "\n      " : ",\n      ";
       out += places[i];
       out += JsonString(ReachText(cell.reach));
-      if (cell.reach == CellReach::kOpen) {
+      if (cell.reach == api::CellReach::kOpen) {
         const ShownCell shown = Shown(cell);
         out += ", \"mode\": " + JsonString(cell.mode) + ", \"elevationDeg\": " + JsonFloat(shown.elevationDeg) +
                ", \"days\": " + JsonFloat(cell.days) + ", \"daysPercent\": " + std::to_string(cell.daysPercent) +
@@ -234,16 +234,17 @@ std::string JsonAnswer(const CoverageMap& map, const MapCommand& command) {
 }  // namespace
 
 void ReadMapOptions(const std::map<std::string, std::string>& values, int currentHourUtc, MapCommand& command) {
-  CoverageRequest& request = command.coverage;
+  api::CoverageRequest& request = command.coverage;
   // The frequency, or a band at the band chart's frequency for it.
   const bool hasFreq = values.count("freq") != 0;
   const bool hasBand = values.count("band") != 0;
-  if (hasFreq == hasBand) throw api::InvalidInput("give the frequency with --freq F (MHz) or --band (e.g. 20m)");
+  if (hasFreq == hasBand)
+    throw api::InvalidInput("freq", "give the frequency with --freq F (MHz) or --band (e.g. 20m)");
   float frequency = 0.0f;
   if (hasFreq) {
     frequency = OptionNumber(values, "freq");
     if (!(frequency > 0.0f && frequency <= api::kHighestFrequencyMhz)) {
-      throw api::InvalidInput("option --freq: must be above 0 and at most 1000 MHz");
+      throw api::InvalidInput("freq", "must be above 0 and at most 1000 MHz");
     }
   } else {
     const std::string wanted = Lower(TrimBlanks(values.at("band")));
@@ -254,15 +255,15 @@ void ReadMapOptions(const std::map<std::string, std::string>& values, int curren
       }
     }
     if (request.bandName.empty()) {
-      throw api::InvalidInput("option --band: '" + values.at("band") +
-                              "' is not a band (160m, 80m, 60m, 40m, 30m, 20m, 17m, 15m, 12m or 10m)");
+      throw api::InvalidInput(
+          "band", "'" + values.at("band") + "' is not a band (160m, 80m, 60m, 40m, 30m, 20m, 17m, 15m, 12m or 10m)");
     }
   }
   request.station.frequencyMhz = frequency;
 
   // Hours.
   if (values.count("hour") && (values.count("from") || values.count("to"))) {
-    throw api::InvalidInput("options --hour and --from/--to: give one hour or a window");
+    throw api::InvalidInput("hour", "give one hour or a window (--from, --to), not both");
   }
   if (values.count("hour")) {
     request.hoursUtc = {WholeHour(values, "hour")};
@@ -277,9 +278,8 @@ void ReadMapOptions(const std::map<std::string, std::string>& values, int curren
   // Grid step.
   if (values.count("step")) {
     const float step = OptionNumber(values, "step");
-    if (!MapGridOfStep(static_cast<double>(step))) {
-      throw api::InvalidInput(
-          "option --step: the grid step must divide 180 degrees and be at least 0.25 (e.g. 0.5, 1, 2, 5)");
+    if (!api::CoverageGridOfStep(static_cast<double>(step))) {
+      throw api::InvalidInput("step", "the grid step must divide 180 degrees and be at least 0.25 (e.g. 0.5, 1, 2, 5)");
     }
     request.gridStepDeg = static_cast<double>(step);
   }
@@ -293,7 +293,7 @@ void ReadMapOptions(const std::map<std::string, std::string>& values, int curren
     } else if (show == "quality") {
       command.show = MapQuantity::kQuality;
     } else {
-      throw api::InvalidInput("option --show: expected days, signal or quality, got '" + values.at("show") + "'");
+      throw api::InvalidInput("show", "expected days, signal or quality, got '" + values.at("show") + "'");
     }
   }
   if (values.count("projection")) {
@@ -303,14 +303,14 @@ void ReadMapOptions(const std::map<std::string, std::string>& values, int curren
     } else if (projection == "azimuthal") {
       command.projection = MapProjection::kAzimuthal;
     } else {
-      throw api::InvalidInput("option --projection: expected equirectangular or azimuthal, got '" +
-                              values.at("projection") + "'");
+      throw api::InvalidInput("projection",
+                              "expected equirectangular or azimuthal, got '" + values.at("projection") + "'");
     }
   }
   if (values.count("max-angle")) request.maxAngleDeg = OptionNumber(values, "max-angle");
 }
 
-std::string MapAnswerText(const CoverageMap& map, const MapCommand& command) {
+std::string MapAnswerText(const api::CoverageMap& map, const MapCommand& command) {
   if (command.format == "csv") return Csv(map);
   if (command.format == "json") return JsonAnswer(map, command);
   std::string out;

@@ -11,7 +11,7 @@
 namespace hopwise {
 
 struct MapCommand {
-  CoverageRequest coverage;
+  api::CoverageRequest coverage;
   MapQuantity show = MapQuantity::kDays;
   MapProjection projection = MapProjection::kEquirectangular;
   std::string format = "text";  // text, csv or json
@@ -22,13 +22,13 @@ struct MapCommand {
 
 // Reads the options of the map itself (frequency or band, hours, grid step, what to show, projection, maximum
 // angle and the station) into the command; the transmitter, date, path, solar activity, format and SVG name are
-// read by the caller. Throws api::InvalidInput with a message naming the option. `currentHourUtc` is the hour
+// read by the caller. Throws api::InvalidInput naming the option (its field) and why. `currentHourUtc` is the hour
 // mapped when none is asked for.
 void ReadMapOptions(const std::map<std::string, std::string>& values, int currentHourUtc, MapCommand& command);
 
 // The answer: the terminal map of every hour, or CSV with one row per cell and hour, or JSON with the inputs, the
 // grid and every hour's cells.
-[[nodiscard]] std::string MapAnswerText(const CoverageMap& map, const MapCommand& command);
+[[nodiscard]] std::string MapAnswerText(const api::CoverageMap& map, const MapCommand& command);
 
 // The SVG file name of every hour of the map (the pattern with its hour placeholder filled in).
 [[nodiscard]] std::vector<std::string> MapSvgFileNames(const MapCommand& command);

@@ -79,36 +79,6 @@ class LandMask {
 
 }  // namespace
 
-double MapGrid::CentreLatitudeDeg(int row) const { return 90.0 - (row + 0.5) * stepDeg; }
-
-double MapGrid::CentreLongitudeEastDeg(int column) const { return -180.0 + (column + 0.5) * stepDeg; }
-
-GeoPoint MapGrid::CellCentre(std::size_t index) const {
-  const auto cols = static_cast<std::size_t>(columns);
-  return Place(CentreLatitudeDeg(static_cast<int>(index / cols)),
-               CentreLongitudeEastDeg(static_cast<int>(index % cols)));
-}
-
-std::size_t MapGrid::CellAt(double latitudeDeg, double longitudeEastDeg) const {
-  const int row = std::clamp(static_cast<int>(std::floor((90.0 - latitudeDeg) / stepDeg)), 0, rows - 1);
-  const int column =
-      std::clamp(static_cast<int>(std::floor((WrapLongitude(longitudeEastDeg) + 180.0) / stepDeg)), 0, columns - 1);
-  return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(column);
-}
-
-std::optional<MapGrid> MapGridOfStep(double stepDeg) {
-  if (!std::isfinite(stepDeg) || stepDeg < kSmallestMapStepDeg || stepDeg > 180.0) return std::nullopt;
-  const double rows = 180.0 / stepDeg;
-  const double whole = std::round(rows);
-  // A step read as a float (0.3 is 0.30000001) still counts when it is that close to a divisor.
-  if (whole < 1.0 || std::fabs(rows - whole) > 1e-5 * whole) return std::nullopt;
-  MapGrid grid;
-  grid.stepDeg = 180.0 / whole;
-  grid.rows = static_cast<int>(whole);
-  grid.columns = 2 * grid.rows;
-  return grid;
-}
-
 MapFrame::MapFrame(MapProjection projection, GeoPoint centre, double width, double height)
     : projection_(projection),
       centre_(centre),

@@ -1,8 +1,8 @@
 #pragma once
-// The geometry of a world map: the grid of receiver cells, the two projections (equirectangular, and azimuthal
-// equidistant centred on the transmitter), the land of the built-in coastlines and the sun's day and night.
-// Positions are GeoPoints (north and WEST positive, degrees) like everywhere else in the program; the pictures
-// put east on the right.
+// The geometry of a world map (its grid of receivers is the library's CoverageGrid): the two projections
+// (equirectangular, and azimuthal equidistant centred on the transmitter), the land of the built-in coastlines and the
+// sun's day and night. Positions are GeoPoints (north and WEST positive, degrees) like everywhere else in the program;
+// the pictures put east on the right.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -11,33 +11,6 @@
 #include "geo/coordinates.h"
 
 namespace hopwise {
-
-// The smallest grid step a map accepts, in degrees; a step must also divide 180.
-inline constexpr double kSmallestMapStepDeg = 0.25;
-inline constexpr double kDefaultMapStepDeg = 2.0;
-
-// A latitude/longitude grid of cells of stepDeg x stepDeg, rows from the north pole down, columns from 180 W
-// eastwards. Every receiver sits at its cell's centre, so no receiver is at a pole and the two polar rows hold
-// the cells that touch the poles.
-struct MapGrid {
-  double stepDeg = kDefaultMapStepDeg;
-  int rows = 90;
-  int columns = 180;
-
-  [[nodiscard]] std::size_t CellCount() const {
-    return static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns);
-  }
-  [[nodiscard]] double CentreLatitudeDeg(int row) const;
-  [[nodiscard]] double CentreLongitudeEastDeg(int column) const;
-  [[nodiscard]] GeoPoint CellCentre(std::size_t index) const;
-  // The cell that holds a point (a point on a border goes to the cell south or east of it; the poles and the
-  // 180th meridian to the edge cells).
-  [[nodiscard]] std::size_t CellAt(double latitudeDeg, double longitudeEastDeg) const;
-};
-
-// The grid of a step, or nothing when the step is below kSmallestMapStepDeg, above 180 or does not divide 180
-// into a whole number of rows.
-[[nodiscard]] std::optional<MapGrid> MapGridOfStep(double stepDeg);
 
 enum class MapProjection { kEquirectangular, kAzimuthal };
 

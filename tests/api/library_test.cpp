@@ -9,9 +9,11 @@
 #include <limits>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "hopwise/hopwise.h"
+#include "hopwise/operator_units.h"
 #include "support/run_process.h"
 #include "support/test_folder.h"
 
@@ -35,9 +37,7 @@ const std::vector<std::string> kPathOptions = {"--tx",   "48.4,123.3,Victoria", 
 
 class LibraryTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    work_ = testing::FreshTestFolder("hopwise_api_");
-  }
+  void SetUp() override { work_ = testing::FreshTestFolder("hopwise_api_"); }
   void TearDown() override { fs::remove_all(work_); }
 
   std::string Command(std::vector<std::string> args) {
@@ -186,49 +186,56 @@ TEST(Library, ZoneMethodOnAShortPathIsAnOutcome) {
   EXPECT_TRUE(prediction.rows.empty());
 }
 
-TEST(Library, RefusesInputsItCannotUse) {
+// The field a refusal names, or "accepted" when the call goes through.
+std::string RefusedField(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const InvalidInput& error) {
+    EXPECT_STREQ(error.what(), error.Reason().c_str());
+    return error.Field();
+  }
+  return "accepted";
+}
+
+TEST(Library, RefusesInputsItCannotUseNamingTheInput) {
   const auto setUpWith = [](auto change) {
     PathRequest request = VictoriaLondon();
     change(request);
     return [request] { (void)SetUpPath(request); };
   };
-  const std::vector<std::function<void()>> refused = {
-      setUpWith([](PathRequest& r) { r.receiver.latitudeDeg = 91.0f; }),
-      setUpWith([](PathRequest& r) { r.transmitter.longitudeDeg = std::numeric_limits<float>::quiet_NaN(); }),
-      setUpWith([](PathRequest& r) {
-        r.date = Date{1949, 12, 31};
-      }),
-      setUpWith([](PathRequest& r) {
-        r.date = Date{1990, 2, 29};
-      }),
-      setUpWith([](PathRequest& r) { r.receiver = r.transmitter; }),
-      setUpWith([](PathRequest& r) { r.solar = SolarActivity::FromSunspotNumber(2000.0f); }),
-      setUpWith([](PathRequest& r) { r.solar = SolarActivity::FromFlux(-1000.0f); }),
-  };
-  for (std::size_t i = 0; i < refused.size(); ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_THROW(refused[i](), InvalidInput);
-  }
-
   const Path path = SetUpPath(VictoriaLondon());
   const auto predictWith = [&](auto change) {
     PredictionRequest request = DefaultPredictionRequest(14.2f);
     change(request);
     return [&path, request] { (void)Predict(path, request); };
   };
-  const std::vector<std::function<void()>> badRuns = {
-      predictWith([](PredictionRequest& r) { r.station.frequencyMhz = 0.0f; }),
-      predictWith([](PredictionRequest& r) { r.station.powerKw = 0.0f; }),
-      predictWith([](PredictionRequest& r) { r.stepHours = 0.0f; }),
-      predictWith([](PredictionRequest& r) { r.startHourUtc = 23.5f; }),
-      predictWith([](PredictionRequest& r) { r.endHourUtc = std::numeric_limits<float>::infinity(); }),
+  constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+  const std::vector<std::pair<std::string, std::function<void()>>> cases = {
+      {"rx", setUpWith([](PathRequest& r) { r.receiver.latitudeDeg = 91.0f; })},
+      {"tx", setUpWith([](PathRequest& r) { r.transmitter.longitudeDeg = kNan; })},
+      {"date", setUpWith([](PathRequest& r) {
+         r.date = Date{1949, 12, 31};
+       })},
+      {"date", setUpWith([](PathRequest& r) {
+         r.date = Date{1990, 2, 29};
+       })},
+      {"rx", setUpWith([](PathRequest& r) { r.receiver = r.transmitter; })},
+      {"ssn", setUpWith([](PathRequest& r) { r.solar = SolarActivity::FromSunspotNumber(2000.0f); })},
+      {"ssn", setUpWith([](PathRequest& r) { r.solar = SolarActivity::FromFlux(-1000.0f); })},
+      {"freq", predictWith([](PredictionRequest& r) { r.station.frequencyMhz = 0.0f; })},
+      {"power", predictWith([](PredictionRequest& r) { r.station.powerKw = 0.0f; })},
+      {"rx-gain", predictWith([](PredictionRequest& r) { r.station.receiver.gainDbd = kNan; })},
+      {"step", predictWith([](PredictionRequest& r) { r.stepHours = 0.0f; })},
+      {"from", predictWith([](PredictionRequest& r) { r.startHourUtc = 23.5f; })},
+      {"to", predictWith([](PredictionRequest& r) { r.endHourUtc = std::numeric_limits<float>::infinity(); })},
+      {"time", [&] { (void)ComputeHopMufs(path, 25.0f); }},
+      {"hops", [&] { (void)ComputeHopMufs(path, 12.0f, 0.0f); }},
+      {"locator", [] { (void)PlaceOfLocator("JO0"); }},
   };
-  for (std::size_t i = 0; i < badRuns.size(); ++i) {
+  for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(i);
-    EXPECT_THROW(badRuns[i](), InvalidInput);
+    EXPECT_EQ(RefusedField(cases[i].second), cases[i].first);
   }
-  EXPECT_THROW((void)ComputeHopMufs(path, 25.0f), InvalidInput);
-  EXPECT_THROW((void)ComputeHopMufs(path, 12.0f, 0.0f), InvalidInput);
   try {
     (void)Predict(path, PredictionRequest{});
     FAIL() << "a frequency of 0 MHz was accepted";

@@ -2,6 +2,8 @@
 // skip zone told from closed cells, the shading levels and the hour file names.
 #include "map/coverage.h"
 
+#include "api/skip_zone.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,8 +13,8 @@
 namespace hopwise {
 namespace {
 
-CoverageRequest London(float frequencyMhz, std::vector<int> hours, double step) {
-  CoverageRequest request;
+api::CoverageRequest London(float frequencyMhz, std::vector<int> hours, double step) {
+  api::CoverageRequest request;
   request.transmitter = api::Place{"LONDON", 51.5f, 0.1f};
   request.date = api::Date{2025, 6, 21};
   request.solar = api::SolarActivity::FromSunspotNumber(105.0f);
@@ -24,7 +26,7 @@ CoverageRequest London(float frequencyMhz, std::vector<int> hours, double step) 
 
 // The best mode's figures of a cell against those of another cell or of a prediction row.
 template <typename Other>
-void ExpectSameMode(const CoverageCell& a, const Other& b, const std::string& where) {
+void ExpectSameMode(const api::CoverageCell& a, const Other& b, const std::string& where) {
   EXPECT_EQ(a.mode, b.mode) << where;
   EXPECT_EQ(a.elevationDeg, b.elevationDeg) << where;
   EXPECT_EQ(a.days, b.days) << where;
@@ -34,18 +36,18 @@ void ExpectSameMode(const CoverageCell& a, const Other& b, const std::string& wh
   EXPECT_EQ(a.qualityStars, b.qualityStars) << where;
 }
 
-void ExpectSameCell(const CoverageCell& a, const CoverageCell& b, const std::string& where) {
+void ExpectSameCell(const api::CoverageCell& a, const api::CoverageCell& b, const std::string& where) {
   EXPECT_EQ(a.reach, b.reach) << where;
   ExpectSameMode(a, b, where);
 }
 
 TEST(CoverageTest, EveryCellIsTheOneHourPredictionOfItsReceiver) {
-  const CoverageRequest request = London(14.2f, {6, 18}, 10.0);
-  const CoverageMap map = ComputeCoverageMap(request, 3);
+  const api::CoverageRequest request = London(14.2f, {6, 18}, 10.0);
+  const api::CoverageMap map = api::ComputeCoverageMap(request, 3);
   ASSERT_EQ(map.hours.size(), 2u);
   int open = 0;
   for (std::size_t i = 0; i < map.grid.CellCount(); i += 5) {
-    const GeoPoint rx = map.grid.CellCentre(i);
+    const api::GridPoint rx = map.grid.CellCentre(i);
     const api::Path path =
         api::SetUpPath(api::PathRequest{request.transmitter, api::Place{"RX", rx.latitudeDeg, rx.longitudeDeg},
                                         request.date, request.direction, request.solar});
@@ -57,10 +59,10 @@ TEST(CoverageTest, EveryCellIsTheOneHourPredictionOfItsReceiver) {
       const api::Prediction prediction = api::Predict(path, run);
       ASSERT_EQ(prediction.rows.size(), 1u);
       const api::PredictionRow& row = prediction.rows.front();
-      const CoverageCell& cell = map.hours[h].cells[i];
+      const api::CoverageCell& cell = map.hours[h].cells[i];
       const std::string where = std::to_string(rx.latitudeDeg) + "," + std::to_string(rx.longitudeDeg) + " at " +
                                 std::to_string(map.hours[h].hourUtc);
-      EXPECT_EQ(cell.reach == CellReach::kOpen, row.showsValues) << where;
+      EXPECT_EQ(cell.reach == api::CellReach::kOpen, row.showsValues) << where;
       if (!row.showsValues) continue;
       ++open;
       ExpectSameMode(cell, row, where);
@@ -70,9 +72,9 @@ TEST(CoverageTest, EveryCellIsTheOneHourPredictionOfItsReceiver) {
 }
 
 TEST(CoverageTest, ResultsDoNotDependOnTheThreadCount) {
-  const CoverageRequest request = London(7.1f, {0, 12}, 6.0);
-  const CoverageMap one = ComputeCoverageMap(request, 1);
-  const CoverageMap many = ComputeCoverageMap(request, 7);
+  const api::CoverageRequest request = London(7.1f, {0, 12}, 6.0);
+  const api::CoverageMap one = api::ComputeCoverageMap(request, 1);
+  const api::CoverageMap many = api::ComputeCoverageMap(request, 7);
   for (std::size_t h = 0; h < one.hours.size(); ++h) {
     for (std::size_t i = 0; i < one.grid.CellCount(); ++i) {
       ExpectSameCell(one.hours[h].cells[i], many.hours[h].cells[i], std::to_string(i));
@@ -83,13 +85,13 @@ TEST(CoverageTest, ResultsDoNotDependOnTheThreadCount) {
 TEST(CoverageTest, SkipZoneIsWhatLiesNearerThanTheFirstHopOfTheOpenModesOnItsBearing) {
   // One bearing open by one hop from 800 km on; one with nothing open; one open from the start; one open only
   // far out by several hops, whose first hops come down at 2250 km (9000 km in four) and beyond.
-  std::vector<CoverageReceiver> receivers;
-  std::vector<CoverageCell> cells;
+  std::vector<api::CoverageReceiver> receivers;
+  std::vector<api::CoverageCell> cells;
   const auto add = [&](float bearing, float km, const char* mode) {
-    receivers.push_back(CoverageReceiver{GeoPoint{}, km, bearing});
-    CoverageCell cell;
+    receivers.push_back(api::CoverageReceiver{0.0f, 0.0f, km, bearing});
+    api::CoverageCell cell;
     if (mode != nullptr) {
-      cell.reach = CellReach::kOpen;
+      cell.reach = api::CellReach::kOpen;
       cell.mode = mode;
     }
     cells.push_back(cell);
@@ -106,69 +108,80 @@ TEST(CoverageTest, SkipZoneIsWhatLiesNearerThanTheFirstHopOfTheOpenModesOnItsBea
   add(271.0f, 5000.0f, nullptr);  // past the first hop but not open: closed
   add(272.0f, 9000.0f, "2F1R1F");
   add(273.0f, 9500.0f, "1E2F");
-  MarkSkipZone(receivers, cells);
-  const CellReach expected[] = {CellReach::kInsideFirstHop, CellReach::kInsideFirstHop, CellReach::kOpen,
-                                CellReach::kClosed,         CellReach::kClosed,         CellReach::kClosed,
-                                CellReach::kInsideFirstHop, CellReach::kOpen,           CellReach::kInsideFirstHop,
-                                CellReach::kClosed,         CellReach::kOpen,           CellReach::kOpen};
+  api::MarkSkipZone(receivers, cells);
+  const api::CellReach expected[] = {
+      api::CellReach::kInsideFirstHop, api::CellReach::kInsideFirstHop, api::CellReach::kOpen,
+      api::CellReach::kClosed,         api::CellReach::kClosed,         api::CellReach::kClosed,
+      api::CellReach::kInsideFirstHop, api::CellReach::kOpen,           api::CellReach::kInsideFirstHop,
+      api::CellReach::kClosed,         api::CellReach::kOpen,           api::CellReach::kOpen};
   for (std::size_t i = 0; i < cells.size(); ++i) EXPECT_EQ(cells[i].reach, expected[i]) << i;
 
   // On 20 m by day the ground near London is skipped, and farther out the band is open.
-  const CoverageMap map = ComputeCoverageMap(London(14.2f, {12}, 2.0), 4);
-  const CoverageCell& near = map.hours[0].cells[map.grid.CellAt(53.0, 0.0)];
-  EXPECT_EQ(near.reach, CellReach::kInsideFirstHop);
-  const CoverageCell& far = map.hours[0].cells[map.grid.CellAt(40.0, -5.0)];
-  EXPECT_EQ(far.reach, CellReach::kOpen);
+  const api::CoverageMap map = api::ComputeCoverageMap(London(14.2f, {12}, 2.0), 4);
+  const api::CoverageCell& near = map.hours[0].cells[map.grid.CellAt(53.0, 0.0)];
+  EXPECT_EQ(near.reach, api::CellReach::kInsideFirstHop);
+  const api::CoverageCell& far = map.hours[0].cells[map.grid.CellAt(40.0, -5.0)];
+  EXPECT_EQ(far.reach, api::CellReach::kOpen);
 
   // The long path leaves the other way round: nothing on it is nearer than its first hop.
-  CoverageRequest longPath = London(14.2f, {6}, 5.0);
+  api::CoverageRequest longPath = London(14.2f, {6}, 5.0);
   longPath.direction = api::PathDirection::kLong;
-  const CoverageMap other = ComputeCoverageMap(longPath, 4);
+  const api::CoverageMap other = api::ComputeCoverageMap(longPath, 4);
   int open = 0;
-  for (const CoverageCell& cell : other.hours[0].cells) {
-    EXPECT_NE(cell.reach, CellReach::kInsideFirstHop);
-    open += cell.reach == CellReach::kOpen ? 1 : 0;
+  for (const api::CoverageCell& cell : other.hours[0].cells) {
+    EXPECT_NE(cell.reach, api::CellReach::kInsideFirstHop);
+    open += cell.reach == api::CellReach::kOpen ? 1 : 0;
   }
   EXPECT_GT(open, 0);
 }
 
 TEST(CoverageTest, TransmitterAtACellCentreAtAPoleAndOnTheLongPath) {
   // The transmitter on a cell's centre: that cell has no path and is not open.
-  CoverageRequest atCentre = London(7.1f, {12}, 10.0);
+  api::CoverageRequest atCentre = London(7.1f, {12}, 10.0);
   atCentre.transmitter = api::Place{"CENTRE", 5.0f, -5.0f};
-  const CoverageMap centre = ComputeCoverageMap(atCentre, 2);
+  const api::CoverageMap centre = api::ComputeCoverageMap(atCentre, 2);
   const std::size_t own = centre.grid.CellAt(5.0, 5.0);
   EXPECT_EQ(centre.receivers[own].distanceKm, 0.0f);
-  EXPECT_NE(centre.hours[0].cells[own].reach, CellReach::kOpen);
+  EXPECT_NE(centre.hours[0].cells[own].reach, api::CellReach::kOpen);
   // A longitude beyond 180 degrees is refused as the dialogue and the location file refuse it.
   atCentre.transmitter.longitudeDeg = 355.0f;
-  EXPECT_THROW((void)ComputeCoverageMap(atCentre, 2), api::InvalidInput);
+  EXPECT_THROW((void)api::ComputeCoverageMap(atCentre, 2), api::InvalidInput);
 
   // From the north pole, and the long path: every figure finite, long distances the rest of the circumference.
-  CoverageRequest pole = London(10.12f, {3}, 10.0);
+  api::CoverageRequest pole = London(10.12f, {3}, 10.0);
   pole.transmitter = api::Place{"POLE", 90.0f, 0.0f};
   pole.direction = api::PathDirection::kLong;
-  const CoverageMap map = ComputeCoverageMap(pole, 2);
+  const api::CoverageMap map = api::ComputeCoverageMap(pole, 2);
   for (std::size_t i = 0; i < map.grid.CellCount(); ++i) {
-    const CoverageReceiver& r = map.receivers[i];
+    const api::CoverageReceiver& r = map.receivers[i];
     ASSERT_TRUE(std::isfinite(r.distanceKm) && std::isfinite(r.bearingDeg)) << i;
     EXPECT_GT(r.distanceKm, 40074.0f / 2.0f - 1.0f) << i;
-    const CoverageCell& cell = map.hours[0].cells[i];
+    const api::CoverageCell& cell = map.hours[0].cells[i];
     ASSERT_TRUE(std::isfinite(cell.elevationDeg) && std::isfinite(cell.days) && std::isfinite(cell.signalDb));
   }
 }
 
-TEST(CoverageTest, BadRequestsAreRefusedWithAReason) {
-  CoverageRequest step = London(14.2f, {12}, 7.0);
-  EXPECT_THROW((void)ComputeCoverageMap(step, 1), api::InvalidInput);
-  CoverageRequest hour = London(14.2f, {24}, 10.0);
-  EXPECT_THROW((void)ComputeCoverageMap(hour, 1), api::InvalidInput);
-  CoverageRequest power = London(14.2f, {12}, 10.0);
+TEST(CoverageTest, BadRequestsAreRefusedNamingTheInput) {
+  const auto fieldOf = [](const api::CoverageRequest& request) -> std::string {
+    try {
+      (void)api::ComputeCoverageMap(request, 1);
+    } catch (const api::InvalidInput& error) {
+      return error.Field();
+    }
+    return "accepted";
+  };
+  api::CoverageRequest step = London(14.2f, {12}, 7.0);
+  EXPECT_EQ(fieldOf(step), "step");
+  api::CoverageRequest hour = London(14.2f, {24}, 10.0);
+  EXPECT_EQ(fieldOf(hour), "hour");
+  hour.hoursUtc.clear();
+  EXPECT_EQ(fieldOf(hour), "hour");
+  api::CoverageRequest power = London(14.2f, {12}, 10.0);
   power.station.powerKw = 0.0f;
-  EXPECT_THROW((void)ComputeCoverageMap(power, 1), api::InvalidInput);
-  CoverageRequest place = London(14.2f, {12}, 10.0);
+  EXPECT_EQ(fieldOf(power), "power");
+  api::CoverageRequest place = London(14.2f, {12}, 10.0);
   place.transmitter.latitudeDeg = 91.0f;
-  EXPECT_THROW((void)ComputeCoverageMap(place, 1), api::InvalidInput);
+  EXPECT_EQ(fieldOf(place), "tx");
 }
 
 TEST(CoverageTest, ShadeLevelsOfEachQuantity) {
@@ -188,14 +201,14 @@ TEST(CoverageTest, ShadeLevelsOfEachQuantity) {
       {MapQuantity::kQuality, 0, 0, 10, 2}, {MapQuantity::kQuality, 0, 0, 40, 5},
   };
   for (const Case& c : cases) {
-    CoverageCell cell;
-    cell.reach = CellReach::kOpen;
+    api::CoverageCell cell;
+    cell.reach = api::CellReach::kOpen;
     cell.daysPercent = c.percent;
     cell.signalDb = c.signal;
     cell.qualityIndex = c.quality;
     EXPECT_EQ(ShadeLevel(c.quantity, cell), c.level)
         << static_cast<int>(c.quantity) << " " << c.percent << " " << c.signal << " " << c.quality;
-    cell.reach = CellReach::kInsideFirstHop;
+    cell.reach = api::CellReach::kInsideFirstHop;
     EXPECT_EQ(ShadeLevel(c.quantity, cell), 0);
   }
   EXPECT_EQ(ShadeLevelText(MapQuantity::kSignal, 6), "40+");
@@ -247,7 +260,7 @@ std::string Visible(const std::string& line) {
 }
 
 TEST(CoverageTextTest, ColourAndPlainMapsShowTheSameCellsInTheSamePlaces) {
-  const CoverageMap map = ComputeCoverageMap(London(14.2f, {18}, 5.0), 4);
+  const api::CoverageMap map = api::ComputeCoverageMap(London(14.2f, {18}, 5.0), 4);
   const std::string plain = CoverageMapText(map, 0, MapQuantity::kSignal, 100, false);
   const std::string colour = CoverageMapText(map, 0, MapQuantity::kSignal, 100, true);
   EXPECT_EQ(plain.find('\x1b'), std::string::npos);
@@ -276,9 +289,9 @@ namespace hopwise {
 namespace {
 
 TEST(CoverageSvgTest, NamesAreEscapedAndEveryFigureIsFinite) {
-  CoverageRequest request = London(28.5f, {0}, 10.0);
+  api::CoverageRequest request = London(28.5f, {0}, 10.0);
   request.transmitter.name = "<G&B> \"QTH\" \xff";
-  const CoverageMap map = ComputeCoverageMap(request, 2);
+  const api::CoverageMap map = api::ComputeCoverageMap(request, 2);
   for (const MapProjection projection : {MapProjection::kEquirectangular, MapProjection::kAzimuthal}) {
     const std::string svg = CoverageMapSvg(map, 0, MapQuantity::kQuality, projection);
     EXPECT_NE(svg.find("&lt;G&amp;B&gt; &quot;QTH&quot; ?"), std::string::npos);

@@ -2,6 +2,8 @@
 // day/night line and grayline windows.
 #include "map/map_geometry.h"
 
+#include "hopwise/coverage.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,11 +21,23 @@ TEST(MapGridTest, StepsThatDivide180AndAreAtLeastAQuarterDegree) {
     double step;
     int rows;  // 0: refused
   };
-  const Case cases[] = {{2.0, 90}, {1.0, 180}, {0.25, 720}, {0.3, 600}, {0.30000001192092896, 600},
-                        {5.0, 36}, {180.0, 1}, {7.0, 0},    {0.2, 0},   {0.24, 0},
-                        {0.0, 0},  {-2.0, 0},  {360.0, 0},  {static_cast<double>(NAN), 0}, {static_cast<double>(INFINITY), 0}};
+  const Case cases[] = {{2.0, 90},
+                        {1.0, 180},
+                        {0.25, 720},
+                        {0.3, 600},
+                        {0.30000001192092896, 600},
+                        {5.0, 36},
+                        {180.0, 1},
+                        {7.0, 0},
+                        {0.2, 0},
+                        {0.24, 0},
+                        {0.0, 0},
+                        {-2.0, 0},
+                        {360.0, 0},
+                        {static_cast<double>(NAN), 0},
+                        {static_cast<double>(INFINITY), 0}};
   for (const Case& c : cases) {
-    const auto grid = MapGridOfStep(c.step);
+    const auto grid = api::CoverageGridOfStep(c.step);
     if (c.rows == 0) {
       EXPECT_FALSE(grid) << c.step;
     } else {
@@ -35,16 +49,16 @@ TEST(MapGridTest, StepsThatDivide180AndAreAtLeastAQuarterDegree) {
 }
 
 TEST(MapGridTest, CellCentresCoverBothPolesAndFindTheirOwnCell) {
-  const MapGrid grid = *MapGridOfStep(2.0);
+  const api::CoverageGrid grid = *api::CoverageGridOfStep(2.0);
   EXPECT_EQ(grid.CellCount(), 16200u);
-  const GeoPoint first = grid.CellCentre(0);
+  const api::GridPoint first = grid.CellCentre(0);
   EXPECT_FLOAT_EQ(first.latitudeDeg, 89.0f);
   EXPECT_FLOAT_EQ(first.longitudeDeg, 179.0f);  // 179 W
-  const GeoPoint last = grid.CellCentre(grid.CellCount() - 1);
+  const api::GridPoint last = grid.CellCentre(grid.CellCount() - 1);
   EXPECT_FLOAT_EQ(last.latitudeDeg, -89.0f);
   EXPECT_FLOAT_EQ(last.longitudeDeg, -179.0f);  // 179 E
   for (std::size_t i = 0; i < grid.CellCount(); i += 7) {
-    const GeoPoint c = grid.CellCentre(i);
+    const api::GridPoint c = grid.CellCentre(i);
     EXPECT_EQ(grid.CellAt(static_cast<double>(c.latitudeDeg), -static_cast<double>(c.longitudeDeg)), i);
   }
   // The poles and the 180th meridian fall in the edge cells.

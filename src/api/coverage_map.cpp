@@ -6,29 +6,37 @@
 #include <limits>
 #include <mutex>
 #include <optional>
-#include <stdexcept>
 #include <string_view>
 #include <thread>
 
-#include "map/coverage.h"
+#include "api/skip_zone.h"
+#include "hopwise/coverage.h"
 #include "setup/work_threads.h"
 
-namespace hopwise {
+namespace hopwise::api {
 namespace {
 
 constexpr int kSkipSectors = 72;  // of 5 degrees of bearing
-// Most threads a map uses, whatever it is asked for.
-constexpr int kMostMapThreads = 64;
 // What a receiver costs (microseconds) on a current machine for each hour mapped, its path set up once: the
 // measure by which the map sizes its threads.
 constexpr double kReceiverHourCostUs = 12.0;
+// The long path to a receiver at the transmitter's own place: once round the Earth.
+constexpr float kEarthCircumferenceKm = 40074.0f;
+
+// Longitude (east positive) brought into -180..180 (180 itself stays: it is the right edge of a flat map).
+double WrapLongitude(double longitudeEastDeg) {
+  if (longitudeEastDeg >= -180.0 && longitudeEastDeg <= 180.0) return longitudeEastDeg;
+  double wrapped = std::fmod(longitudeEastDeg + 180.0, 360.0);
+  if (wrapped < 0.0) wrapped += 360.0;
+  return wrapped - 180.0;
+}
 
 // The one-hour best-mode ray-tracing run of a prediction from..to that hour.
-api::PredictionRequest HourRun(const CoverageRequest& request, int hourUtc) {
-  api::PredictionRequest run;
+PredictionRequest HourRun(const CoverageRequest& request, int hourUtc) {
+  PredictionRequest run;
   run.station = request.station;
-  run.method = api::Method::kRay;
-  run.modes = api::Modes::kBest;
+  run.method = Method::kRay;
+  run.modes = Modes::kBest;
   run.startHourUtc = static_cast<float>(hourUtc);
   run.endHourUtc = static_cast<float>(hourUtc);
   run.stepHours = 1.0f;
@@ -36,10 +44,10 @@ api::PredictionRequest HourRun(const CoverageRequest& request, int hourUtc) {
   return run;
 }
 
-CoverageCell CellOf(const api::Prediction& prediction) {
+CoverageCell CellOf(const Prediction& prediction) {
   CoverageCell cell;
   const auto first = std::find_if(prediction.rows.begin(), prediction.rows.end(),
-                                  [](const api::PredictionRow& row) { return row.firstOfStep; });
+                                  [](const PredictionRow& row) { return row.firstOfStep; });
   if (first == prediction.rows.end() || !first->showsValues) return cell;
   cell.reach = CellReach::kOpen;
   cell.mode = first->mode;
@@ -69,6 +77,36 @@ int HopCount(std::string_view label) {
 
 }  // namespace
 
+double CoverageGrid::CentreLatitudeDeg(int row) const { return 90.0 - (row + 0.5) * stepDeg; }
+
+double CoverageGrid::CentreLongitudeEastDeg(int column) const { return -180.0 + (column + 0.5) * stepDeg; }
+
+GridPoint CoverageGrid::CellCentre(std::size_t index) const {
+  const auto cols = static_cast<std::size_t>(columns);
+  return GridPoint{static_cast<float>(CentreLatitudeDeg(static_cast<int>(index / cols))),
+                   static_cast<float>(-CentreLongitudeEastDeg(static_cast<int>(index % cols)))};
+}
+
+std::size_t CoverageGrid::CellAt(double latitudeDeg, double longitudeEastDeg) const {
+  const int row = std::clamp(static_cast<int>(std::floor((90.0 - latitudeDeg) / stepDeg)), 0, rows - 1);
+  const int column =
+      std::clamp(static_cast<int>(std::floor((WrapLongitude(longitudeEastDeg) + 180.0) / stepDeg)), 0, columns - 1);
+  return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(column);
+}
+
+std::optional<CoverageGrid> CoverageGridOfStep(double stepDeg) {
+  if (!std::isfinite(stepDeg) || stepDeg < kSmallestGridStepDeg || stepDeg > 180.0) return std::nullopt;
+  const double rows = 180.0 / stepDeg;
+  const double whole = std::round(rows);
+  // A step read as a float (0.3 is 0.30000001) still counts when it is that close to a divisor.
+  if (whole < 1.0 || std::fabs(rows - whole) > 1e-5 * whole) return std::nullopt;
+  CoverageGrid grid;
+  grid.stepDeg = 180.0 / whole;
+  grid.rows = static_cast<int>(whole);
+  grid.columns = 2 * grid.rows;
+  return grid;
+}
+
 void MarkSkipZone(const std::vector<CoverageReceiver>& receivers, std::vector<CoverageCell>& cells) {
   // Per sector, how far the first hop of an open cell's mode reaches at the least: its distance over its hops.
   std::array<float, kSkipSectors> firstHopKm;
@@ -91,13 +129,13 @@ void MarkSkipZone(const std::vector<CoverageReceiver>& receivers, std::vector<Co
 }
 
 CoverageMap ComputeCoverageMap(const CoverageRequest& request, int threadCount) {
-  const std::optional<MapGrid> grid = MapGridOfStep(request.gridStepDeg);
-  if (!grid) throw api::InvalidInput("the grid step must divide 180 degrees and be at least 0.25 degrees");
+  const std::optional<CoverageGrid> grid = CoverageGridOfStep(request.gridStepDeg);
+  if (!grid) throw InvalidInput("step", "the grid step must divide 180 degrees and be at least 0.25 degrees");
   if (request.hoursUtc.empty() || request.hoursUtc.size() > kMostMapHours) {
-    throw api::InvalidInput("a map covers 1 to 24 hours");
+    throw InvalidInput("hour", "a map covers 1 to 24 hours");
   }
   for (const int hour : request.hoursUtc) {
-    if (hour < 0 || hour > 23) throw api::InvalidInput("the hours of a map are whole UTC hours 0..23");
+    if (hour < 0 || hour > 23) throw InvalidInput("hour", "the hours of a map are whole UTC hours 0..23");
   }
   CoverageMap map;
   map.request = request;
@@ -105,7 +143,7 @@ CoverageMap ComputeCoverageMap(const CoverageRequest& request, int threadCount) 
   const std::size_t count = grid->CellCount();
   map.receivers.resize(count);
   map.hours.resize(request.hoursUtc.size());
-  std::vector<api::PredictionRequest> runs;
+  std::vector<PredictionRequest> runs;
   for (std::size_t h = 0; h < map.hours.size(); ++h) {
     map.hours[h].hourUtc = request.hoursUtc[h];
     map.hours[h].cells.resize(count);
@@ -113,9 +151,9 @@ CoverageMap ComputeCoverageMap(const CoverageRequest& request, int threadCount) 
   }
   // Refuse a bad transmitter, date or station once, before the threads start.
   {
-    api::PathRequest probe{request.transmitter, request.transmitter, request.date, request.direction, request.solar};
+    PathRequest probe{request.transmitter, request.transmitter, request.date, request.direction, request.solar};
     probe.receiver.latitudeDeg = request.transmitter.latitudeDeg >= 0.0f ? -1.0f : 1.0f;
-    (void)api::Predict(api::SetUpPath(probe), runs.front());
+    (void)Predict(SetUpPath(probe), runs.front());
   }
 
   // Every receiver is set up once and predicted for every hour by the one thread that took it; cells are written
@@ -125,27 +163,28 @@ CoverageMap ComputeCoverageMap(const CoverageRequest& request, int threadCount) 
   std::mutex failureMutex;
   auto work = [&]() {
     try {
-      api::PathRequest path{request.transmitter, api::Place{"RECEIVER", 0.0f, 0.0f}, request.date, request.direction,
-                            request.solar};
+      PathRequest path{request.transmitter, Place{"RECEIVER", 0.0f, 0.0f}, request.date, request.direction,
+                       request.solar};
       for (std::size_t i = next++; i < count; i = next++) {
-        const GeoPoint receiver = grid->CellCentre(i);
+        const GridPoint receiver = grid->CellCentre(i);
         path.receiver.latitudeDeg = receiver.latitudeDeg;
         path.receiver.longitudeDeg = receiver.longitudeDeg;
         CoverageReceiver& r = map.receivers[i];
-        r.position = receiver;
-        std::optional<api::Path> set;
+        r.latitudeDeg = receiver.latitudeDeg;
+        r.longitudeDeg = receiver.longitudeDeg;
+        std::optional<Path> set;
         try {
-          set = api::SetUpPath(path);
-        } catch (const api::InvalidInput&) {
+          set = SetUpPath(path);
+        } catch (const InvalidInput&) {
           // The transmitter and everything else passed the probe above: this receiver is the transmitter's own
           // place, to which there is no path.
           r.bearingDeg = 0.0f;
-          r.distanceKm = request.direction == api::PathDirection::kLong ? 40074.0f : 0.0f;
+          r.distanceKm = request.direction == PathDirection::kLong ? kEarthCircumferenceKm : 0.0f;
           continue;
         }
         r.distanceKm = set->Figures().distanceKm;
         r.bearingDeg = set->Figures().txBearingDeg;
-        for (std::size_t h = 0; h < runs.size(); ++h) map.hours[h].cells[i] = CellOf(api::Predict(*set, runs[h]));
+        for (std::size_t h = 0; h < runs.size(); ++h) map.hours[h].cells[i] = CellOf(Predict(*set, runs[h]));
       }
     } catch (...) {
       const std::lock_guard<std::mutex> lock(failureMutex);
@@ -153,15 +192,15 @@ CoverageMap ComputeCoverageMap(const CoverageRequest& request, int threadCount) 
       next = count;
     }
   };
-  RunOnThreads(ThreadsForWork(count, static_cast<double>(runs.size()) * kReceiverHourCostUs,
-                              std::min(threadCount, kMostMapThreads), std::thread::hardware_concurrency()),
+  RunOnThreads(ThreadsForWork(count, static_cast<double>(runs.size()) * kReceiverHourCostUs, threadCount,
+                              std::thread::hardware_concurrency()),
                work);
   if (failure) std::rethrow_exception(failure);
   // A long path leaves the other way round the world: no receiver is nearer than its first hop.
-  if (request.direction == api::PathDirection::kShort) {
+  if (request.direction == PathDirection::kShort) {
     for (CoverageHour& hour : map.hours) MarkSkipZone(map.receivers, hour.cells);
   }
   return map;
 }
 
-}  // namespace hopwise
+}  // namespace hopwise::api
