@@ -69,6 +69,7 @@ inline constexpr float kMostLongitudeDeg = 180.0f;  // either way; -180..180 wes
 inline constexpr int kEarliestYear = 1950;
 inline constexpr int kLatestYear = 9999;
 inline constexpr float kMostSunspotNumber = 1000.0f;     // -1000..1000
+inline constexpr float kDefaultFluxSfu = 150.0f;         // the solar activity when none is given
 inline constexpr float kZoneMethodShortestKm = 8000.0f;  // the zone method needs a path at least this long
 inline constexpr float kEarliestStartHourUtc = -24.0f;
 inline constexpr float kLatestStartHourUtc = 23.0f;
@@ -112,7 +113,7 @@ struct PathRequest {
   Place receiver;  // a different place from the transmitter
   Date date;
   PathDirection direction = PathDirection::kShort;
-  SolarActivity solar = SolarActivity::FromFlux(150.0f);
+  SolarActivity solar = SolarActivity::FromFlux(kDefaultFluxSfu);
 };
 
 // Sunrise and sunset of one end on the date.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 
+#include "api/input_rules.h"
 #include "api/path_state.h"
 #include "geo/calendar.h"
 #include "geo/coordinates.h"
@@ -362,7 +363,7 @@ BandChart ComputeBandChart(const Path& path, const BandChartRequest& request, in
   for (std::size_t band = 0; band < kBandCount; ++band)
     internal.stations[band] = InternalStation(request.stations[band]);
   for (const int hour : request.hoursUtc) {
-    Require(hour >= 0 && hour <= 23, "hour", "the chart's hours are whole UTC hours 0..23");
+    Require(hour >= 0 && hour <= 23, "hour", std::string(kWholeHoursRule));
   }
   Require(std::isfinite(request.maxAngleDeg), "max-angle", "the maximum angle must be a number");
   internal.hoursUtc = request.hoursUtc;

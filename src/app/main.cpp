@@ -14,8 +14,8 @@
 
 #include "app/program.h"
 #include "cli/command_line.h"
-#include "cli/options.h"
-#include "cli/station_file.h"
+#include "answers/options.h"
+#include "answers/station_file.h"
 #include "platform/failure.h"
 #include "console/standard_console.h"
 #include "platform/location_file.h"
@@ -55,7 +55,7 @@ int AnswerWritten(int status) { return hopwise::StandardOutputWritten() ? status
 
 // A one-shot command, with the transmitter of HOPWISE.QTH and the station file of the user's configuration.
 int RunOneShot(int argc, char** argv) {
-  const hopwise::cli::CommandEnvironment environment = hopwise::cli::ProcessEnvironment(ColourTerminal());
+  const hopwise::cli::CommandEnvironment environment = hopwise::answers::ProcessEnvironment(ColourTerminal());
   const std::vector<std::string> words(argv + 1, argv + argc);
   return hopwise::cli::RunSubcommand(words, environment, std::cout, std::cerr);
 }
@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
   if (argc > 1) {
     const std::string_view arg = argv[1];
     if (arg == "--help" || arg == "-h") {
-      std::cout << hopwise::cli::ProgramHelp();
+      std::cout << hopwise::answers::ProgramHelp();
       return AnswerWritten(0);
     }
     if (arg == "--version") {

@@ -2,14 +2,10 @@
 
 #include "app/dialogues.h"
 #include "console/input.h"
+#include "hopwise/hopwise.h"
 #include "text/format.h"
 
 namespace hopwise {
-namespace {
-
-constexpr float kDefaultFlux = 150.0f;
-
-}  // namespace
 
 void TakeSolarActivity(Console& console, SolarActivity& solar) {
   const bool held = solar.sunspotNumber > 0.0f;
@@ -55,7 +51,7 @@ void TakeSolarActivity(Console& console, SolarActivity& solar) {
     for (;;) {
       float flux = AskNumber(console, "SOLAR FLUX", kQuestionStayPrompt);
       if (flux == 0.0f) {
-        flux = kDefaultFlux;
+        flux = api::kDefaultFluxSfu;
         EchoDefault(console, NumberText(flux));
       } else {
         console.EndLine();

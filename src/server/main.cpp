@@ -11,7 +11,5 @@ int main(int argc, char** argv) {
     return 2;
   }
   return hopwise::web::RunServeCommand(
-      argc, argv,
-      [] { return hopwise::cli::ProcessEnvironment(false); },
-      std::cout, std::cerr);
+      argc, argv, [] { return hopwise::answers::ProcessEnvironment(false); }, std::cout, std::cerr);
 }

@@ -1,6 +1,6 @@
-// Numbers and places as the options read them: what is a number, what is out of a float's range, and the three
-// ways of writing a place.
-#include "cli/places.h"
+// What a person types, as the library reads it for every front end: what is a number, what is out of a float's
+// range, and the three ways of writing a place.
+#include "hopwise/inputs.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <limits>
 #include <string>
 
-namespace hopwise {
+namespace hopwise::api {
 namespace {
 
-TEST(PlacesTest, NumbersOfTheOptions) {
+TEST(InputsTest, WhatIsANumber) {
   const float inf = std::numeric_limits<float>::infinity();
   struct Case {
     const char* text;
@@ -23,11 +23,11 @@ TEST(PlacesTest, NumbersOfTheOptions) {
       {".5", true, 0.5f},    {"-.5", true, -0.5f},   {"1e3", true, 1000.0f}, {"1e39", true, inf},
       {"-1e39", true, -inf}, {"1e-50", true, 0.0f},  {"", false, 0.0f},      {"nan", false, 0.0f},
       {"inf", false, 0.0f},  {"0x10", false, 0.0f},  {"1e", false, 0.0f},    {"--1", false, 0.0f},
-      {"1,5", false, 0.0f},  {"12abc", false, 0.0f},
+      {"1,5", false, 0.0f},  {"12abc", false, 0.0f}, {"1D1", false, 0.0f},   {"1d1", false, 0.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    const auto value = cli::ReadNumber(c.text);
+    const auto value = NumberOfText(c.text);
     ASSERT_EQ(value.has_value(), c.number);
     if (c.number) {
       EXPECT_EQ(*value, c.value);
@@ -35,7 +35,7 @@ TEST(PlacesTest, NumbersOfTheOptions) {
   }
 }
 
-TEST(PlacesTest, ThreeWaysOfWritingAPlace) {
+TEST(InputsTest, ThreeWaysOfWritingAPlace) {
   struct Case {
     const char* text;
     float latitudeDeg;
@@ -49,16 +49,21 @@ TEST(PlacesTest, ThreeWaysOfWritingAPlace) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    const api::Place place = cli::ReadPlace(c.text, "RX");
+    const Place place = ReadPlace("rx", c.text, "RX");
     EXPECT_FLOAT_EQ(place.latitudeDeg, c.latitudeDeg);
     EXPECT_FLOAT_EQ(place.longitudeDeg, c.longitudeDeg);
     EXPECT_EQ(place.name, c.name);
   }
   for (const char* bad : {"51.5", "-5N,0W", "51.5N,north", "91,0", "0,361", "1e39,0", "JO0", "nan,0"}) {
     SCOPED_TRACE(bad);
-    EXPECT_THROW((void)cli::ReadPlace(bad, "RX"), api::InvalidInput);
+    try {
+      (void)ReadPlace("tx", bad, "RX");
+      ADD_FAILURE() << "accepted";
+    } catch (const InvalidInput& error) {
+      EXPECT_EQ(error.Field(), "tx");
+    }
   }
 }
 
 }  // namespace
-}  // namespace hopwise
+}  // namespace hopwise::api

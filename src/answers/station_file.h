@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace hopwise::cli {
+namespace hopwise::answers {
 
 // A station file that cannot be used; the message names the file and, where there is one, the line.
 class StationFileError : public std::runtime_error {
@@ -59,4 +59,4 @@ struct StationFile {
 // file that cannot be read, is not a regular file, is not TOML, or holds a key or a type it should not.
 [[nodiscard]] StationFile ReadStationFile(const std::filesystem::path& path);
 
-}  // namespace hopwise::cli
+}  // namespace hopwise::answers

@@ -1,4 +1,4 @@
-#include "cli/station_file.h"
+#include "answers/station_file.h"
 
 #include <toml++/toml.h>
 #include <algorithm>
@@ -6,7 +6,7 @@
 #include <sstream>
 #include <system_error>
 
-namespace hopwise::cli {
+namespace hopwise::answers {
 namespace {
 
 // A station file is a few lines; anything far larger is not one.
@@ -110,4 +110,4 @@ StationFile ReadStationFile(const std::filesystem::path& path) {
   return file;
 }
 
-}  // namespace hopwise::cli
+}  // namespace hopwise::answers

@@ -1,48 +1,24 @@
-#include "cli/answers.h"
+#include "answers/answers.h"
+
+#include "answers/number_text.h"
 
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 #include "charts/band_chart_text.h"
 #include "charts/svg_chart.h"
-#include "charts/utf8_text.h"
 #include "hopwise/operator_units.h"
 
-namespace hopwise::cli {
+namespace hopwise::answers {
 namespace {
 
 using Json = nlohmann::ordered_json;
 
 constexpr int kMinutesPerDay = 1440;
 constexpr int kLocatorCharacters = 6;
-
-float RoundHalfEven(float value) { return std::nearbyint(value); }
-float RoundHalfUp(float value) { return std::floor(value + 0.5f); }
-
-// The shortest text that reads back as the same single-precision value; "" when it is not finite.
-std::string NumberText(float value) {
-  if (!std::isfinite(value)) return "";
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
-}
-
-// A JSON number with the digits of NumberText (so JSON and CSV hold the same numbers); null when not finite.
-Json Number(float value) {
-  const std::string text = NumberText(value);
-  if (text.empty()) return nullptr;
-  double number = 0.0;
-  std::from_chars(text.data(), text.data() + text.size(), number);
-  return number;
-}
-
-std::string DateText(const api::Date& date) {
-  char text[48];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
-  return text;
-}
 
 std::string_view MethodName(api::Method method) {
   switch (method) {
@@ -58,8 +34,8 @@ std::string_view MethodName(api::Method method) {
 
 Json EndJson(const api::Place& place) {
   return Json{{"name", place.name},
-              {"latitudeDeg", Number(place.latitudeDeg)},
-              {"longitudeDeg", Number(place.longitudeDeg)},
+              {"latitudeDeg", JsonNumber(place.latitudeDeg)},
+              {"longitudeDeg", JsonNumber(place.longitudeDeg)},
               {"locator", api::LocatorOfPlace(place, kLocatorCharacters)}};
 }
 
@@ -100,21 +76,18 @@ Json Head(std::string_view command, const api::Path& path) {
                         {"receiver", EndJson(f.receiver)},
                         {"date", DateText(f.date)},
                         {"path", api::PathDirectionText(f.direction)},
-                        {"sunspotNumber", Number(f.solar.sunspotNumber)},
-                        {"fluxSfu", Number(f.solar.fluxSfu)}};
-  json["path"] = Json{{"distanceKm", Number(f.distanceKm)},
-                      {"txBearingDeg", Number(f.txBearingDeg)},
-                      {"rxBearingDeg", Number(f.rxBearingDeg)},
-                      {"minFHops", Number(f.minFHops)},
-                      {"minHopElevationDeg", Number(f.minHopElevationDeg)}};
+                        {"sunspotNumber", JsonNumber(f.solar.sunspotNumber)},
+                        {"fluxSfu", JsonNumber(f.solar.fluxSfu)}};
+  json["path"] = Json{{"distanceKm", JsonNumber(f.distanceKm)},
+                      {"txBearingDeg", JsonNumber(f.txBearingDeg)},
+                      {"rxBearingDeg", JsonNumber(f.rxBearingDeg)},
+                      {"minFHops", JsonNumber(f.minFHops)},
+                      {"minHopElevationDeg", JsonNumber(f.minHopElevationDeg)}};
   json["sun"] = Json{{"transmitter", SunJson(f.transmitterSun)},
                      {"receiver", SunJson(f.receiverSun)},
                      {"graylineOpenings", OpeningsJson(f.graylineOpenings)}};
   return json;
 }
-
-// An angle of the table: whole degrees, halves to even; an end angle of 0 is none.
-float Angle(float degrees) { return RoundHalfEven(degrees); }
 
 // The members "mode" .. "dbOverS9" of a row (null when the row shows no values).
 void ModeJson(const api::PredictionRow& r, Json& row) {
@@ -125,18 +98,18 @@ void ModeJson(const api::PredictionRow& r, Json& row) {
     }
     return;
   }
-  const float signal = RoundHalfUp(r.signalDb);
+  const float signal = ShownSignal(r.signalDb);
   const api::SReading reading = api::SReadingOf(signal);
   row["mode"] = r.mode;
-  row["elevationDeg"] = Number(Angle(r.elevationDeg));
-  row["txEndAngleDeg"] = r.txEndAngleDeg > 0.0f ? Number(Angle(r.txEndAngleDeg)) : Json(nullptr);
-  row["rxEndAngleDeg"] = r.rxEndAngleDeg > 0.0f ? Number(Angle(r.rxEndAngleDeg)) : Json(nullptr);
-  row["days"] = Number(r.days);
+  row["elevationDeg"] = JsonNumber(ShownAngle(r.elevationDeg));
+  row["txEndAngleDeg"] = r.txEndAngleDeg > 0.0f ? JsonNumber(ShownAngle(r.txEndAngleDeg)) : Json(nullptr);
+  row["rxEndAngleDeg"] = r.rxEndAngleDeg > 0.0f ? JsonNumber(ShownAngle(r.rxEndAngleDeg)) : Json(nullptr);
+  row["days"] = JsonNumber(r.days);
   row["daysPercent"] = r.daysPercent;
-  row["signalDb"] = Number(signal);
+  row["signalDb"] = JsonNumber(signal);
   row["qualityStars"] = r.qualityStars;
   row["sMeter"] = reading.text;
-  row["dbOverS9"] = Number(reading.dbOverS9);
+  row["dbOverS9"] = JsonNumber(reading.dbOverS9);
 }
 
 // The fields mode .. db_over_s9 of a CSV row (empty when the row shows no values).
@@ -145,13 +118,13 @@ constexpr const char* kModeColumns =
     "db_over_s9";
 std::string ModeCsv(const api::PredictionRow& r) {
   if (!r.showsValues) return ",,,,,,,,,";
-  const float signal = RoundHalfUp(r.signalDb);
+  const float signal = ShownSignal(r.signalDb);
   const api::SReading reading = api::SReadingOf(signal);
-  return CsvField(r.mode) + "," + NumberText(Angle(r.elevationDeg)) + "," +
-         (r.txEndAngleDeg > 0.0f ? NumberText(Angle(r.txEndAngleDeg)) : "") + "," +
-         (r.rxEndAngleDeg > 0.0f ? NumberText(Angle(r.rxEndAngleDeg)) : "") + "," + NumberText(r.days) + "," +
-         std::to_string(r.daysPercent) + "," + NumberText(signal) + "," + r.qualityStars + "," + reading.text + "," +
-         NumberText(reading.dbOverS9);
+  return CsvField(r.mode) + "," + ShortestText(ShownAngle(r.elevationDeg)) + "," +
+         (r.txEndAngleDeg > 0.0f ? ShortestText(ShownAngle(r.txEndAngleDeg)) : "") + "," +
+         (r.rxEndAngleDeg > 0.0f ? ShortestText(ShownAngle(r.rxEndAngleDeg)) : "") + "," + ShortestText(r.days) + "," +
+         std::to_string(r.daysPercent) + "," + ShortestText(signal) + "," + r.qualityStars + "," + reading.text + "," +
+         ShortestText(reading.dbOverS9);
 }
 
 // The locator when the name is not already one.
@@ -186,23 +159,38 @@ charts::ChartCaption Caption(const api::Path& path, bool withLocators) {
 
 }  // namespace
 
-std::string CsvField(std::string_view text) {
-  const std::string valid = charts::WithValidUtf8(text);
-  if (valid.find_first_of(",\"\n\r") == std::string::npos) return valid;
-  std::string out = "\"";
-  for (const char c : valid) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return out + "\"";
-}
-
-std::string UtcText(int minuteOfDay) {
-  const int minute = MinuteOfDay(minuteOfDay);
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d%02d", minute / 60, minute % 60);
-  return text;
-}
-
 std::string JsonText(const nlohmann::ordered_json& value) {
   return value.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+}
+
+// The local time at the start of each UTC hour of the date, in the system's time zone (or TZ).
+charts::LocalHours LocalHoursOf(const api::Date& date, const std::vector<int>& hoursUtc) {
+  charts::LocalHours local;
+  std::tm day{};
+  day.tm_year = date.year - 1900;
+  day.tm_mon = date.month - 1;
+  day.tm_mday = date.day;
+  const std::time_t midnight = ::timegm(&day);
+  for (const int hour : hoursUtc) {
+    const std::time_t at = midnight + static_cast<std::time_t>(hour) * 3600;
+    std::tm there{};
+    if (::localtime_r(&at, &there) == nullptr) {
+      local.hours.emplace_back("--");
+      continue;
+    }
+    std::string text = std::to_string(there.tm_hour);
+    if (there.tm_min != 0) text += ":" + std::string(there.tm_min < 10 ? "0" : "") + std::to_string(there.tm_min);
+    local.hours.push_back(text);
+    if (local.zoneName.empty() && there.tm_zone != nullptr) local.zoneName = there.tm_zone;
+  }
+  if (local.zoneName.empty()) local.zoneName = "LOCAL TIME";
+  return local;
+}
+
+void RefuseZoneOnShortPath(const PredictAnswer& answer) {
+  if (answer.prediction.outcome != api::PredictionOutcome::kZonePathTooShort) return;
+  throw api::InvalidInput("method", "the zone method needs a path of 8000 km or more (this one is " +
+                                        std::to_string(static_cast<long>(answer.path.Figures().distanceKm)) + " km)");
 }
 
 SunAnswer AnswerSun(const api::Path& path) { return SunAnswer{path}; }
@@ -237,7 +225,7 @@ std::string Write(const SunAnswer& answer, Format format) {
     const api::Place& end = transmitter ? f.transmitter : f.receiver;
     const api::EndSun& sun = transmitter ? f.transmitterSun : f.receiverSun;
     out += std::string(transmitter ? "transmitter" : "receiver") + "," + CsvField(end.name) + "," +
-           NumberText(end.latitudeDeg) + "," + NumberText(end.longitudeDeg) + "," +
+           ShortestText(end.latitudeDeg) + "," + ShortestText(end.longitudeDeg) + "," +
            api::LocatorOfPlace(end, kLocatorCharacters) + ",";
     if (sun.valid) {
       out += UtcText(sun.sunriseMinuteUtc) + "," + UtcText(sun.sunsetMinuteUtc) + "," +
@@ -262,8 +250,8 @@ Json JsonOf(const MufAnswer& answer) {
   auto& rows = json["rows"] = Json::array();
   for (std::size_t hour = 0; hour < answer.table.mufMhz.size(); ++hour) {
     rows.push_back(Json{{"hourUtc", static_cast<int>(hour)},
-                        {"lufMhz", Number(answer.table.lufMhz[hour])},
-                        {"mufMhz", Number(answer.table.mufMhz[hour])}});
+                        {"lufMhz", JsonNumber(answer.table.lufMhz[hour])},
+                        {"mufMhz", JsonNumber(answer.table.mufMhz[hour])}});
   }
   return json;
 }
@@ -273,8 +261,8 @@ std::string Write(const MufAnswer& answer, Format format) {
   if (format == Format::kJson) return JsonText(JsonOf(answer));
   std::string out = "hour_utc,luf_mhz,muf_mhz\n";
   for (std::size_t hour = 0; hour < answer.table.mufMhz.size(); ++hour) {
-    out += std::to_string(hour) + "," + NumberText(answer.table.lufMhz[hour]) + "," +
-           NumberText(answer.table.mufMhz[hour]) + "\n";
+    out += std::to_string(hour) + "," + ShortestText(answer.table.lufMhz[hour]) + "," +
+           ShortestText(answer.table.mufMhz[hour]) + "\n";
   }
   return out;
 }
@@ -288,16 +276,16 @@ std::string MufSvg(const MufAnswer& answer, const charts::LocalHours* local) {
 
 Json JsonOf(const HopsAnswer& answer) {
   auto json = Head("hops", answer.path);
-  json["timeUtc"] = Number(answer.hops.timeUtc);
-  json["hopCount"] = Number(answer.hops.hopCount);
-  json["elevationDeg"] = Number(answer.hops.elevationDeg);
+  json["timeUtc"] = JsonNumber(answer.hops.timeUtc);
+  json["hopCount"] = JsonNumber(answer.hops.hopCount);
+  json["elevationDeg"] = JsonNumber(answer.hops.elevationDeg);
   auto& rows = json["rows"] = Json::array();
   for (const api::HopMuf& hop : answer.hops.hops) {
-    rows.push_back(Json{{"hop", Number(hop.hopNumber)},
-                        {"distanceKm", Number(hop.distanceKm)},
-                        {"f2MufMhz", Number(hop.f2MufMhz)},
-                        {"f2HeightKm", Number(hop.f2HeightKm)},
-                        {"eMufMhz", Number(hop.eMufMhz)}});
+    rows.push_back(Json{{"hop", JsonNumber(hop.hopNumber)},
+                        {"distanceKm", JsonNumber(hop.distanceKm)},
+                        {"f2MufMhz", JsonNumber(hop.f2MufMhz)},
+                        {"f2HeightKm", JsonNumber(hop.f2HeightKm)},
+                        {"eMufMhz", JsonNumber(hop.eMufMhz)}});
   }
   return json;
 }
@@ -307,8 +295,8 @@ std::string Write(const HopsAnswer& answer, Format format) {
   if (format == Format::kJson) return JsonText(JsonOf(answer));
   std::string out = "hop,distance_km,f2_muf_mhz,f2_height_km,e_muf_mhz\n";
   for (const api::HopMuf& hop : answer.hops.hops) {
-    out += NumberText(hop.hopNumber) + "," + NumberText(hop.distanceKm) + "," + NumberText(hop.f2MufMhz) + "," +
-           NumberText(hop.f2HeightKm) + "," + NumberText(hop.eMufMhz) + "\n";
+    out += ShortestText(hop.hopNumber) + "," + ShortestText(hop.distanceKm) + "," + ShortestText(hop.f2MufMhz) + "," +
+           ShortestText(hop.f2HeightKm) + "," + ShortestText(hop.eMufMhz) + "\n";
   }
   return out;
 }
@@ -318,17 +306,17 @@ std::string Write(const HopsAnswer& answer, Format format) {
 Json JsonOf(const PredictAnswer& answer) {
   auto json = Head("predict", answer.path);
   const bool skew = answer.request.method == api::Method::kZoneSkewed;
-  json["frequencyMhz"] = Number(answer.request.station.frequencyMhz);
+  json["frequencyMhz"] = JsonNumber(answer.request.station.frequencyMhz);
   json["method"] = MethodName(answer.request.method);
   json["outcome"] =
       answer.prediction.outcome == api::PredictionOutcome::kZonePathTooShort ? "zonePathTooShort" : "computed";
   auto& rows = json["rows"] = Json::array();
   for (const api::PredictionRow& r : answer.prediction.rows) {
-    auto row = Json{{"timeUtc", Number(r.timeUtc)}};
+    auto row = Json{{"timeUtc", JsonNumber(r.timeUtc)}};
     ModeJson(r, row);
     if (skew) {
-      row["rxSkewDeg"] = r.showsValues ? Number(Angle(r.rxSkewDeg)) : Json(nullptr);
-      row["txSkewDeg"] = r.showsValues ? Number(Angle(r.txSkewDeg)) : Json(nullptr);
+      row["rxSkewDeg"] = r.showsValues ? JsonNumber(ShownAngle(r.rxSkewDeg)) : Json(nullptr);
+      row["txSkewDeg"] = r.showsValues ? JsonNumber(ShownAngle(r.txSkewDeg)) : Json(nullptr);
     }
     rows.push_back(std::move(row));
   }
@@ -341,9 +329,10 @@ std::string Write(const PredictAnswer& answer, Format format) {
   const bool skew = answer.request.method == api::Method::kZoneSkewed;
   std::string out = std::string("time_utc,") + kModeColumns + (skew ? ",rx_skew_deg,tx_skew_deg" : "") + "\n";
   for (const api::PredictionRow& r : answer.prediction.rows) {
-    out += NumberText(r.timeUtc) + "," + ModeCsv(r);
+    out += ShortestText(r.timeUtc) + "," + ModeCsv(r);
     if (skew) {
-      out += r.showsValues ? "," + NumberText(Angle(r.rxSkewDeg)) + "," + NumberText(Angle(r.txSkewDeg)) : ",,";
+      out += r.showsValues ? "," + ShortestText(ShownAngle(r.rxSkewDeg)) + "," + ShortestText(ShownAngle(r.txSkewDeg))
+                           : ",,";
     }
     out += "\n";
   }
@@ -356,12 +345,12 @@ Json JsonOf(const BandsAnswer& answer) {
   const api::BandChart& chart = answer.chart;
   const auto& bands = api::AmateurBands();
   auto json = Head("bands", answer.path);
-  json["maxAngleDeg"] = Number(answer.request.maxAngleDeg);
+  json["maxAngleDeg"] = JsonNumber(answer.request.maxAngleDeg);
   auto& hours = json["hours"] = Json::array();
   for (std::size_t c = 0; c < chart.hoursUtc.size(); ++c) {
     hours.push_back(Json{{"hourUtc", chart.hoursUtc[c]},
-                         {"mufMhz", Number(chart.mufMhz[c])},
-                         {"lufMhz", Number(chart.lufMhz[c])},
+                         {"mufMhz", JsonNumber(chart.mufMhz[c])},
+                         {"lufMhz", JsonNumber(chart.lufMhz[c])},
                          {"grayline", static_cast<bool>(chart.graylineHour[c])}});
   }
   auto& list = json["bands"] = Json::array();
@@ -372,8 +361,9 @@ Json JsonOf(const BandsAnswer& answer) {
       ModeJson(chart.Cell(band, c), cell);
       cells.push_back(std::move(cell));
     }
-    list.push_back(Json{
-        {"band", bands[band].name}, {"frequencyMhz", Number(bands[band].frequencyMhz)}, {"cells", std::move(cells)}});
+    list.push_back(Json{{"band", bands[band].name},
+                        {"frequencyMhz", JsonNumber(bands[band].frequencyMhz)},
+                        {"cells", std::move(cells)}});
   }
   return json;
 }
@@ -386,9 +376,9 @@ std::string Write(const BandsAnswer& answer, Format format, bool colour, const c
   std::string out = std::string("band,frequency_mhz,hour_utc,") + kModeColumns + ",muf_mhz,luf_mhz,grayline\n";
   for (std::size_t band = 0; band < bands.size(); ++band) {
     for (std::size_t c = 0; c < chart.hoursUtc.size(); ++c) {
-      out += std::string(bands[band].name) + "," + NumberText(bands[band].frequencyMhz) + "," +
+      out += std::string(bands[band].name) + "," + ShortestText(bands[band].frequencyMhz) + "," +
              std::to_string(chart.hoursUtc[c]) + "," + ModeCsv(chart.Cell(band, c)) + "," +
-             NumberText(chart.mufMhz[c]) + "," + NumberText(chart.lufMhz[c]) + "," +
+             ShortestText(chart.mufMhz[c]) + "," + ShortestText(chart.lufMhz[c]) + "," +
              (chart.graylineHour[c] ? "1" : "0") + "\n";
     }
   }
@@ -399,4 +389,4 @@ std::string BandsSvg(const BandsAnswer& answer, const charts::LocalHours* local)
   return charts::BandChartSvg(answer.chart, Caption(answer.path, true), local);
 }
 
-}  // namespace hopwise::cli
+}  // namespace hopwise::answers

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace hopwise::cli {
+namespace hopwise::answers {
 
 // A command line that cannot be used: one line naming the problem, exit status 2.
 class UsageError : public std::runtime_error {
@@ -36,6 +36,8 @@ struct SubcommandRule {
 // The rule of an option of a subcommand: its own rule of the name, else the general one.
 [[nodiscard]] const OptionRule* FindOption(std::string_view name, std::string_view subcommand);
 [[nodiscard]] const SubcommandRule* FindSubcommand(std::string_view name);
+// Whether the subcommand takes the option.
+[[nodiscard]] bool Takes(const SubcommandRule& subcommand, std::string_view name);
 
 // One option as given: its rule's name and its value ("" for an option without one).
 struct GivenOption {
@@ -70,4 +72,4 @@ struct CommandLine {
 // The usage of the program as a whole (hopwise --help).
 [[nodiscard]] std::string ProgramHelp();
 
-}  // namespace hopwise::cli
+}  // namespace hopwise::answers

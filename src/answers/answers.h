@@ -10,7 +10,7 @@
 #include "charts/chart_levels.h"
 #include "hopwise/hopwise.h"
 
-namespace hopwise::cli {
+namespace hopwise::answers {
 
 enum class Format { kText, kCsv, kJson };
 
@@ -41,6 +41,12 @@ struct BandsAnswer {
 [[nodiscard]] HopsAnswer AnswerHops(const api::Path& path, float timeUtc, std::optional<float> hopCount,
                                     std::optional<float> elevationDeg);
 [[nodiscard]] PredictAnswer AnswerPredict(const api::Path& path, const api::PredictionRequest& request);
+// Refuses (field "method") a zone-method prediction that computed nothing because the path is too short.
+void RefuseZoneOnShortPath(const PredictAnswer& answer);
+
+// The local time at the start of each UTC hour of the date, in the system's time zone (or TZ).
+[[nodiscard]] charts::LocalHours LocalHoursOf(const api::Date& date, const std::vector<int>& hoursUtc);
+
 [[nodiscard]] BandsAnswer AnswerBands(const api::Path& path, const api::BandChartRequest& request, int threadCount);
 
 // The answer in a format. JSON is one object ending in a line feed: "command", "inputs" (the ends with their
@@ -67,9 +73,4 @@ struct BandsAnswer {
 [[nodiscard]] std::string BandsSvg(const BandsAnswer& answer, const charts::LocalHours* local = nullptr);
 [[nodiscard]] std::string MufSvg(const MufAnswer& answer, const charts::LocalHours* local = nullptr);
 
-// A field of a CSV row: quoted when it holds a comma, a quote or a line end; invalid UTF-8 replaced.
-[[nodiscard]] std::string CsvField(std::string_view text);
-// A minute of the UTC day as "HHMM" (taken round the day: 1500 minutes is "0100").
-[[nodiscard]] std::string UtcText(int minuteOfDay);
-
-}  // namespace hopwise::cli
+}  // namespace hopwise::answers

@@ -1,9 +1,9 @@
-#include "cli/options.h"
+#include "answers/options.h"
 
 #include <algorithm>
 #include <array>
 
-namespace hopwise::cli {
+namespace hopwise::answers {
 namespace {
 
 constexpr std::array kOptionRules{
@@ -171,11 +171,11 @@ std::string OptionLines(const OptionRule& rule) {
   return head + Filled(rule.help, kHelpColumn, kHelpColumn);
 }
 
+}  // namespace
+
 bool Takes(const SubcommandRule& subcommand, std::string_view name) {
   return std::find(subcommand.options.begin(), subcommand.options.end(), name) != subcommand.options.end();
 }
-
-}  // namespace
 
 std::span<const OptionRule> OptionRules() { return kOptionRules; }
 
@@ -299,4 +299,4 @@ std::string ProgramHelp() {
   return text;
 }
 
-}  // namespace hopwise::cli
+}  // namespace hopwise::answers
