@@ -1,5 +1,6 @@
 #include "answers/answers.h"
 
+#include "answers/json_records.h"
 #include "answers/number_text.h"
 
 #include <cctype>
@@ -17,7 +18,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr int kMinutesPerDay = 1440;
 constexpr int kLocatorCharacters = 6;
 
 std::string_view MethodName(api::Method method) {
@@ -32,48 +32,13 @@ std::string_view MethodName(api::Method method) {
   return "ray";
 }
 
-Json EndJson(const api::Place& place) {
-  return Json{{"name", place.name},
-              {"latitudeDeg", JsonNumber(place.latitudeDeg)},
-              {"longitudeDeg", JsonNumber(place.longitudeDeg)},
-              {"locator", api::LocatorOfPlace(place, kLocatorCharacters)}};
-}
-
-Json SunJson(const api::EndSun& sun) {
-  if (!sun.valid) {
-    return Json{{"sunriseUtc", nullptr},
-                {"sunsetUtc", nullptr},
-                {"sunriseMinuteUtc", nullptr},
-                {"sunsetMinuteUtc", nullptr},
-                {"graylineHalfWidthMin", nullptr}};
-  }
-  return Json{{"sunriseUtc", UtcText(sun.sunriseMinuteUtc)},
-              {"sunsetUtc", UtcText(sun.sunsetMinuteUtc)},
-              {"sunriseMinuteUtc", sun.sunriseMinuteUtc},
-              {"sunsetMinuteUtc", sun.sunsetMinuteUtc},
-              {"graylineHalfWidthMin", sun.graylineHalfWidthMin}};
-}
-
-int MinuteOfDay(int minute) { return ((minute % kMinutesPerDay) + kMinutesPerDay) % kMinutesPerDay; }
-
-Json OpeningsJson(const std::vector<api::MinuteWindow>& openings) {
-  Json list = Json::array();
-  for (const api::MinuteWindow& opening : openings) {
-    list.push_back(Json{{"startUtc", UtcText(opening.startMinute)},
-                        {"endUtc", UtcText(opening.endMinute)},
-                        {"startMinuteUtc", MinuteOfDay(opening.startMinute)},
-                        {"endMinuteUtc", MinuteOfDay(opening.endMinute)}});
-  }
-  return list;
-}
-
 // The object's common part: inputs, path and sun times.
 Json Head(std::string_view command, const api::Path& path) {
   const api::PathFigures& f = path.Figures();
   Json json;
   json["command"] = command;
-  json["inputs"] = Json{{"transmitter", EndJson(f.transmitter)},
-                        {"receiver", EndJson(f.receiver)},
+  json["inputs"] = Json{{"transmitter", f.transmitter},
+                        {"receiver", f.receiver},
                         {"date", DateText(f.date)},
                         {"path", api::PathDirectionText(f.direction)},
                         {"sunspotNumber", JsonNumber(f.solar.sunspotNumber)},
@@ -83,33 +48,9 @@ Json Head(std::string_view command, const api::Path& path) {
                       {"rxBearingDeg", JsonNumber(f.rxBearingDeg)},
                       {"minFHops", JsonNumber(f.minFHops)},
                       {"minHopElevationDeg", JsonNumber(f.minHopElevationDeg)}};
-  json["sun"] = Json{{"transmitter", SunJson(f.transmitterSun)},
-                     {"receiver", SunJson(f.receiverSun)},
-                     {"graylineOpenings", OpeningsJson(f.graylineOpenings)}};
+  json["sun"] =
+      Json{{"transmitter", f.transmitterSun}, {"receiver", f.receiverSun}, {"graylineOpenings", f.graylineOpenings}};
   return json;
-}
-
-// The members "mode" .. "dbOverS9" of a row (null when the row shows no values).
-void ModeJson(const api::PredictionRow& r, Json& row) {
-  if (!r.showsValues) {
-    for (const char* key : {"mode", "elevationDeg", "txEndAngleDeg", "rxEndAngleDeg", "days", "daysPercent", "signalDb",
-                            "qualityStars", "sMeter", "dbOverS9"}) {
-      row[key] = nullptr;
-    }
-    return;
-  }
-  const float signal = ShownSignal(r.signalDb);
-  const api::SReading reading = api::SReadingOf(signal);
-  row["mode"] = r.mode;
-  row["elevationDeg"] = JsonNumber(ShownAngle(r.elevationDeg));
-  row["txEndAngleDeg"] = r.txEndAngleDeg > 0.0f ? JsonNumber(ShownAngle(r.txEndAngleDeg)) : Json(nullptr);
-  row["rxEndAngleDeg"] = r.rxEndAngleDeg > 0.0f ? JsonNumber(ShownAngle(r.rxEndAngleDeg)) : Json(nullptr);
-  row["days"] = JsonNumber(r.days);
-  row["daysPercent"] = r.daysPercent;
-  row["signalDb"] = JsonNumber(signal);
-  row["qualityStars"] = r.qualityStars;
-  row["sMeter"] = reading.text;
-  row["dbOverS9"] = JsonNumber(reading.dbOverS9);
 }
 
 // The fields mode .. db_over_s9 of a CSV row (empty when the row shows no values).
@@ -144,9 +85,8 @@ std::string NamedWithLocator(const api::Place& place) {
   return place.name + " (" + api::LocatorOfPlace(place, kLocatorCharacters) + ")";
 }
 
-charts::ChartCaption Caption(const api::Path& path, bool withLocators) {
-  const api::ChartCaption caption = api::ChartCaptionOf(path);
-  charts::ChartCaption out{caption.pathLine, caption.dateLine};
+api::ChartCaption Caption(const api::Path& path, bool withLocators) {
+  api::ChartCaption out = api::ChartCaptionOf(path);
   if (!withLocators) return out;
   const api::PathFigures& f = path.Figures();
   const std::string ends = f.transmitter.name + " TO " + f.receiver.name;
@@ -313,7 +253,7 @@ Json JsonOf(const PredictAnswer& answer) {
   auto& rows = json["rows"] = Json::array();
   for (const api::PredictionRow& r : answer.prediction.rows) {
     auto row = Json{{"timeUtc", JsonNumber(r.timeUtc)}};
-    ModeJson(r, row);
+    row.update(Json(r));
     if (skew) {
       row["rxSkewDeg"] = r.showsValues ? JsonNumber(ShownAngle(r.rxSkewDeg)) : Json(nullptr);
       row["txSkewDeg"] = r.showsValues ? JsonNumber(ShownAngle(r.txSkewDeg)) : Json(nullptr);
@@ -358,7 +298,7 @@ Json JsonOf(const BandsAnswer& answer) {
     auto cells = Json::array();
     for (std::size_t c = 0; c < chart.hoursUtc.size(); ++c) {
       auto cell = Json{{"hourUtc", chart.hoursUtc[c]}};
-      ModeJson(chart.Cell(band, c), cell);
+      cell.update(Json(chart.Cell(band, c)));
       cells.push_back(std::move(cell));
     }
     list.push_back(Json{{"band", bands[band].name},

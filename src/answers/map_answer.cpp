@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "answers/json_records.h"
 #include "answers/number_text.h"
 #include "hopwise/operator_units.h"
 
@@ -72,10 +73,7 @@ Json InputsJson(const MapAnswer& answer) {
                 {"heightM", JsonNumber(a.heightM)},
                 {"gainDbd", JsonNumber(a.gainDbd)}};
   };
-  return Json{{"transmitter", Json{{"name", request.transmitter.name},
-                                   {"latitudeDeg", JsonNumber(request.transmitter.latitudeDeg)},
-                                   {"longitudeDeg", JsonNumber(request.transmitter.longitudeDeg)},
-                                   {"locator", api::LocatorOfPlace(request.transmitter, kLocatorCharacters)}}},
+  return Json{{"transmitter", request.transmitter},
               {"date", DateText(request.date)},
               {"path", request.direction == api::PathDirection::kLong ? "LONG" : "SHORT"},
               {"sunspotNumber", JsonNumber(request.solar.sunspotNumber)},

@@ -53,8 +53,10 @@ std::string DateText(const api::Date& date) {
   return text;
 }
 
+int MinuteOfDay(int minute) { return ((minute % kMinutesPerDay) + kMinutesPerDay) % kMinutesPerDay; }
+
 std::string UtcText(int minuteOfDay) {
-  const int minute = ((minuteOfDay % kMinutesPerDay) + kMinutesPerDay) % kMinutesPerDay;
+  const int minute = MinuteOfDay(minuteOfDay);
   char text[16];
   std::snprintf(text, sizeof text, "%02d%02d", minute / 60, minute % 60);
   return text;

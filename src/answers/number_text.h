@@ -25,6 +25,8 @@ namespace hopwise::answers {
 [[nodiscard]] std::string CsvField(std::string_view text);
 // YYYY-MM-DD.
 [[nodiscard]] std::string DateText(const api::Date& date);
+// A minute taken round the UTC day (1500 is 60, -30 is 1410).
+[[nodiscard]] int MinuteOfDay(int minute);
 // A minute of the UTC day as "HHMM" (taken round the day: 1500 minutes is "0100").
 [[nodiscard]] std::string UtcText(int minuteOfDay);
 
