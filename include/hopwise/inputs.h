@@ -21,28 +21,33 @@ inline constexpr float kLatestTimeUtc = 24.0f;
 // The longest time step of a prediction window.
 inline constexpr float kLongestStepHours = 24.0f;
 
-// The range of a typed figure and how a refusal shows it.
+// The range of a typed figure. A refusal shows it from its figures: "0..1000", "-24..23 UTC", "0 m or more",
+// "above 0, at most 1000 MHz", "a whole number 1..1000", "0..10000 kW, 0 for the default".
 struct FigureRange {
   float lowest = 0.0f;
-  float highest = 0.0f;
+  float highest = 0.0f;      // kUnbounded: no highest
   bool aboveLowest = false;  // the lowest itself is refused
-  std::string_view text;     // "0..1000": the range as a refusal shows it
+  std::string_view unit;     // after the figures ("MHz"), or before them with a trailing blank ("UTC hours ")
   std::string_view wholeOf;  // not empty: the figure is a whole number of these ("hops")
+  std::string_view note;     // after the range (", 0 for the default")
 };
 
 inline constexpr float kUnbounded = std::numeric_limits<float>::infinity();
-inline constexpr FigureRange kSunspotNumberRange{kLeastTypedSunspotNumber, kMostSunspotNumber, false, "0..1000", {}};
-inline constexpr FigureRange kFluxRange{0.0f, kUnbounded, false, "0 or more", {}};
-inline constexpr FigureRange kFrequencyRange{0.0f, kHighestFrequencyMhz, true, "above 0, at most 1000 MHz", {}};
-inline constexpr FigureRange kPowerRange{0.0f, kMostPowerKw, false, "0..10000 kW, 0 for the default", {}};
-inline constexpr FigureRange kAntennaHeightRange{kLowestAntennaHeightM, kUnbounded, false, "0 m or more", {}};
-inline constexpr FigureRange kAntennaGainRange{kLowestAntennaGainDbd, kHighestAntennaGainDbd, false, "-30..40 dBd", {}};
-inline constexpr FigureRange kElevationRange{0.0f, kMostElevationDeg, false, "0..90 degrees", {}};
-inline constexpr FigureRange kTimeRange{0.0f, kLatestTimeUtc, false, "UTC hours 0..24", {}};
-inline constexpr FigureRange kStartHourRange{kEarliestStartHourUtc, kLatestStartHourUtc, false, "-24..23 UTC", {}};
-inline constexpr FigureRange kEndHourRange{-kLatestTimeUtc, kLatestEndHourUtc, false, "-24..24 UTC", {}};
-inline constexpr FigureRange kStepRange{kSmallestStepHours, kLongestStepHours, false, "0.01..24 hours", {}};
-inline constexpr FigureRange kHopCountRange{1.0f, kMostListedHops, false, "a whole number 1..1000", "hops"};
+inline constexpr FigureRange kSunspotNumberRange{kLeastTypedSunspotNumber, kMostSunspotNumber, false, "", "", ""};
+inline constexpr FigureRange kFluxRange{0.0f, kUnbounded, false, "", "", ""};
+inline constexpr FigureRange kFrequencyRange{0.0f, kHighestFrequencyMhz, true, "MHz", "", ""};
+inline constexpr FigureRange kPowerRange{0.0f, kMostPowerKw, false, "kW", "", ", 0 for the default"};
+inline constexpr FigureRange kAntennaHeightRange{kLowestAntennaHeightM, kUnbounded, false, "m", "", ""};
+inline constexpr FigureRange kAntennaGainRange{kLowestAntennaGainDbd, kHighestAntennaGainDbd, false, "dBd", "", ""};
+inline constexpr FigureRange kElevationRange{0.0f, kMostElevationDeg, false, "degrees", "", ""};
+inline constexpr FigureRange kTimeRange{0.0f, kLatestTimeUtc, false, "UTC hours ", "", ""};
+inline constexpr FigureRange kStartHourRange{kEarliestStartHourUtc, kLatestStartHourUtc, false, "UTC", "", ""};
+inline constexpr FigureRange kEndHourRange{-kLatestTimeUtc, kLatestEndHourUtc, false, "UTC", "", ""};
+inline constexpr FigureRange kStepRange{kSmallestStepHours, kLongestStepHours, false, "hours", "", ""};
+inline constexpr FigureRange kHopCountRange{1.0f, kMostListedHops, false, "", "hops", ""};
+
+// How a refusal shows a range (see FigureRange).
+[[nodiscard]] std::string RangeText(const FigureRange& range);
 
 // A number as typed: decimal, with an optional sign and exponent, blanks around it allowed; no "inf", "nan",
 // hexadecimal or the dialogue's "1D1" forms. nullopt when the text is not one number; +-infinity when it is a

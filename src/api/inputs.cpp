@@ -31,6 +31,13 @@ std::string Lower(std::string_view text) {
 
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
+// A figure of a range as few digits as read back the same ("0.01", "1000", "-24").
+std::string FigureText(float value) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
 // One coordinate: a signed number, or an unsigned one with a hemisphere suffix.
 float Coordinate(std::string_view field, std::string_view text, char positive, char negative, float most,
                  std::string_view what) {
@@ -82,6 +89,22 @@ std::optional<float> NumberOfText(std::string_view text) {
   return value;
 }
 
+std::string RangeText(const FigureRange& range) {
+  const bool before = !range.unit.empty() && range.unit.back() == ' ';
+  const std::string after = range.unit.empty() || before ? std::string() : " " + std::string(range.unit);
+  std::string text;
+  if (range.highest == kUnbounded) {
+    text = FigureText(range.lowest) + after + " or more";
+  } else if (range.aboveLowest) {
+    text = "above " + FigureText(range.lowest) + ", at most " + FigureText(range.highest) + after;
+  } else {
+    text = FigureText(range.lowest) + ".." + FigureText(range.highest) + after;
+  }
+  if (before) text = std::string(range.unit) + text;
+  if (!range.wholeOf.empty()) text = "a whole number " + text;
+  return text + std::string(range.note);
+}
+
 float ReadNumber(std::string_view field, std::string_view text) {
   const auto value = NumberOfText(text);
   if (!value || std::isnan(*value)) Refuse(field, Quoted(text) + " is not a number");
@@ -92,7 +115,7 @@ float ReadFigure(std::string_view field, std::string_view text, const FigureRang
   const float value = ReadNumber(field, text);
   const bool aboveLowest = range.aboveLowest ? value > range.lowest : value >= range.lowest;
   if (!(aboveLowest && value <= range.highest)) {
-    Refuse(field, Quoted(text) + " is out of range (" + std::string(range.text) + ")");
+    Refuse(field, Quoted(text) + " is out of range (" + RangeText(range) + ")");
   }
   if (!range.wholeOf.empty() && value != std::floor(value)) {
     Refuse(field, Quoted(text) + " is not a whole number of " + std::string(range.wholeOf));
@@ -103,7 +126,8 @@ float ReadFigure(std::string_view field, std::string_view text, const FigureRang
 float ReadFlux(std::string_view field, std::string_view text) {
   const float flux = ReadFigure(field, text, kFluxRange);
   if (!(std::fabs(SolarActivity::FromFlux(flux).sunspotNumber) <= kMostSunspotNumber)) {
-    Refuse(field, Quoted(text) + " is out of range (its sunspot number is beyond 1000)");
+    Refuse(field,
+           Quoted(text) + " is out of range (its sunspot number is beyond " + FigureText(kMostSunspotNumber) + ")");
   }
   return flux;
 }
