@@ -9,8 +9,13 @@
 #include "api/input_rules.h"
 #include "hopwise/coverage.h"
 #include "hopwise/operator_units.h"
+#include "iono/solar_activity.h"
 
 namespace hopwise::api {
+
+// The sunspot numbers a person may type are those the models are made for.
+static_assert(kLeastTypedSunspotNumber == hopwise::kSmallestSunspotNumber);
+
 namespace {
 
 std::string_view Trimmed(std::string_view text) {
