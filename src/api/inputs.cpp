@@ -15,6 +15,7 @@ namespace hopwise::api {
 
 // The sunspot numbers a person may type are those the models are made for.
 static_assert(kLeastTypedSunspotNumber == hopwise::kSmallestSunspotNumber);
+static_assert(kMostSunspotNumber == hopwise::kLargestSunspotNumber);
 
 namespace {
 
