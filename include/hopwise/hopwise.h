@@ -37,9 +37,10 @@ class Error : public std::runtime_error {
 // An input outside what the models accept (a latitude beyond 90, a date before 1950, a power of 0 kW, ...).
 // The field names are stable, spelt as the one-shot commands' options without their dashes: "tx", "rx" (also
 // for a receiver at the transmitter's place), "date", "ssn", "flux", "freq", "band", "power", "tx-antenna",
-// "tx-height", "tx-gain", "rx-antenna", "rx-height", "rx-gain", "time", "hops", "angle", "from", "to", "step",
-// "max-angle", "hour" and, for a text that is no Maidenhead locator, "locator". A front end turns the field into its
-// own word (an option, a query parameter, a prompt) and shows the reason beside it.
+// "tx-height", "tx-gain", "rx-antenna", "rx-height", "rx-gain", "method", "time", "hops", "angle", "from", "to",
+// "step", "max-angle", "hour" and, for a text that is no Maidenhead locator, "locator". The readers of
+// hopwise/inputs.h take the field from their caller. A front end turns the field into its own word (an option, a
+// query parameter, a prompt) and shows the reason beside it.
 class InvalidInput : public Error {
  public:
   InvalidInput(std::string field, const std::string& reason) : Error(reason), field_(std::move(field)) {}
