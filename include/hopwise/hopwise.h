@@ -24,6 +24,8 @@
 #include <utility>
 #include <vector>
 
+#include "hopwise/values.h"
+
 namespace hopwise::api {
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -55,7 +57,7 @@ class InvalidInput : public Error {
 // ---------------------------------------------------------------------------------------------------------------
 // Choices
 
-enum class PathDirection { kShort, kLong };
+// PathDirection (short or long path) is in values.h.
 enum class Polarisation { kHorizontal, kVertical, kIsotropic };
 // Ray tracing; the zone method (long paths only); the zone method with skewed paths near the ends.
 enum class Method { kRay, kZone, kZoneSkewed };
@@ -125,11 +127,7 @@ struct EndSun {
   int graylineHalfWidthMin = 0;  // the grey line lasts this long before and after sunrise and sunset
 };
 
-// A possible grey-line opening in minutes of the UTC day; the end may pass 1440 (it runs into the next day).
-struct MinuteWindow {
-  int startMinute = 0;
-  int endMinute = 0;
-};
+// A possible grey-line opening: MinuteWindow (values.h).
 
 // What a set-up path knows of itself.
 struct PathFigures {
@@ -184,14 +182,7 @@ struct HourlyMuf {
 
 [[nodiscard]] HourlyMuf ComputeHourlyMuf(const Path& path);
 
-struct HopMuf {
-  float hopNumber = 0.0f;
-  float distanceKm = 0.0f;  // of the hop's midpoint from the transmitter
-  float f2MufMhz = 0.0f;
-  float f2HeightKm = 0.0f;
-  float eMufMhz = 0.0f;
-};
-
+// One hop of the listing: HopMuf (values.h).
 struct HopMufs {
   float timeUtc = 0.0f;
   float hopCount = 0.0f;

@@ -234,8 +234,7 @@ Path SetUpPath(const PathRequest& request) {
   s.date.month = static_cast<int16_t>(request.date.month);
   s.date.year = static_cast<int16_t>(std::min(request.date.year, 32767));
   s.date.fractionalMonth = FractionalMonth(s.date.month, s.date.day);
-  s.pathDirection =
-      request.direction == PathDirection::kLong ? hopwise::PathDirection::kLong : hopwise::PathDirection::kShort;
+  s.pathDirection = request.direction;
   TracePath(s);
   FindSunTimes(s);
   s.solar.sunspotNumber = request.solar.sunspotNumber;
@@ -257,15 +256,11 @@ Path SetUpPath(const PathRequest& request) {
   f.highestOrderElevationDeg = s.path.highestOrderElevationDeg;
   f.transmitterSun = PublicSun(s.transmitter.sun);
   f.receiverSun = PublicSun(s.receiver.sun);
-  for (const hopwise::MinuteWindow& window : GraylineWindows(s.transmitter.sun, s.receiver.sun)) {
-    f.graylineOpenings.push_back(MinuteWindow{window.startMinute, window.endMinute});
-  }
+  f.graylineOpenings = GraylineWindows(s.transmitter.sun, s.receiver.sun);
   return PathAccess::Make(std::move(state));
 }
 
-bool OpeningOverlapsHour(const MinuteWindow& opening, int hourUtc) {
-  return WindowOverlapsHour(hopwise::MinuteWindow{opening.startMinute, opening.endMinute}, hourUtc);
-}
+bool OpeningOverlapsHour(const MinuteWindow& opening, int hourUtc) { return WindowOverlapsHour(opening, hourUtc); }
 
 HourlyMuf ComputeHourlyMuf(const Path& path) {
   const HourlyMufTable table = ComputeHourlyMufTable(MufInputsOf(PathAccess::State(path).setUp));
@@ -292,9 +287,7 @@ HopMufs ComputeHopMufs(const Path& path, float timeUtc, std::optional<float> hop
   out.elevationDeg = angle;
   out.hopArcDeg = listing.hopArcDeg;
   out.hopLengthKm = listing.hopLengthKm;
-  for (const HopMufRow& row : listing.rows) {
-    out.hops.push_back(HopMuf{row.hopNumber, row.distanceKm, row.f2MufMhz, row.f2HeightKm, row.eMufMhz});
-  }
+  out.hops = listing.rows;
   return out;
 }
 
@@ -411,7 +404,7 @@ std::string HourlyMufReportText(const Path& path, const HourlyMuf& table) {
 std::string HopMufsText(const HopMufs& hops) {
   std::string text = "\n" + HopMufNoteLine(hops.elevationDeg) + "\n";
   for (const HopMuf& hop : hops.hops) {
-    text += HopMufLine(HopMufRow{hop.hopNumber, hop.distanceKm, hop.f2MufMhz, hop.f2HeightKm, hop.eMufMhz}) + "\n";
+    text += HopMufLine(hop) + "\n";
   }
   return text;
 }
