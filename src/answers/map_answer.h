@@ -7,7 +7,7 @@
 
 #include "answers/answers.h"
 #include "hopwise/coverage.h"
-#include "map/coverage.h"
+#include "charts/coverage_map.h"
 
 namespace hopwise::answers {
 

@@ -12,7 +12,7 @@
 #include "answers/station_file.h"
 #include "hopwise/coverage.h"
 #include "hopwise/hopwise.h"
-#include "map/coverage.h"
+#include "charts/coverage_map.h"
 
 namespace hopwise::answers {
 

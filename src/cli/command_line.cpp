@@ -17,7 +17,7 @@
 #include "answers/requests.h"
 #include "hopwise/inputs.h"
 #include "hopwise/operator_units.h"
-#include "map/coverage.h"
+#include "charts/coverage_map.h"
 
 namespace hopwise::cli {
 namespace {

@@ -11,7 +11,7 @@
 #include "answers/options.h"
 #include "hopwise/coverage.h"
 #include "hopwise/inputs.h"
-#include "map/coverage.h"
+#include "charts/coverage_map.h"
 
 namespace hopwise::web {
 namespace {

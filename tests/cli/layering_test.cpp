@@ -21,11 +21,11 @@ struct Folder {
 
 TEST(LayeringTest, FrontEndsIncludeOnlyThePublicApiAndWhatTheyStandOn) {
   const std::vector<Folder> folders = {
-      {"src/charts", {"hopwise/", "charts/"}},
-      {"src/map", {"hopwise/", "map/", "charts/", "geo/", "data/", "text/"}},
-      {"src/answers", {"hopwise/", "answers/", "charts/", "map/"}},
-      {"src/cli", {"hopwise/", "cli/", "answers/", "map/", "charts/"}},
-      {"src/server", {"hopwise/", "server/", "answers/", "map/", "charts/", "program/"}},
+      // The map pictures also read the models' geography: coastlines, the sun's position, the calendar.
+      {"src/charts", {"hopwise/", "charts/", "geo/", "data/", "text/"}},
+      {"src/answers", {"hopwise/", "answers/", "charts/"}},
+      {"src/cli", {"hopwise/", "cli/", "answers/", "charts/"}},
+      {"src/server", {"hopwise/", "server/", "answers/", "charts/", "program/"}},
   };
   const std::regex include("^\\s*#\\s*include\\s*\"([^\"]+)\"");
   for (const Folder& folder : folders) {
@@ -33,8 +33,7 @@ TEST(LayeringTest, FrontEndsIncludeOnlyThePublicApiAndWhatTheyStandOn) {
     for (const auto& entry : fs::recursive_directory_iterator(fs::path(HOPWISE_SOURCE_DIR) / folder.path)) {
       if (!entry.is_regular_file()) continue;
       const std::string extension = entry.path().extension().string();
-      // A program's main puts the pieces together; it is no part of the front end.
-      if ((extension != ".h" && extension != ".cpp") || entry.path().filename() == "main.cpp") continue;
+      if (extension != ".h" && extension != ".cpp") continue;
       ++files;
       std::ifstream in(entry.path());
       std::string line;
