@@ -84,7 +84,7 @@ run() {
   done
   ((offline)) && touch "$work/state/offline"
   ((sudo)) || bin=$work/bin-without-sudo
-  FAKE_UID=$uid FAKE_STATE=$work/state PATH=$bin TMPDIR=$work /bin/bash "$script" "$@" \
+  DEBIAN_FRONTEND= FAKE_UID=$uid FAKE_STATE=$work/state PATH=$bin TMPDIR=$work /bin/bash "$script" "$@" \
     >"$work/out" 2>"$work/err"
   status=$?
   out=$(<"$work/out")
@@ -95,9 +95,10 @@ run() {
 expect_calls() {
   [[ $calls == "$1" ]] || fail "apt-get runs were"$'\n'"$calls"$'\n'"expected"$'\n'"$1"
 }
-# A failure: status 1, nothing installed, and one line on standard error that says $1.
+# A failure: status 1, nothing installed, nothing on standard output and one line on standard error that says $1.
 expect_one_line_failure() {
   ((status == 1)) || fail "status $status, expected 1"
+  [[ -z $out ]] || fail "standard output was: $out"
   [[ $err != *$'\n'* && $err == *"$1"* ]] || fail "standard error was"$'\n'"$err"$'\n'"expected one line with: $1"
   grep -q ' install ' "$work/state/calls" && fail "apt-get install ran"
 }
