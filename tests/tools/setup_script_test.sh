@@ -15,7 +15,8 @@ fail() {
 }
 
 # The fakes keep their state in $work/state: installed (one "package status" a line, as dpkg-query prints it),
-# calls (each apt-get run), offline (present: the registry cannot be reached).
+# calls (each apt-get run), offline (present: the registry cannot be reached), sudo-refuses (present: sudo wants a
+# password and there is no terminal).
 make_fakes() {
   local bin=$1 with_sudo=$2 tool
   mkdir -p "$bin"
@@ -57,6 +58,12 @@ EOF
   if ((with_sudo)); then
     cat >"$bin/sudo" <<'EOF'
 #!/bin/bash
+[ "$1" = -p ] && shift 2
+if [ -e "$FAKE_STATE/sudo-refuses" ]; then
+  echo "sudo: a terminal is required to read the password; either use the -S option to read from standard input or configure an askpass helper" >&2
+  echo "sudo: a password is required" >&2
+  exit 1
+fi
 FAKE_VIA_SUDO=1 exec "$@"
 EOF
   fi
@@ -67,11 +74,11 @@ make_fakes "$work/bin-without-sudo" 0
 
 mapfile -t all_packages < <(bash "$script" --ci --list | sed 's/^[a-z]*://' | tr ' ' '\n' | grep .)
 
-# run <name> <uid> <sudo 0|1> <offline 0|1> <missing: "pkg pkg:rc ..."> [script arguments...]
+# run <name> <uid> <sudo 0|1> <trouble: - | offline | sudo-refuses> <missing: "pkg pkg:rc ..."> [script arguments...]
 # Every package of every group is installed but those listed as missing (":rc": removed, configuration kept).
 run() {
   case_name=$1
-  local uid=$2 sudo=$3 offline=$4 missing=" $5 " name bin=$work/bin
+  local uid=$2 sudo=$3 trouble=$4 missing=" $5 " name bin=$work/bin
   shift 5
   rm -rf "$work/state" && mkdir "$work/state"
   : >"$work/state/calls"
@@ -82,7 +89,7 @@ run() {
       echo "$name ii " >>"$work/state/installed"
     fi
   done
-  ((offline)) && touch "$work/state/offline"
+  [[ $trouble == - ]] || touch "$work/state/$trouble"
   ((sudo)) || bin=$work/bin-without-sudo
   DEBIAN_FRONTEND= FAKE_UID=$uid FAKE_STATE=$work/state PATH=$bin TMPDIR=$work /bin/bash "$script" "$@" \
     >"$work/out" 2>"$work/err"
@@ -103,38 +110,41 @@ expect_one_line_failure() {
   grep -q ' install ' "$work/state/calls" && fail "apt-get install ran"
 }
 
-run "everything installed" 0 1 0 "" --tests
+run "everything installed" 0 1 - "" --tests
 ((status == 0)) && [[ -z $out$err ]] || fail "status $status, output '$out$err', expected silence"
 expect_calls ""
 
-run "root, a program package missing; the tests' packages are left alone" 0 1 0 "cmake libgtest-dev"
+run "root, a program package missing; the tests' packages are left alone" 0 1 - "cmake libgtest-dev"
 ((status == 0)) || fail "status $status: $err"
 [[ $out == "tools/setup: installing cmake"$'\n'* ]] || fail "output was: $out"
 expect_calls "apt-get update (DEBIAN_FRONTEND=noninteractive)
 apt-get install -y cmake (DEBIAN_FRONTEND=noninteractive)"
 
-run "--tests, one test package missing and one removed with its configuration kept" 0 1 0 \
+run "--tests, one test package missing and one removed with its configuration kept" 0 1 - \
   "libgtest-dev python3-zarr:rc" --tests
 ((status == 0)) || fail "status $status: $err"
 expect_calls "apt-get update (DEBIAN_FRONTEND=noninteractive)
 apt-get install -y libgtest-dev python3-zarr (DEBIAN_FRONTEND=noninteractive)"
 
-run "--tests leaves the sanitizer's packages to --ci" 0 1 0 "clang dpkg-dev" --tests
+run "--tests leaves the sanitizer's packages to --ci" 0 1 - "clang dpkg-dev" --tests
 expect_calls ""
-run "--ci" 0 1 0 "clang dpkg-dev" --ci
+run "--ci" 0 1 - "clang dpkg-dev" --ci
 expect_calls "apt-get update (DEBIAN_FRONTEND=noninteractive)
 apt-get install -y clang dpkg-dev (DEBIAN_FRONTEND=noninteractive)"
 
-run "not root, with sudo" 1000 1 0 "g++"
+run "not root, with sudo" 1000 1 - "g++"
 ((status == 0)) || fail "status $status: $err"
 expect_calls "sudo apt-get update (DEBIAN_FRONTEND=noninteractive)
 sudo apt-get install -y g++ (DEBIAN_FRONTEND=noninteractive)"
 
-run "not root and no sudo" 1000 0 0 "g++ make"
+run "not root and no sudo" 1000 0 - "g++ make"
 expect_one_line_failure "must run as root (there is no sudo) to install: make g++"
 expect_calls ""
 
-run "the registry cannot be reached" 0 1 1 "libtomlplusplus-dev"
+run "sudo without a terminal to ask for the password" 1000 1 sudo-refuses "g++"
+expect_one_line_failure "apt-get update failed (a password is required); not installed: g++"
+
+run "the registry cannot be reached" 0 1 offline "libtomlplusplus-dev"
 expect_one_line_failure "cannot reach the package registry (Failed to fetch http://deb.debian.org/debian/dists/bookworm/InRelease  Temporary failure resolving 'deb.debian.org'); not installed: libtomlplusplus-dev"
 
 # The README shows what the script installs as `tools/setup --ci --list` prints it.
