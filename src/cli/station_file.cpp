@@ -4,13 +4,115 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace hopwise::cli {
 namespace {
 
 // A station file is a few lines; anything far larger is not one.
 constexpr std::uintmax_t kLargestFileBytes = 1 << 20;
+// A station file nests one table. The TOML reader walks nested tables recursively, so a few hundred kilobytes of
+// `[a.a.a...]` would run it out of stack: files nested deeper than this are refused before they are parsed.
+constexpr int kDeepestNesting = 32;
+
+// Skips the quoted text that starts at text[i] (a quote) and returns the index of its last character, counting
+// the lines it spans. Tripled quotes span lines and may end in up to two more quotes; only "..." has escapes.
+std::size_t EndOfQuoted(std::string_view text, std::size_t i, int& line) {
+  const char quote = text[i];
+  const std::string tripled(3, quote);
+  const bool multiLine = text.substr(i, 3) == tripled;
+  for (i += multiLine ? 3 : 1; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\n') {
+      if (!multiLine) return i - 1;  // not TOML; the parser says so
+      ++line;
+    } else if (c == '\\' && quote == '"' && i + 1 < text.size()) {
+      if (text[++i] == '\n') ++line;
+    } else if (!multiLine && c == quote) {
+      return i;
+    } else if (multiLine && text.substr(i, 3) == tripled) {
+      i += 2;
+      for (int more = 0; more < 2 && i + 1 < text.size() && text[i + 1] == quote; ++more) ++i;
+      return i;
+    }
+  }
+  return text.size() - 1;
+}
+
+// The first line on which `text` nests tables, arrays or dotted keys deeper than kDeepestNesting, or 0. It reads
+// TOML only as far as the depth needs: quoted text and comments are skipped; dots count in keys and table headers,
+// not in values (numbers); a key's value sits one level below the key's table, an array's elements one below the
+// array. Whatever else is wrong with the file is left to the parser.
+int LineNestedTooDeep(std::string_view text) {
+  enum class Mode { kKey, kValue, kHeader };
+  struct Open {
+    bool table;  // an inline table, else an array
+    int depth;
+  };
+  std::vector<Open> open;  // the inline tables and arrays around the position, outermost first
+  Mode mode = Mode::kKey;
+  bool arrayOfTables = false;  // the header read is [[...]]
+  int headerDepth = 0;         // of the last table header, whose keys are read at the top
+  int dots = 0;                // in the key or header read so far
+  int valueDepth = 0;          // of a value that starts here
+  int line = 1;
+  const auto tableDepth = [&] { return open.empty() ? headerDepth : open.back().depth; };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\n') {
+      ++line;
+      if (open.empty()) {
+        mode = Mode::kKey;
+        dots = 0;
+      }
+    } else if (c == '#') {
+      while (i + 1 < text.size() && text[i + 1] != '\n') ++i;
+    } else if (c == '"' || c == '\'') {
+      i = EndOfQuoted(text, i, line);
+    } else if (mode == Mode::kValue) {
+      if (c == '{' || c == '[') {
+        open.push_back({c == '{', valueDepth});
+        mode = c == '{' ? Mode::kKey : Mode::kValue;
+        dots = 0;
+        if (++valueDepth > kDeepestNesting) return line;
+      } else if (c == ',' && !open.empty()) {
+        mode = open.back().table ? Mode::kKey : Mode::kValue;
+        dots = 0;
+        valueDepth = open.back().depth + 1;
+      } else if ((c == ']' || c == '}') && !open.empty()) {
+        open.pop_back();
+      }
+    } else if (c == '.') {
+      ++dots;
+      if ((mode == Mode::kHeader ? 0 : tableDepth()) + dots + 1 > kDeepestNesting) return line;
+    } else if (mode == Mode::kHeader) {
+      if (c == ']') {
+        // An array of tables holds its tables one level down.
+        headerDepth = dots + 1 + (arrayOfTables ? 1 : 0);
+        if (arrayOfTables && i + 1 < text.size() && text[i + 1] == ']') ++i;
+        mode = Mode::kKey;
+        dots = 0;
+        if (headerDepth > kDeepestNesting) return line;
+      }
+    } else if (c == '[' && open.empty()) {
+      mode = Mode::kHeader;
+      dots = 0;
+      arrayOfTables = i + 1 < text.size() && text[i + 1] == '[';
+      if (arrayOfTables) ++i;
+    } else if (c == '=') {
+      valueDepth = tableDepth() + dots + 1;
+      mode = Mode::kValue;
+      dots = 0;
+      if (valueDepth > kDeepestNesting) return line;
+    } else if (c == '}' && !open.empty()) {
+      open.pop_back();  // an empty inline table
+      mode = Mode::kValue;
+    }
+  }
+  return 0;
+}
 
 int LineOf(const toml::node& node) { return static_cast<int>(node.source().begin.line); }
 
@@ -71,9 +173,14 @@ StationFile ReadStationFile(const std::filesystem::path& path) {
   if (!in) throw StationFileError(file.Where(0) + ": cannot be read");
   file.found = true;
 
+  const std::string text = content.str();
+  if (const int line = LineNestedTooDeep(text); line > 0) {
+    throw StationFileError(file.Where(line) + ": nested more than " + std::to_string(kDeepestNesting) +
+                           " tables or arrays deep");
+  }
   toml::table table;
   try {
-    table = toml::parse(content.str(), path.string());
+    table = toml::parse(text, path.string());
   } catch (const toml::parse_error& problem) {
     throw StationFileError(file.Where(static_cast<int>(problem.source().begin.line)) + ": " +
                            std::string(problem.description()));

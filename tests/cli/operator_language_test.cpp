@@ -251,9 +251,11 @@ TEST_F(OperatorLanguageTest, StationFilePrecedenceAndReceivers) {
 // A station file that cannot be used ends every command with its line and status 2; it is never written.
 TEST_F(OperatorLanguageTest, AMalformedStationFileIsReportedWithItsLine) {
   struct Case {
-    const char* file;
+    std::string file;
     const char* message;
   };
+  std::string deepHeader = "[a";  // 450 KB of nested tables once crashed the TOML reader
+  for (int i = 1; i < 225000; ++i) deepHeader += ".a";
   const Case cases[] = {
       {"name = \"G4ABC\"\nlocation = JO01\n", "line 2: "},
       {"power_kw = 0.4\n\nantenna = \"slanted\"\n", "line 3: antenna: expected horizontal, vertical or isotropic"},
@@ -261,9 +263,14 @@ TEST_F(OperatorLanguageTest, AMalformedStationFileIsReportedWithItsLine) {
       {"gain_dbd = \"six\"\n", "line 1: gain_dbd must be a number"},
       {"colour = \"red\"\n", "line 1: unknown key 'colour'"},
       {"[receivers]\nvk = \"QZ56\"\n", "line 2: receiver vk: 'QZ56' is not a locator"},
+      {deepHeader + "]\n", "line 1: nested more than 32 tables or arrays deep"},
+      {"name = \"[a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a]\"\n"
+       "receivers = " +
+           std::string(33, '[') + std::string(33, ']') + "\n",
+       "line 2: nested more than 32 tables or arrays deep"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.file);
+    SCOPED_TRACE(c.file.substr(0, 80));
     WriteStationFile(c.file);
     const ProcessResult result = Command({"muf", "--tx", "JO01", "--rx", "FN31"});
     EXPECT_EQ(result.exitStatus, 2);
