@@ -250,10 +250,10 @@ float FileGain(std::string_view, const std::string& text) { return GainValue("ga
 float FilePower(std::string_view, const std::string& text) { return PowerValue("power_kw", text); }
 api::Polarisation FileAntenna(std::string_view, const std::string& text) { return AntennaValue("antenna", text); }
 
-FileStation ReadStation(const std::filesystem::path& path) {
+FileStation ReadStation(const std::filesystem::path& path, bool namedInFull) {
   FileStation station;
   try {
-    station.file = ReadStationFile(path);
+    station.file = ReadStationFile(path, namedInFull);
   } catch (const StationFileError& error) {
     throw UsageError(error.what());
   }
@@ -474,7 +474,7 @@ std::string MapAnswer(const CommandLine& line, const Choices& c, const FileStati
 std::string Answer(const CommandLine& line, const CommandEnvironment& environment) {
   const SubcommandRule& subcommand = *line.subcommand;
   const std::string_view name = subcommand.name;
-  const FileStation station = ReadStation(environment.stationFile);
+  const FileStation station = ReadStation(environment.stationFile, environment.stationFileNamedInFull);
   Choices c;
   for (const GivenOption& given : line.given) Take(subcommand, given, c);
   if (!line.problem.empty()) throw UsageError(line.problem);

@@ -20,6 +20,7 @@ struct CommandEnvironment {
   // none, with the reason in `problem`.
   std::function<std::optional<api::Place>(std::string& problem)> storedTransmitter;
   std::filesystem::path stationFile;          // where the station file is looked for; empty: there is none
+  bool stationFileNamedInFull = true;         // messages give its whole path, else only its name
   bool colourTerminal = false;                // standard output is a terminal that takes colour
   std::optional<std::string> threadsSetting;  // HOPWISE_THREADS when it is set
   unsigned hardwareThreads = 1;

@@ -141,7 +141,7 @@ StationSetting NumberSetting(const StationFile& file, const toml::node& node, st
 }  // namespace
 
 std::string StationFile::Where(int line) const {
-  std::string where = "station file " + path.string();
+  std::string where = "station file " + (namedInFull ? path.string() : path.filename().string());
   if (line > 0) where += " line " + std::to_string(line);
   return where;
 }
@@ -154,9 +154,10 @@ std::filesystem::path StationFilePath(const char* xdgConfigHome, const char* hom
   return {};
 }
 
-StationFile ReadStationFile(const std::filesystem::path& path) {
+StationFile ReadStationFile(const std::filesystem::path& path, bool namedInFull) {
   StationFile file;
   file.path = path;
+  file.namedInFull = namedInFull;
   if (path.empty()) return file;
   std::error_code error;
   const auto status = std::filesystem::status(path, error);

@@ -12,6 +12,11 @@ int main(int argc, char** argv) {
   }
   return hopwise::web::RunServeCommand(
       argc, argv,
-      [] { return hopwise::cli::ProcessEnvironment(false); },
+      [] {
+        // Whoever reads the page learns nothing of the machine's folders.
+        hopwise::cli::CommandEnvironment environment = hopwise::cli::ProcessEnvironment(false);
+        environment.stationFileNamedInFull = false;
+        return environment;
+      },
       std::cout, std::cerr);
 }
