@@ -8,6 +8,7 @@
 #include "geo/coordinates.h"
 #include "geo/sun_times.h"
 #include "iono/signal_budget.h"
+#include "iono/solar_activity.h"
 #include "raytrace/ray_prediction.h"
 #include "report/muf_tables.h"
 #include "report/report_header.h"
@@ -26,6 +27,8 @@ static_assert(kZoneMethodShortestKm == hopwise::kZoneMethodShortestKm);
 static_assert(kEarliestYear == hopwise::kEarliestYear && kLatestYear == hopwise::kLatestYear);
 // The library takes the places the dialogue and the location file take.
 static_assert(kMostLatitudeDeg == hopwise::kLargestLatitudeDeg && kMostLongitudeDeg == hopwise::kLargestLongitudeDeg);
+// ... and the solar activity the dialogue takes.
+static_assert(kMostSunspotNumber == hopwise::kLargestSunspotNumber && kLeastFluxSfu == hopwise::kSmallestFlux);
 
 const PathFigures& Path::Figures() const { return state_->figures; }
 
@@ -60,9 +63,8 @@ void CheckDate(const Date& date) {
 }
 
 void CheckSolar(const SolarActivity& solar) {
-  Require(std::isfinite(solar.sunspotNumber) && std::fabs(solar.sunspotNumber) <= kMostSunspotNumber &&
-              std::isfinite(solar.fluxSfu),
-          "ssn", "the sunspot number must be within -1000..1000 (and the flux give one in that range)");
+  Require(hopwise::AcceptableSunspotNumber(solar.sunspotNumber) && hopwise::AcceptableFlux(solar.fluxSfu), "ssn",
+          "the sunspot number must be within 0..1000 and the flux 63.7 or more (and give one in that range)");
 }
 
 Location InternalLocation(const Place& place) {

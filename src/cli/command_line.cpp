@@ -141,7 +141,7 @@ void Take(const SubcommandRule& subcommand, const GivenOption& given, Choices& c
     c.sunspotNumber = NumberWithin(name, v, kLowestSunspotNumber, api::kMostSunspotNumber, "0..1000");
   } else if (name == "flux") {
     if (c.sunspotNumber) throw UsageError("options --ssn and --flux: give only one");
-    const float flux = NumberWithin(name, v, 0.0f, kInfinity, "0 or more");
+    const float flux = NumberWithin(name, v, api::kLeastFluxSfu, kInfinity, "63.7 or more, the flux of no sunspots");
     const float sunspots = api::SolarActivity::FromFlux(flux).sunspotNumber;
     if (!(std::fabs(sunspots) <= api::kMostSunspotNumber)) {
       Refuse(name, "'" + v + "' is out of range (its sunspot number is beyond 1000)");

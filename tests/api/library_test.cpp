@@ -222,6 +222,10 @@ TEST(Library, RefusesInputsItCannotUseNamingTheInput) {
       {"rx", setUpWith([](PathRequest& r) { r.receiver = r.transmitter; })},
       {"ssn", setUpWith([](PathRequest& r) { r.solar = SolarActivity::FromSunspotNumber(2000.0f); })},
       {"ssn", setUpWith([](PathRequest& r) { r.solar = SolarActivity::FromFlux(-1000.0f); })},
+      {"ssn", setUpWith([](PathRequest& r) { r.solar = SolarActivity::FromFlux(63.6f); })},
+      {"ssn", setUpWith([](PathRequest& r) { r.solar = SolarActivity::FromSunspotNumber(-1.0f); })},
+      // The flux of no sunspots is the least taken.
+      {"accepted", setUpWith([](PathRequest& r) { r.solar = SolarActivity::FromFlux(kLeastFluxSfu); })},
       {"freq", predictWith([](PredictionRequest& r) { r.station.frequencyMhz = 0.0f; })},
       {"power", predictWith([](PredictionRequest& r) { r.station.powerKw = 0.0f; })},
       {"rx-gain", predictWith([](PredictionRequest& r) { r.station.receiver.gainDbd = kNan; })},
@@ -236,6 +240,8 @@ TEST(Library, RefusesInputsItCannotUseNamingTheInput) {
     SCOPED_TRACE(i);
     EXPECT_EQ(RefusedField(cases[i].second), cases[i].first);
   }
+  // ... and gives a sunspot number of 0, not a little below.
+  EXPECT_EQ(SolarActivity::FromFlux(kLeastFluxSfu).sunspotNumber, 0.0f);
   try {
     (void)Predict(path, PredictionRequest{});
     FAIL() << "a frequency of 0 MHz was accepted";
