@@ -270,6 +270,8 @@ TEST(SvgTextTest, XmlTextEscapesMarkupAndReplacesWhatXmlCannotHold) {
       {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x93\xbb", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x93\xbb"},  // 2, 3, 4 bytes
       {"lone \x80 cut \xc3", "lone ? cut ?"},
       {"overlong \xc0\xaf surrogate \xed\xa0\x80", "overlong ?? surrogate ???"},
+      // Once written as they were, which no XML reader takes; U+FFFD just below them is a character.
+      {"not \xef\xbf\xbe\xef\xbf\xbf, is \xef\xbf\xbd", "not ??, is \xef\xbf\xbd"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
