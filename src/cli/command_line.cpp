@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 
+#include "charts/utf8_text.h"
 #include "cli/answers.h"
 #include "cli/options.h"
 #include "cli/places.h"
@@ -421,7 +422,7 @@ std::string StationReport(const Choices& c, const FileStation& station, const Co
     line("receiver", receiver.name + " = " + PlaceText(ReadPlace(receiver.place.text, receiver.name, receiver.name)),
          file.Where(receiver.place.line));
   }
-  return out;
+  return charts::WithVisibleControls(out, true);  // names and paths as typed, shown on a terminal
 }
 
 int ThreadsFor(const CommandEnvironment& environment) {

@@ -285,5 +285,38 @@ TEST_F(OperatorLanguageTest, AMalformedStationFileIsReportedWithItsLine) {
   }
 }
 
+// Names reach the terminal as text: an escape sequence in one is shown, not obeyed (it once cleared the screen).
+// CSV and JSON hold the name as given; the messages show a quoted value the way the text does.
+TEST_F(OperatorLanguageTest, ControlCharactersInNamesAreShownOnTheTerminal) {
+  const std::string name = "Ev\x1b[2Jil\xc2\x9b";
+  const std::string shown = "Ev\\x1b[2Jil\\u009b";
+  WriteStationFile("name = \"Ev\\u001b[2Jil\\u009b\"\nlocation = \"JO01\"\n[receivers]\nvk = \"QF56,\\u0007Bell\"\n");
+  const std::vector<std::vector<std::string>> texts = {
+      {"muf", "--rx", "FN31"},
+      {"predict", "--rx", "FN31", "--band", "20m"},
+      {"bands", "--rx", "FN31"},
+      {"map", "--freq", "14", "--hour", "3"},
+      {"station"},
+      {"muf", "--rx", "vk"},
+  };
+  for (const auto& args : texts) {
+    SCOPED_TRACE(args[0]);
+    const ProcessResult result = Command(args);
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(std::count_if(result.out.begin(), result.out.end(),
+                            [](char c) { return (static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == '\x7f'; }),
+              0);
+    EXPECT_NE(result.out.find(args[0] == "station" || args.back() == "vk" ? "\\x07Bell" : shown), std::string::npos)
+        << result.out;
+  }
+  const ProcessResult csv = Command({"sun", "--rx", "FN31", "--format", "csv"});
+  EXPECT_EQ(CsvRows(csv.out)[1][1], name);
+  const ProcessResult json = Command({"sun", "--rx", "FN31", "--format", "json"});
+  EXPECT_NE(json.out.find("\"Ev\\u001b[2Jil\xc2\x9b\""), std::string::npos) << json.out;
+  const ProcessResult refused = Command({"sun", "--rx", "JZ01\x1b[2J"});
+  EXPECT_EQ(refused.exitStatus, 2);
+  EXPECT_NE(refused.err.find("'JZ01\\x1b[2J' is not a locator"), std::string::npos) << refused.err;
+}
+
 }  // namespace
 }  // namespace hopwise
