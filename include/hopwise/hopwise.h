@@ -31,7 +31,9 @@ namespace hopwise::api {
 
 class Error : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  // A control character in the message (in an input it quotes) is written out as \xNN, so the sentence is whole
+  // and one line, and a terminal shows it as it is.
+  explicit Error(const std::string& message);
 };
 
 // An input outside what the models accept (a latitude beyond 90, a date before 1950, a power of 0 kW, ...).

@@ -30,6 +30,28 @@ static_assert(kMostLatitudeDeg == hopwise::kLargestLatitudeDeg && kMostLongitude
 // ... and the solar activity the dialogue takes.
 static_assert(kMostSunspotNumber == hopwise::kLargestSunspotNumber && kLeastFluxSfu == hopwise::kSmallestFlux);
 
+namespace {
+
+// The message with each control character written out as \xNN: what() is a C string, and a NUL in an input the
+// message quotes would end it there.
+std::string WithControlsWrittenOut(const std::string& message) {
+  constexpr char kHexDigits[] = "0123456789abcdef";
+  std::string out;
+  for (const char c : message) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      out += std::string("\\x") + kHexDigits[byte >> 4] + kHexDigits[byte & 0xF];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+Error::Error(const std::string& message) : std::runtime_error(WithControlsWrittenOut(message)) {}
+
 const PathFigures& Path::Figures() const { return state_->figures; }
 
 namespace detail {

@@ -242,6 +242,13 @@ TEST(Library, RefusesInputsItCannotUseNamingTheInput) {
   }
   // ... and gives a sunspot number of 0, not a little below.
   EXPECT_EQ(SolarActivity::FromFlux(kLeastFluxSfu).sunspotNumber, 0.0f);
+  // A NUL in a quoted input once ended the message there.
+  try {
+    (void)PlaceOfLocator(std::string("JO\0b", 4));
+    ADD_FAILURE();
+  } catch (const InvalidInput& error) {
+    EXPECT_EQ(std::string(error.what()), "'JO\\x00b' is not a locator: the third and fourth characters are digits");
+  }
   try {
     (void)Predict(path, PredictionRequest{});
     FAIL() << "a frequency of 0 MHz was accepted";
