@@ -22,6 +22,7 @@ void Refuse(const std::string& message) { throw api::InvalidInput("place", messa
 // One coordinate: a signed number, or an unsigned one with a hemisphere suffix.
 float Coordinate(std::string_view text, char positive, char negative, float most, std::string_view what) {
   text = Trimmed(text);
+  const std::string typed(text);  // for the message, as given
   float sign = 1.0f;
   bool suffix = false;
   if (!text.empty()) {
@@ -34,8 +35,7 @@ float Coordinate(std::string_view text, char positive, char negative, float most
   }
   const auto value = ReadNumber(text);
   if (!value || std::isnan(*value) || (suffix && (*value < 0.0f || Trimmed(text).front() == '-'))) {
-    Refuse("'" + std::string(Trimmed(text)) + (suffix ? std::string(1, sign > 0 ? positive : negative) : "") +
-           "' is not a " + std::string(what));
+    Refuse("'" + typed + "' is not a " + std::string(what));
   }
   const float degrees = sign * *value;
   if (!(std::fabs(degrees) <= most)) {

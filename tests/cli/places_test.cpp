@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
 namespace hopwise {
 namespace {
@@ -57,6 +58,21 @@ TEST(PlacesTest, ThreeWaysOfWritingAPlace) {
   for (const char* bad : {"51.5", "-5N,0W", "51.5N,north", "91,0", "0,361", "1e39,0", "JO0", "nan,0"}) {
     SCOPED_TRACE(bad);
     EXPECT_THROW((void)cli::ReadPlace(bad, "RX"), api::InvalidInput);
+  }
+  // The refusal quotes the coordinate as typed: its hemisphere letter was once put back in capitals ('-naN').
+  const std::pair<const char*, const char*> refusals[] = {
+      {"-nan,1", "'-nan' is not a latitude"},
+      {"-5n, 0", "'-5n' is not a latitude"},
+      {"1, 2.5.e ", "'2.5.e' is not a longitude"},
+  };
+  for (const auto& [text, message] : refusals) {
+    SCOPED_TRACE(text);
+    try {
+      (void)cli::ReadPlace(text, "RX");
+      ADD_FAILURE();
+    } catch (const api::InvalidInput& error) {
+      EXPECT_EQ(std::string(error.what()), message);
+    }
   }
 }
 
