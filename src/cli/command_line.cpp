@@ -42,11 +42,13 @@ std::string BoundText(float value) {
   return text.str();
 }
 
-// A number within [lowest, highest] (either end may be left open with infinity).
+// A number within [lowest, highest] (either end may be left open with infinity, though a number too large for
+// single precision is never taken: nothing could compute with it).
 float NumberWithin(std::string_view option, const std::string& text, float lowest, float highest,
                    std::string_view range) {
   const auto value = ReadNumber(text);
   if (!value || std::isnan(*value)) Refuse(option, "'" + text + "' is not a number");
+  if (std::isinf(*value) && std::isinf(highest)) Refuse(option, "'" + text + "' is too large (beyond 3.4e38)");
   if (!(*value >= lowest && *value <= highest)) {
     Refuse(option, "'" + text + "' is out of range (" + std::string(range) + ")");
   }

@@ -103,6 +103,9 @@ TEST_F(OperatorLanguageTest, ImpossibleInputIsRefusedWithOneLineSayingWhy) {
       {{"hops", "--time", "12", "--angle", "91"}, "option --angle: '91' is out of range (0..90 degrees)"},
       {{"predict", "--band", "20m", "--max-angle", "-1"}, "option --max-angle: '-1' is out of range (0..90 degrees)"},
       {{"predict", "--band", "20m", "--tx-height", "-1"}, "option --tx-height: '-1' is out of range (0 m or more)"},
+      // Beyond single precision: once refused by the library without the option's name.
+      {{"predict", "--band", "20m", "--rx-height", "3.5e38"},
+       "option --rx-height: '3.5e38' is too large (beyond 3.4e38)"},
       {{"predict", "--band", "20m", "--tx-gain", "41"}, "option --tx-gain: '41' is out of range (-30..40 dBd)"},
       {{"bands", "--rx-gain", "-31"}, "option --rx-gain: '-31' is out of range (-30..40 dBd)"},
       {{"bands", "--power", "10001"}, "option --power: '10001' is out of range (0..10000 kW, 0 for the default)"},
