@@ -51,8 +51,9 @@ bool IsFlag(std::string_view name, std::string_view subcommand) {
   return rule != nullptr && rule->valueName.empty();
 }
 
+// A name as the options are spelt without their dashes: a leading "-" would make "-h" the command line's --h.
 bool ValidName(std::string_view name) {
-  if (name.empty() || name.size() > kLongestParameterName) return false;
+  if (name.empty() || name.size() > kLongestParameterName || name.front() == '-') return false;
   return std::all_of(name.begin(), name.end(),
                      [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'; });
 }

@@ -184,6 +184,8 @@ TEST_F(WebServerTest, BadParametersAreRefusedWithTheirName) {
       {"/api/sun?" + kQuery + "&" + longName + "=1", std::string(32, 'x')},
       {"/api/sun?tx=48.4,123.3&rx=51.5,0.1," + std::string(200, 'N'), "rx"},
       {"/api/sun?" + kQuery + "&Date=2020-01-01", "Date"},
+      {"/api/sun?" + kQuery + "&-=1", "-"},  // once reported as help and h
+      {"/api/sun?" + kQuery + "&-h=1", "-h"},
   };
   if (web::IsAnswerPath("/api/map")) {
     const std::string map = "/api/map?tx=48.4,123.3&date=1990-06-21&band=20m";
