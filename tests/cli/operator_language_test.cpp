@@ -252,6 +252,25 @@ TEST_F(OperatorLanguageTest, StationFilePrecedenceAndReceivers) {
   EXPECT_NE(station.out.find("QF56mm"), std::string::npos);
 }
 
+// Names beyond ASCII, in either kind of quotes, read back as written, on the line they are on.
+TEST_F(OperatorLanguageTest, StationFileTextsBeyondAsciiReadBackAsWritten) {
+  WriteStationFile(
+      "name = \"Jos\xc3\xa9 \xf0\x9f\x93\xbb \\\"q\\\"\"  # caf\xc3\xa9\n"
+      "location = 'JO01,C:\\dir \"x\" \xc3\xa9'\n"
+      "[receivers]\n"
+      "\"f\xc3\xa9\" = \"\"\"FN31,\\\n  Ren\xc3\xa9" "e\"\"\"\n"
+      "'k\xc3\xa9' = '''JN18,a\"\"\"b'''\n");
+  const ProcessResult sun = Command({"sun", "--rx", "f\xc3\xa9", "--format", "csv"});
+  ASSERT_EQ(sun.exitStatus, 0) << sun.err;
+  EXPECT_NE(sun.out.find(",\"Jos\xc3\xa9 \xf0\x9f\x93\xbb \"\"q\"\"\","), std::string::npos) << sun.out;
+  EXPECT_EQ(CsvRows(sun.out)[2][1], "Ren\xc3\xa9" "e");
+  const ProcessResult station = Command({"station"});
+  EXPECT_NE(station.out.find("k\xc3\xa9 = a\"\"\"b"), std::string::npos) << station.out;
+  EXPECT_NE(station.out.find("f\xc3\xa9 = Ren\xc3\xa9" "e"), std::string::npos) << station.out;
+  EXPECT_NE(station.out.find("station.toml line 4)"), std::string::npos) << station.out;
+  EXPECT_NE(station.out.find("station.toml line 6)"), std::string::npos) << station.out;
+}
+
 // A station file that cannot be used ends every command with its line and status 2; it is never written.
 TEST_F(OperatorLanguageTest, AMalformedStationFileIsReportedWithItsLine) {
   struct Case {
@@ -272,6 +291,11 @@ TEST_F(OperatorLanguageTest, AMalformedStationFileIsReportedWithItsLine) {
        "receivers = " +
            std::string(33, '[') + std::string(33, ']') + "\n",
        "line 2: nested more than 32 tables or arrays deep"},
+      // The TOML reader reached a point its code marks as unreachable on these (seen under the sanitizers).
+      {"name = \"Jos\xc3\xa9\" # caf\xc3\xa9\n[receivers]\nf\xc3\xa9 = \"JN18\"\n",
+       "line 3: a character beyond ASCII outside quotes"},
+      {"x = [+\\{'b=\xef\xbb\x9f'\n", "line 1: "},
+      {"name = \"a\xff\"\n", "line 1: a quoted text that is not UTF-8"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file.substr(0, 80));
