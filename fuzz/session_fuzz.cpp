@@ -1,7 +1,8 @@
 // Fuzz target: whole scripted sessions. The input is split into lines: the first line is the content of a
 // (possibly damaged) HOPWISE.QTH, the rest are the operator's answers. Properties: no crash, no sanitizer report,
 // the session ends (libFuzzer's -timeout catches a hang), no "NaN"/"inf" figure is ever formatted (the strict
-// number build aborts on one), and the location file is never left truncated.
+// number build aborts on one), and the location file is never left truncated. Every file it writes is in its own
+// work folder, whatever path the answers type.
 #include <unistd.h>
 
 #include <cstdint>
@@ -12,8 +13,8 @@
 #include <string>
 
 #include "dialogue/program.h"
-#include "platform/failure.h"
 #include "console/scripted_backend.h"
+#include "platform/failure.h"
 #include "platform/location_file.h"
 
 namespace {
@@ -41,13 +42,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   environment.today = hopwise::CalendarDate{22, 12, 2026};
   environment.channels.printerPath = WorkDir() / "HOPWISE.PRN";
   environment.channels.defaultFilePath = WorkDir() / "PATH.TXT";
+  // Every path typed at the file question, "/etc/passwd" or "../../x" too, names a file in the work folder.
+  environment.channels.fileFolder = WorkDir();
   std::filesystem::remove(environment.locationFile);
   std::filesystem::remove(environment.channels.printerPath);
   if (!qth.empty() && qth != "-") {
     std::ofstream out(environment.locationFile, std::ios::binary);
     out << qth;
   }
-  // Report files are written only into the work folder.
+  // The work folder is the working folder too, so that nothing else is written anywhere else.
   std::filesystem::current_path(WorkDir());
 
   std::istringstream in(answers);

@@ -33,7 +33,9 @@ namespace hopwise::api {
 
 class Error : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  // A control character in the message (in an input it quotes) is written out as \xNN, so the sentence is whole
+  // and one line, and a terminal shows it as it is.
+  explicit Error(const std::string& message);
 };
 
 // An input outside what the models accept (a latitude beyond 90, a date before 1950, a power of 0 kW, ...).
@@ -71,7 +73,8 @@ inline constexpr float kMostLatitudeDeg = 90.0f;
 inline constexpr float kMostLongitudeDeg = 180.0f;  // either way; -180..180 west positive
 inline constexpr int kEarliestYear = 1950;
 inline constexpr int kLatestYear = 9999;
-inline constexpr float kMostSunspotNumber = 1000.0f;     // -1000..1000
+inline constexpr float kMostSunspotNumber = 1000.0f;     // 0..1000
+inline constexpr float kLeastFluxSfu = 63.7f;            // the flux of no sunspots; a sunspot number of 0
 inline constexpr float kDefaultFluxSfu = 150.0f;         // the solar activity when none is given
 inline constexpr float kZoneMethodShortestKm = 8000.0f;  // the zone method needs a path at least this long
 inline constexpr float kEarliestStartHourUtc = -24.0f;

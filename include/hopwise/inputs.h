@@ -34,7 +34,7 @@ struct FigureRange {
 
 inline constexpr float kUnbounded = std::numeric_limits<float>::infinity();
 inline constexpr FigureRange kSunspotNumberRange{kLeastTypedSunspotNumber, kMostSunspotNumber, false, "", "", ""};
-inline constexpr FigureRange kFluxRange{0.0f, kUnbounded, false, "", "", ""};
+inline constexpr FigureRange kFluxRange{kLeastFluxSfu, kUnbounded, false, "", "", ", the flux of no sunspots"};
 inline constexpr FigureRange kFrequencyRange{0.0f, kHighestFrequencyMhz, true, "MHz", "", ""};
 inline constexpr FigureRange kPowerRange{0.0f, kMostPowerKw, false, "kW", "", ", 0 for the default"};
 inline constexpr FigureRange kAntennaHeightRange{kLowestAntennaHeightM, kUnbounded, false, "m", "", ""};

@@ -11,6 +11,7 @@
 
 #include "charts/band_chart_text.h"
 #include "charts/svg_chart.h"
+#include "charts/utf8_text.h"
 #include "hopwise/operator_units.h"
 
 namespace hopwise::answers {
@@ -85,6 +86,10 @@ std::string NamedWithLocator(const api::Place& place) {
   return place.name + " (" + api::LocatorOfPlace(place, kLocatorCharacters) + ")";
 }
 
+// A report as text for a terminal: the names in it may hold control characters, which are shown, not obeyed.
+// (CSV, JSON and the interactive program's reports keep the names as they are.)
+std::string TerminalText(const std::string& report) { return charts::WithVisibleControls(report, true); }
+
 api::ChartCaption Caption(const api::Path& path, bool withLocators) {
   api::ChartCaption out = api::ChartCaptionOf(path);
   if (!withLocators) return out;
@@ -155,7 +160,7 @@ BandsAnswer AnswerBands(const api::Path& path, const api::BandChartRequest& requ
 Json JsonOf(const SunAnswer& answer) { return Head("sun", answer.path); }
 
 std::string Write(const SunAnswer& answer, Format format) {
-  if (format == Format::kText) return api::SunReportText(answer.path);
+  if (format == Format::kText) return TerminalText(api::SunReportText(answer.path));
   if (format == Format::kJson) return JsonText(JsonOf(answer));
   const api::PathFigures& f = answer.path.Figures();
   std::string out =
@@ -197,7 +202,7 @@ Json JsonOf(const MufAnswer& answer) {
 }
 
 std::string Write(const MufAnswer& answer, Format format) {
-  if (format == Format::kText) return api::HourlyMufReportText(answer.path, answer.table);
+  if (format == Format::kText) return TerminalText(api::HourlyMufReportText(answer.path, answer.table));
   if (format == Format::kJson) return JsonText(JsonOf(answer));
   std::string out = "hour_utc,luf_mhz,muf_mhz\n";
   for (std::size_t hour = 0; hour < answer.table.mufMhz.size(); ++hour) {
@@ -264,7 +269,9 @@ Json JsonOf(const PredictAnswer& answer) {
 }
 
 std::string Write(const PredictAnswer& answer, Format format) {
-  if (format == Format::kText) return api::PredictionReportText(answer.path, answer.request, answer.prediction);
+  if (format == Format::kText) {
+    return TerminalText(api::PredictionReportText(answer.path, answer.request, answer.prediction));
+  }
   if (format == Format::kJson) return JsonText(JsonOf(answer));
   const bool skew = answer.request.method == api::Method::kZoneSkewed;
   std::string out = std::string("time_utc,") + kModeColumns + (skew ? ",rx_skew_deg,tx_skew_deg" : "") + "\n";
@@ -310,7 +317,12 @@ Json JsonOf(const BandsAnswer& answer) {
 
 std::string Write(const BandsAnswer& answer, Format format, bool colour, const charts::LocalHours* local) {
   const api::BandChart& chart = answer.chart;
-  if (format == Format::kText) return charts::BandChartText(chart, Caption(answer.path, false), colour, local);
+  if (format == Format::kText) {
+    api::ChartCaption caption = Caption(answer.path, false);
+    caption.pathLine = charts::WithVisibleControls(caption.pathLine);
+    caption.dateLine = charts::WithVisibleControls(caption.dateLine);
+    return charts::BandChartText(chart, caption, colour, local);
+  }
   if (format == Format::kJson) return JsonText(JsonOf(answer));
   const auto& bands = api::AmateurBands();
   std::string out = std::string("band,frequency_mhz,hour_utc,") + kModeColumns + ",muf_mhz,luf_mhz,grayline\n";

@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <array>
 
+#include "charts/utf8_text.h"
+
 namespace hopwise::answers {
+
+UsageError::UsageError(const std::string& message) : std::runtime_error(charts::WithVisibleControls(message)) {}
+
 namespace {
 
 constexpr std::array kOptionRules{

@@ -10,9 +10,10 @@
 namespace hopwise::answers {
 
 // A command line that cannot be used: one line naming the problem, exit status 2.
+// Control characters in it (in a value it quotes) are written out as \xNN.
 class UsageError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit UsageError(const std::string& message);
 };
 
 struct OptionRule {

@@ -116,10 +116,10 @@ void TakeInput(std::string_view subcommand, std::string_view name, const std::st
   }
 }
 
-FileStation ReadStation(const std::filesystem::path& path) {
+FileStation ReadStation(const std::filesystem::path& path, bool namedInFull) {
   FileStation station;
   try {
-    station.file = ReadStationFile(path);
+    station.file = ReadStationFile(path, namedInFull);
   } catch (const StationFileError& error) {
     throw api::InvalidInput("", error.what());
   }

@@ -10,9 +10,9 @@
 #include <string_view>
 
 #include "answers/station_file.h"
+#include "charts/coverage_map.h"
 #include "hopwise/coverage.h"
 #include "hopwise/hopwise.h"
-#include "charts/coverage_map.h"
 
 namespace hopwise::answers {
 
@@ -23,6 +23,7 @@ struct CommandEnvironment {
   // none, with the reason in `problem`.
   std::function<std::optional<api::Place>(std::string& problem)> storedTransmitter;
   std::filesystem::path stationFile;          // where the station file is looked for; empty: there is none
+  bool stationFileNamedInFull = true;         // messages give its whole path, else only its name
   bool colourTerminal = false;                // standard output is a terminal that takes colour
   std::optional<std::string> threadsSetting;  // HOPWISE_THREADS when it is set
   unsigned hardwareThreads = 1;
@@ -67,8 +68,8 @@ struct FileStation {
   std::optional<api::Polarisation> antenna;
   std::optional<float> heightM, gainDbd, powerKw;
 };
-// Refusals name the file and line, with an empty field.
-[[nodiscard]] FileStation ReadStation(const std::filesystem::path& path);
+// Refusals name the file (its whole path, or only its name unless `namedInFull`) and line, with an empty field.
+[[nodiscard]] FileStation ReadStation(const std::filesystem::path& path, bool namedInFull);
 
 // Where the transmitter in effect comes from: "command line", "station file F line N", "HOPWISE.QTH".
 [[nodiscard]] api::Place TransmitterOf(const Inputs& inputs, const FileStation& station,

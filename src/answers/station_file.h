@@ -34,6 +34,7 @@ struct StationSetting {
 
 struct StationFile {
   std::filesystem::path path;  // where the file is looked for (empty when there is no such folder)
+  bool namedInFull = true;     // messages give the whole path, else only the file's name
   bool found = false;
   std::optional<StationSetting> name;
   std::optional<StationSetting> location;
@@ -48,6 +49,7 @@ struct StationFile {
   std::vector<Receiver> receivers;  // in the order of the file
 
   // "station file <path> line <n>" (or without the line when it is 0), the start of every message about it.
+  // Without namedInFull the path is the file's name alone.
   [[nodiscard]] std::string Where(int line) const;
 };
 
@@ -57,6 +59,6 @@ struct StationFile {
 
 // Reads the file at `path`; a missing file is a StationFile that was not found. Throws StationFileError for a
 // file that cannot be read, is not a regular file, is not TOML, or holds a key or a type it should not.
-[[nodiscard]] StationFile ReadStationFile(const std::filesystem::path& path);
+[[nodiscard]] StationFile ReadStationFile(const std::filesystem::path& path, bool namedInFull = true);
 
 }  // namespace hopwise::answers

@@ -9,6 +9,7 @@
 #include "geo/coordinates.h"
 #include "geo/sun_times.h"
 #include "iono/signal_budget.h"
+#include "iono/solar_activity.h"
 #include "raytrace/ray_prediction.h"
 #include "report/muf_tables.h"
 #include "report/report_header.h"
@@ -27,6 +28,30 @@ static_assert(kZoneMethodShortestKm == hopwise::kZoneMethodShortestKm);
 static_assert(kEarliestYear == hopwise::kEarliestYear && kLatestYear == hopwise::kLatestYear);
 // The library takes the places the dialogue and the location file take.
 static_assert(kMostLatitudeDeg == hopwise::kLargestLatitudeDeg && kMostLongitudeDeg == hopwise::kLargestLongitudeDeg);
+// ... and the solar activity the dialogue takes.
+static_assert(kMostSunspotNumber == hopwise::kLargestSunspotNumber && kLeastFluxSfu == hopwise::kSmallestFlux);
+
+namespace {
+
+// The message with each control character written out as \xNN: what() is a C string, and a NUL in an input the
+// message quotes would end it there.
+std::string WithControlsWrittenOut(const std::string& message) {
+  constexpr char kHexDigits[] = "0123456789abcdef";
+  std::string out;
+  for (const char c : message) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      out += std::string("\\x") + kHexDigits[byte >> 4] + kHexDigits[byte & 0xF];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+Error::Error(const std::string& message) : std::runtime_error(WithControlsWrittenOut(message)) {}
 
 const PathFigures& Path::Figures() const { return state_->figures; }
 
@@ -61,9 +86,8 @@ void CheckDate(const Date& date) {
 }
 
 void CheckSolar(const SolarActivity& solar) {
-  Require(std::isfinite(solar.sunspotNumber) && std::fabs(solar.sunspotNumber) <= kMostSunspotNumber &&
-              std::isfinite(solar.fluxSfu),
-          "ssn", "the sunspot number must be within -1000..1000 (and the flux give one in that range)");
+  Require(hopwise::AcceptableSunspotNumber(solar.sunspotNumber) && hopwise::AcceptableFlux(solar.fluxSfu), "ssn",
+          "the sunspot number must be within 0..1000 and the flux 63.7 or more (and give one in that range)");
 }
 
 Location InternalLocation(const Place& place) {

@@ -15,7 +15,6 @@ namespace hopwise::api {
 
 // The sunspot numbers a person may type are those the models are made for.
 static_assert(kLeastTypedSunspotNumber == hopwise::kSmallestSunspotNumber);
-static_assert(kMostSunspotNumber == hopwise::kLargestSunspotNumber);
 
 namespace {
 
@@ -48,6 +47,7 @@ std::string FigureText(float value) {
 float Coordinate(std::string_view field, std::string_view text, char positive, char negative, float most,
                  std::string_view what) {
   text = Trimmed(text);
+  const std::string typed(text);  // for the message, as given
   float sign = 1.0f;
   bool suffix = false;
   if (!text.empty()) {
@@ -60,8 +60,7 @@ float Coordinate(std::string_view field, std::string_view text, char positive, c
   }
   const auto value = NumberOfText(text);
   if (!value || std::isnan(*value) || (suffix && (*value < 0.0f || Trimmed(text).front() == '-'))) {
-    Refuse(field, Quoted(std::string(Trimmed(text)) + (suffix ? std::string(1, sign > 0 ? positive : negative) : "")) +
-                      " is not a " + std::string(what));
+    Refuse(field, Quoted(typed) + " is not a " + std::string(what));
   }
   const float degrees = sign * *value;
   if (!(std::fabs(degrees) <= most)) {
@@ -119,6 +118,8 @@ float ReadNumber(std::string_view field, std::string_view text) {
 
 float ReadFigure(std::string_view field, std::string_view text, const FigureRange& range) {
   const float value = ReadNumber(field, text);
+  // A number too large for single precision is never taken, even without a highest: nothing could compute with it.
+  if (std::isinf(value) && range.highest == kUnbounded) Refuse(field, Quoted(text) + " is too large (beyond 3.4e38)");
   const bool aboveLowest = range.aboveLowest ? value > range.lowest : value >= range.lowest;
   if (!(aboveLowest && value <= range.highest)) {
     Refuse(field, Quoted(text) + " is out of range (" + RangeText(range) + ")");

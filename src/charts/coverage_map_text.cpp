@@ -3,6 +3,7 @@
 
 #include "charts/band_chart_text.h"
 #include "charts/coverage_map.h"
+#include "charts/utf8_text.h"
 
 namespace hopwise {
 namespace {
@@ -41,7 +42,7 @@ std::string CoverageMapText(const api::CoverageMap& map, std::size_t hourIndex, 
   std::string out;
   std::string line;
   for (const std::string& title : CoverageTitle(map.request, hour.hourUtc)) {
-    line = Cut(title, width);
+    line = Cut(charts::WithVisibleControls(title), width);  // the transmitter's name is shown, not obeyed
     EndLine(line, out);
   }
   line = "BEST MODE " + QuantityName(quantity) + " BY RECEIVER" +
@@ -105,7 +106,8 @@ std::string CoverageMapText(const api::CoverageMap& map, std::size_t hourIndex, 
     line += " " + ShadeLevelText(quantity, level);
   }
   EndLine(line, out);
-  line = std::string(" ") + kTransmitterMark + " " + map.request.transmitter.name + "   " + kLandMark + " LAND   ";
+  line = std::string(" ") + kTransmitterMark + " " + charts::WithVisibleControls(map.request.transmitter.name) + "   " +
+         kLandMark + " LAND   ";
   line += colour ? Background(kSkipColourCode) + " " + kReset : std::string(1, kSkipMark);
   line += " INSIDE THE FIRST HOP (SKIP ZONE)   BLANK: NO USABLE MODE";
   EndLine(line, out);

@@ -245,7 +245,14 @@ std::string XmlText(std::string_view text) {
       continue;
     }
     if (length > 1) {
-      out.append(text.substr(i, length));
+      // U+FFFE and U+FFFF are UTF-8 but no characters of XML: one "?" each.
+      const bool nonCharacter = length == 3 && text.substr(i, 2) == "\xEF\xBF" &&
+                                (text[i + 2] == '\xBE' || text[i + 2] == '\xBF');
+      if (nonCharacter) {
+        out += '?';
+      } else {
+        out.append(text.substr(i, length));
+      }
       i += length;
       continue;
     }

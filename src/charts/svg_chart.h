@@ -10,8 +10,8 @@
 
 namespace hopwise::charts {
 
-// Text made safe for XML character data and attribute values: & < > " ' escaped, control characters other than
-// tab and line ends and bytes that are not UTF-8 each replaced by "?".
+// Text made safe for XML character data and attribute values: & < > " ' escaped; control characters other than
+// tab and line ends, U+FFFE and U+FFFF, and bytes that are not UTF-8 each replaced by "?".
 [[nodiscard]] std::string XmlText(std::string_view text);
 
 // Fill colour ("#rrggbb") of a % days shading level (0..6, see DaysLevel).

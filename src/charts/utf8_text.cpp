@@ -45,4 +45,28 @@ std::string WithValidUtf8(std::string_view text, std::string_view replacement) {
   return out;
 }
 
+std::string WithVisibleControls(std::string_view text, bool keepLineFeeds) {
+  constexpr char kHexDigits[] = "0123456789abcdef";
+  const auto escaped = [&](std::string_view prefix, unsigned char value) {
+    return std::string(prefix) + kHexDigits[value >> 4] + kHexDigits[value & 0xF];
+  };
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = Utf8SequenceLength(text, i);
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (length == 0 || (length == 1 && (byte < 0x20 || byte == 0x7F) && !(keepLineFeeds && byte == '\n'))) {
+      out += escaped("\\x", byte);
+      ++i;
+    } else if (length == 2 && byte == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
+      out += escaped("\\u00", static_cast<unsigned char>(text[i + 1]));
+      i += 2;
+    } else {
+      out.append(text.substr(i, length));
+      i += length;
+    }
+  }
+  return out;
+}
+
 }  // namespace hopwise::charts

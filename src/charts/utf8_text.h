@@ -1,5 +1,5 @@
 #pragma once
-// Texts from outside (names as typed) made safe for formats that must hold UTF-8.
+// Texts from outside (names as typed) made safe for formats that must hold UTF-8, and for a terminal.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -12,5 +12,10 @@ namespace hopwise::charts {
 
 // The text with every byte that is not part of a well-formed sequence replaced by `replacement`.
 [[nodiscard]] std::string WithValidUtf8(std::string_view text, std::string_view replacement = "\xEF\xBF\xBD");
+
+// The text with what a terminal would act on written out instead: each control character (C0 and DEL) and each
+// byte that is not part of a well-formed sequence as \xNN, each C1 control (U+0080..U+009F) as \u00NN. Line
+// feeds are kept with `keepLineFeeds`; everything else (backslashes too) stays as it is.
+[[nodiscard]] std::string WithVisibleControls(std::string_view text, bool keepLineFeeds = false);
 
 }  // namespace hopwise::charts

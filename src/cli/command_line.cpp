@@ -15,9 +15,10 @@
 #include "answers/map_answer.h"
 #include "answers/options.h"
 #include "answers/requests.h"
+#include "charts/coverage_map.h"
+#include "charts/utf8_text.h"
 #include "hopwise/inputs.h"
 #include "hopwise/operator_units.h"
-#include "charts/coverage_map.h"
 
 namespace hopwise::cli {
 namespace {
@@ -127,7 +128,7 @@ std::string StationReport(const answers::Inputs& c, const answers::FileStation& 
          receiver.name + " = " + PlaceText(api::ReadPlace("rx", receiver.place.text, receiver.name, receiver.name)),
          file.Where(receiver.place.line));
   }
-  return out;
+  return charts::WithVisibleControls(out, true);  // names and paths as typed, shown on a terminal
 }
 
 // The width of the terminal for the map: the terminal's own when standard output is one, else COLUMNS when it is
@@ -173,7 +174,8 @@ std::string MapAnswerText(const answers::Inputs& c, const Output& o, const answe
 std::string Answer(const answers::CommandLine& line, const CommandEnvironment& environment) {
   const answers::SubcommandRule& subcommand = *line.subcommand;
   const std::string_view name = subcommand.name;
-  const answers::FileStation station = answers::ReadStation(environment.stationFile);
+  const answers::FileStation station =
+      answers::ReadStation(environment.stationFile, environment.stationFileNamedInFull);
   answers::Inputs c;
   Output o;
   for (const answers::GivenOption& given : line.given) {
@@ -239,12 +241,12 @@ int RunSubcommand(std::span<const std::string> words, const CommandEnvironment& 
   } catch (const UsageError& error) {
     err << "hopwise " << subcommand << ": " << error.what() << "\n";
   } catch (const answers::MissingInput& error) {
-    err << "hopwise " << subcommand << ": option --" << error.Field() << " " << error.Reason() << "\n";
+    err << "hopwise " << subcommand << ": "
+        << charts::WithVisibleControls("option --" + error.Field() + " " + error.Reason()) << "\n";
   } catch (const api::InvalidInput& error) {
     // The inputs are named by their options; a refusal of no one option (the station file's) says where it is.
-    err << "hopwise " << subcommand << ": ";
-    if (!error.Field().empty()) err << "option --" << error.Field() << ": ";
-    err << error.Reason() << "\n";
+    const std::string option = error.Field().empty() ? std::string() : "option --" + error.Field() + ": ";
+    err << "hopwise " << subcommand << ": " << charts::WithVisibleControls(option + error.Reason()) << "\n";
   } catch (const api::Error& error) {
     err << "hopwise " << subcommand << ": " << error.what() << "\n";
   }

@@ -1,6 +1,7 @@
 #include "dialogue/report_devices.h"
 
 #include <string>
+#include <vector>
 
 #include "dialogue/screen_sink.h"
 #include "console/input.h"
@@ -20,6 +21,23 @@ void PressAnyKeyToContinue(Console& console) {
   console.Write("PRESS ANY KEY TO CONTINUE");
   console.EndLine();
   console.WaitKey();
+}
+
+// The file a path answer names: the path itself, or with a file folder set, the same names taken inside that folder
+// (a root dropped, a ".." going up only as far as the folder).
+std::filesystem::path InsideFileFolder(const ChannelSettings& settings, const std::filesystem::path& path) {
+  if (settings.fileFolder.empty()) return path;
+  std::vector<std::filesystem::path> names;
+  for (const std::filesystem::path& name : path.relative_path()) {
+    if (name == "..") {
+      if (!names.empty()) names.pop_back();
+    } else if (name != "." && !name.empty()) {
+      names.push_back(name);
+    }
+  }
+  std::filesystem::path inside = settings.fileFolder;
+  for (const std::filesystem::path& name : names) inside /= name;
+  return inside;
 }
 
 }  // namespace
@@ -50,6 +68,7 @@ std::unique_ptr<ReportSink> OpenReportDevice(Console& console, ChannelKind kind,
         console.Write(path.string());
       }
       console.EndLine();
+      if (!reply.empty()) path = InsideFileFolder(settings, path);
       return std::make_unique<DeviceSink>(ChannelKind::kFile, path);
     }
   }

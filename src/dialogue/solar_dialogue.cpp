@@ -56,7 +56,8 @@ void TakeSolarActivity(Console& console, SolarActivity& solar) {
       } else {
         console.EndLine();
       }
-      // A negative flux is no flux; one far beyond observed cycles overflows the model. Both are asked again.
+      // A flux below that of no sunspots would make a negative sunspot number; one far beyond observed cycles
+      // overflows the model. Both are asked again.
       if (AcceptableFlux(flux)) {
         solar.flux = flux;
         solar.sunspotNumber = SunspotNumberFromFlux(flux);

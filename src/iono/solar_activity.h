@@ -13,17 +13,18 @@ struct SolarActivity {
 // of single precision.
 inline constexpr float kLargestSunspotNumber = 1000.0f;
 
-// Flux from sunspot number and back, in single precision.
+// Flux from sunspot number and back, in single precision. A flux of kSmallestFlux (that of no sunspots) or more
+// gives a sunspot number of 0 or more; without that floor 63.7 itself would give a little below 0.
 [[nodiscard]] float FluxFromSunspotNumber(float sunspotNumber);
 [[nodiscard]] float SunspotNumberFromFlux(float flux);
 // A finite sunspot number within -kLargestSunspotNumber..kLargestSunspotNumber.
 [[nodiscard]] bool UsableSunspotNumber(float sunspotNumber);
 
-// What may be given as the solar activity: a sunspot number of 0..kLargestSunspotNumber, or a flux of 0 or more
-// whose sunspot number is usable. (A flux between 0 and 63.7, the flux of no sunspots, gives a negative sunspot
-// number, which the models take as it is.)
+// What may be given as the solar activity: a sunspot number of 0..kLargestSunspotNumber, or a flux of
+// kSmallestFlux (that of no sunspots) or more whose sunspot number is usable. A smaller flux would give a negative
+// sunspot number.
 inline constexpr float kSmallestSunspotNumber = 0.0f;
-inline constexpr float kSmallestFlux = 0.0f;
+inline constexpr float kSmallestFlux = 63.7f;
 [[nodiscard]] bool AcceptableSunspotNumber(float sunspotNumber);
 [[nodiscard]] bool AcceptableFlux(float flux);
 

@@ -24,7 +24,8 @@
 
 namespace {
 
-constexpr const char* kVersion = "1.0.0";
+// The version of the top project() call, given by the build.
+constexpr const char* kVersion = HOPWISE_VERSION;
 
 // `hopwise serve`: the web server is the program hopwise-serve beside this one (it carries the HTTP library,
 // which this program does not load); it takes over this process, so signals to it reach the server.

@@ -11,5 +11,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   return hopwise::web::RunServeCommand(
-      argc, argv, [] { return hopwise::answers::ProcessEnvironment(false); }, std::cout, std::cerr);
+      argc, argv,
+      [] {
+        // Whoever reads the page learns nothing of the machine's folders.
+        hopwise::answers::CommandEnvironment environment = hopwise::answers::ProcessEnvironment(false);
+        environment.stationFileNamedInFull = false;
+        return environment;
+      },
+      std::cout, std::cerr);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Where a report goes: the screen, the printer, a text file, or memory. Each sink counts its own columns (on the
-// screen the cursor column is the sink's column; the screen's sink belongs to the interactive program). Lines written to the printer and to files end with
-// carriage return and line feed; a memory sink ends them as it is told.
+// screen the cursor column is the sink's column; the screen's sink belongs to the interactive program). Lines written
+// to the printer and to files end with carriage return and line feed; a memory sink ends them as it is told.
 //
 // The printer is a continuous stream of paper: output is appended to the device or file named by
 // ChannelSettings::printerPath, never overwritten. A report file is created, or emptied when it exists, and is
@@ -22,6 +22,9 @@ struct ChannelSettings {
   std::filesystem::path printerPath = "HOPWISE.PRN";    // HOPWISE_PRINTER, else HOPWISE.PRN in the working directory
   std::filesystem::path defaultFilePath = "PATH.TXT";   // used for an empty answer to the path question
   std::string defaultFileShown = "C:\\TEMP\\PATH.TXT";  // the example the path question shows
+  // Empty: a report file is where its path says. Else every path answered, an absolute one too, names a file
+  // inside this folder, and ".." goes no higher than it (for a harness that must not write anywhere else).
+  std::filesystem::path fileFolder;
 };
 
 // The settings of this platform: the printer from HOPWISE_PRINTER (else HOPWISE.PRN), the default report file

@@ -9,9 +9,9 @@
 #include "answers/answers.h"
 #include "answers/map_answer.h"
 #include "answers/options.h"
+#include "charts/coverage_map.h"
 #include "hopwise/coverage.h"
 #include "hopwise/inputs.h"
-#include "charts/coverage_map.h"
 
 namespace hopwise::web {
 namespace {
@@ -115,8 +115,9 @@ const Endpoint* EndpointOf(std::string_view path) {
 // Options that name a file of the machine or change the form of the answer: the server decides those.
 const std::set<std::string, std::less<>> kServerOwnedOptions{"format", "output", "svg", "help"};
 
+// A name as the options are spelt without their dashes: a leading "-" would make "-h" the command line's --h.
 bool ValidName(std::string_view name) {
-  if (name.empty() || name.size() > kLongestParameterName) return false;
+  if (name.empty() || name.size() > kLongestParameterName || name.front() == '-') return false;
   return std::all_of(name.begin(), name.end(),
                      [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'; });
 }
@@ -191,7 +192,8 @@ Answer AnswerRequest(std::string_view path, const QueryParameters& query,
     return field.empty() ? std::nullopt : std::optional<std::string_view>(field);
   };
   try {
-    const Asked asked{InputsOf(*endpoint, query), answers::ReadStation(environment.stationFile), environment};
+    const Asked asked{InputsOf(*endpoint, query),
+                      answers::ReadStation(environment.stationFile, environment.stationFileNamedInFull), environment};
     return endpoint->handler(asked);
   } catch (const Refused& refused) {
     return BadRequest(named(refused.parameter), refused.reason);

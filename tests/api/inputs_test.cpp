@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
 namespace hopwise::api {
 namespace {
@@ -61,6 +62,21 @@ TEST(InputsTest, ThreeWaysOfWritingAPlace) {
       ADD_FAILURE() << "accepted";
     } catch (const InvalidInput& error) {
       EXPECT_EQ(error.Field(), "tx");
+    }
+  }
+  // The refusal quotes the coordinate as typed: its hemisphere letter was once put back in capitals ('-naN').
+  const std::pair<const char*, const char*> refusals[] = {
+      {"-nan,1", "'-nan' is not a latitude"},
+      {"-5n, 0", "'-5n' is not a latitude"},
+      {"1, 2.5.e ", "'2.5.e' is not a longitude"},
+  };
+  for (const auto& [text, message] : refusals) {
+    SCOPED_TRACE(text);
+    try {
+      (void)ReadPlace("rx", text, "RX");
+      ADD_FAILURE();
+    } catch (const InvalidInput& error) {
+      EXPECT_EQ(std::string(error.what()), message);
     }
   }
 }

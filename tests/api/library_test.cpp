@@ -222,6 +222,10 @@ TEST(Library, RefusesInputsItCannotUseNamingTheInput) {
       {"rx", setUpWith([](PathRequest& r) { r.receiver = r.transmitter; })},
       {"ssn", setUpWith([](PathRequest& r) { r.solar = SolarActivity::FromSunspotNumber(2000.0f); })},
       {"ssn", setUpWith([](PathRequest& r) { r.solar = SolarActivity::FromFlux(-1000.0f); })},
+      {"ssn", setUpWith([](PathRequest& r) { r.solar = SolarActivity::FromFlux(63.6f); })},
+      {"ssn", setUpWith([](PathRequest& r) { r.solar = SolarActivity::FromSunspotNumber(-1.0f); })},
+      // The flux of no sunspots is the least taken.
+      {"accepted", setUpWith([](PathRequest& r) { r.solar = SolarActivity::FromFlux(kLeastFluxSfu); })},
       {"freq", predictWith([](PredictionRequest& r) { r.station.frequencyMhz = 0.0f; })},
       {"power", predictWith([](PredictionRequest& r) { r.station.powerKw = 0.0f; })},
       {"rx-gain", predictWith([](PredictionRequest& r) { r.station.receiver.gainDbd = kNan; })},
@@ -235,6 +239,15 @@ TEST(Library, RefusesInputsItCannotUseNamingTheInput) {
   for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(RefusedField(cases[i].second), cases[i].first);
+  }
+  // ... and gives a sunspot number of 0, not a little below.
+  EXPECT_EQ(SolarActivity::FromFlux(kLeastFluxSfu).sunspotNumber, 0.0f);
+  // A NUL in a quoted input once ended the message there.
+  try {
+    (void)PlaceOfLocator(std::string("JO\0b", 4));
+    ADD_FAILURE();
+  } catch (const InvalidInput& error) {
+    EXPECT_EQ(std::string(error.what()), "'JO\\x00b' is not a locator: the third and fourth characters are digits");
   }
   try {
     (void)Predict(path, PredictionRequest{});

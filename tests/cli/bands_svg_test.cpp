@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "charts/svg_chart.h"
+#include "charts/utf8_text.h"
 #include "hopwise/hopwise.h"
 #include "support/png_rows.h"
 #include "support/run_process.h"
@@ -270,10 +271,35 @@ TEST(SvgTextTest, XmlTextEscapesMarkupAndReplacesWhatXmlCannotHold) {
       {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x93\xbb", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x93\xbb"},  // 2, 3, 4 bytes
       {"lone \x80 cut \xc3", "lone ? cut ?"},
       {"overlong \xc0\xaf surrogate \xed\xa0\x80", "overlong ?? surrogate ???"},
+      // Once written as they were, which no XML reader takes; U+FFFD just below them is a character.
+      {"not \xef\xbf\xbe\xef\xbf\xbf, is \xef\xbf\xbd", "not ??, is \xef\xbf\xbd"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(charts::XmlText(c.text), c.expected);
+  }
+}
+
+TEST(TerminalTextTest, ControlsAndBrokenBytesAreWrittenOutAndCharactersKept) {
+  struct Case {
+    std::string text;
+    bool keepLineFeeds;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"plain \\ caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x93\xbb", false,
+       "plain \\ caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x93\xbb"},
+      {"\x1b[2J\x1b]0;title\x07", false, "\\x1b[2J\\x1b]0;title\\x07"},
+      {std::string("nul\0tab\tcr\rdel\x7f", 15), false, "nul\\x00tab\\x09cr\\x0ddel\\x7f"},
+      {"two\nlines\n", false, "two\\x0alines\\x0a"},
+      {"two\nlines\n", true, "two\nlines\n"},
+      // C1 controls as UTF-8 and as the lone bytes an 8-bit terminal obeys; U+00A0 is a character.
+      {"csi \xc2\x9b bare \x9b nbsp \xc2\xa0 cut \xe2\x82", false,
+       "csi \\u009b bare \\x9b nbsp \xc2\xa0 cut \\xe2\\x82"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    EXPECT_EQ(charts::WithVisibleControls(c.text, c.keepLineFeeds), c.expected);
   }
 }
 

@@ -229,7 +229,7 @@ TEST_F(CommandLineTest, HelpAndVersion) {
     EXPECT_EQ(help.exitStatus, 0);
     EXPECT_NE(help.out.find("WEST positive"), std::string::npos);
   }
-  EXPECT_EQ(Command({"--version"}).out, "hopwise 1.0.0\n");
+  EXPECT_EQ(Command({"--version"}).out, "hopwise " HOPWISE_VERSION "\n");
   const ProcessResult unknown = Command({"--frobnicate"});
   EXPECT_EQ(unknown.exitStatus, 2);
   EXPECT_EQ(std::count(unknown.err.begin(), unknown.err.end(), '\n'), 1);

@@ -96,12 +96,16 @@ TEST_F(OperatorLanguageTest, ImpossibleInputIsRefusedWithOneLineSayingWhy) {
       {{"muf", "--ssn", "1e39"}, "option --ssn: '1e39' is out of range (0..1000)"},
       {{"muf", "--ssn", "-1"}, "option --ssn: '-1' is out of range (0..1000)"},
       {{"muf", "--ssn", "many"}, "option --ssn: 'many' is not a number"},
-      {{"muf", "--flux", "-5"}, "option --flux: '-5' is out of range (0 or more)"},
+      {{"muf", "--flux", "-5"}, "option --flux: '-5' is out of range (63.7 or more, the flux of no sunspots)"},
+      {{"muf", "--flux", "63.69"}, "option --flux: '63.69' is out of range (63.7 or more, the flux of no sunspots)"},
       {{"hops", "--time", "12", "--hops", "0"}, "option --hops: '0' is out of range (a whole number 1..1000)"},
       {{"hops", "--time", "12", "--hops", "2.5"}, "option --hops: '2.5' is not a whole number of hops"},
       {{"hops", "--time", "12", "--angle", "91"}, "option --angle: '91' is out of range (0..90 degrees)"},
       {{"predict", "--band", "20m", "--max-angle", "-1"}, "option --max-angle: '-1' is out of range (0..90 degrees)"},
       {{"predict", "--band", "20m", "--tx-height", "-1"}, "option --tx-height: '-1' is out of range (0 m or more)"},
+      // Beyond single precision: once refused by the library without the option's name.
+      {{"predict", "--band", "20m", "--rx-height", "3.5e38"},
+       "option --rx-height: '3.5e38' is too large (beyond 3.4e38)"},
       {{"predict", "--band", "20m", "--tx-gain", "41"}, "option --tx-gain: '41' is out of range (-30..40 dBd)"},
       {{"bands", "--rx-gain", "-31"}, "option --rx-gain: '-31' is out of range (-30..40 dBd)"},
       {{"bands", "--power", "10001"}, "option --power: '10001' is out of range (0..10000 kW, 0 for the default)"},
@@ -248,12 +252,33 @@ TEST_F(OperatorLanguageTest, StationFilePrecedenceAndReceivers) {
   EXPECT_NE(station.out.find("QF56mm"), std::string::npos);
 }
 
+// Names beyond ASCII, in either kind of quotes, read back as written, on the line they are on.
+TEST_F(OperatorLanguageTest, StationFileTextsBeyondAsciiReadBackAsWritten) {
+  WriteStationFile(
+      "name = \"Jos\xc3\xa9 \xf0\x9f\x93\xbb \\\"q\\\"\"  # caf\xc3\xa9\n"
+      "location = 'JO01,C:\\dir \"x\" \xc3\xa9'\n"
+      "[receivers]\n"
+      "\"f\xc3\xa9\" = \"\"\"FN31,\\\n  Ren\xc3\xa9" "e\"\"\"\n"
+      "'k\xc3\xa9' = '''JN18,a\"\"\"b'''\n");
+  const ProcessResult sun = Command({"sun", "--rx", "f\xc3\xa9", "--format", "csv"});
+  ASSERT_EQ(sun.exitStatus, 0) << sun.err;
+  EXPECT_NE(sun.out.find(",\"Jos\xc3\xa9 \xf0\x9f\x93\xbb \"\"q\"\"\","), std::string::npos) << sun.out;
+  EXPECT_EQ(CsvRows(sun.out)[2][1], "Ren\xc3\xa9" "e");
+  const ProcessResult station = Command({"station"});
+  EXPECT_NE(station.out.find("k\xc3\xa9 = a\"\"\"b"), std::string::npos) << station.out;
+  EXPECT_NE(station.out.find("f\xc3\xa9 = Ren\xc3\xa9" "e"), std::string::npos) << station.out;
+  EXPECT_NE(station.out.find("station.toml line 4)"), std::string::npos) << station.out;
+  EXPECT_NE(station.out.find("station.toml line 6)"), std::string::npos) << station.out;
+}
+
 // A station file that cannot be used ends every command with its line and status 2; it is never written.
 TEST_F(OperatorLanguageTest, AMalformedStationFileIsReportedWithItsLine) {
   struct Case {
-    const char* file;
+    std::string file;
     const char* message;
   };
+  std::string deepHeader = "[a";  // 450 KB of nested tables once crashed the TOML reader
+  for (int i = 1; i < 225000; ++i) deepHeader += ".a";
   const Case cases[] = {
       {"name = \"G4ABC\"\nlocation = JO01\n", "line 2: "},
       {"power_kw = 0.4\n\nantenna = \"slanted\"\n", "line 3: antenna: expected horizontal, vertical or isotropic"},
@@ -261,9 +286,19 @@ TEST_F(OperatorLanguageTest, AMalformedStationFileIsReportedWithItsLine) {
       {"gain_dbd = \"six\"\n", "line 1: gain_dbd must be a number"},
       {"colour = \"red\"\n", "line 1: unknown key 'colour'"},
       {"[receivers]\nvk = \"QZ56\"\n", "line 2: receiver vk: 'QZ56' is not a locator"},
+      {deepHeader + "]\n", "line 1: nested more than 32 tables or arrays deep"},
+      {"name = \"[a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a]\"\n"
+       "receivers = " +
+           std::string(33, '[') + std::string(33, ']') + "\n",
+       "line 2: nested more than 32 tables or arrays deep"},
+      // The TOML reader reached a point its code marks as unreachable on these (seen under the sanitizers).
+      {"name = \"Jos\xc3\xa9\" # caf\xc3\xa9\n[receivers]\nf\xc3\xa9 = \"JN18\"\n",
+       "line 3: a character beyond ASCII outside quotes"},
+      {"x = [+\\{'b=\xef\xbb\x9f'\n", "line 1: "},
+      {"name = \"a\xff\"\n", "line 1: a quoted text that is not UTF-8"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.file);
+    SCOPED_TRACE(c.file.substr(0, 80));
     WriteStationFile(c.file);
     const ProcessResult result = Command({"muf", "--tx", "JO01", "--rx", "FN31"});
     EXPECT_EQ(result.exitStatus, 2);
@@ -275,6 +310,39 @@ TEST_F(OperatorLanguageTest, AMalformedStationFileIsReportedWithItsLine) {
     EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
     EXPECT_EQ(ReadFile(work_ / "config" / "hopwise" / "station.toml"), c.file);
   }
+}
+
+// Names reach the terminal as text: an escape sequence in one is shown, not obeyed (it once cleared the screen).
+// CSV and JSON hold the name as given; the messages show a quoted value the way the text does.
+TEST_F(OperatorLanguageTest, ControlCharactersInNamesAreShownOnTheTerminal) {
+  const std::string name = "Ev\x1b[2Jil\xc2\x9b";
+  const std::string shown = "Ev\\x1b[2Jil\\u009b";
+  WriteStationFile("name = \"Ev\\u001b[2Jil\\u009b\"\nlocation = \"JO01\"\n[receivers]\nvk = \"QF56,\\u0007Bell\"\n");
+  const std::vector<std::vector<std::string>> texts = {
+      {"muf", "--rx", "FN31"},
+      {"predict", "--rx", "FN31", "--band", "20m"},
+      {"bands", "--rx", "FN31"},
+      {"map", "--freq", "14", "--hour", "3"},
+      {"station"},
+      {"muf", "--rx", "vk"},
+  };
+  for (const auto& args : texts) {
+    SCOPED_TRACE(args[0]);
+    const ProcessResult result = Command(args);
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(std::count_if(result.out.begin(), result.out.end(),
+                            [](char c) { return (static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == '\x7f'; }),
+              0);
+    EXPECT_NE(result.out.find(args[0] == "station" || args.back() == "vk" ? "\\x07Bell" : shown), std::string::npos)
+        << result.out;
+  }
+  const ProcessResult csv = Command({"sun", "--rx", "FN31", "--format", "csv"});
+  EXPECT_EQ(CsvRows(csv.out)[1][1], name);
+  const ProcessResult json = Command({"sun", "--rx", "FN31", "--format", "json"});
+  EXPECT_NE(json.out.find("\"Ev\\u001b[2Jil\xc2\x9b\""), std::string::npos) << json.out;
+  const ProcessResult refused = Command({"sun", "--rx", "JZ01\x1b[2J"});
+  EXPECT_EQ(refused.exitStatus, 2);
+  EXPECT_NE(refused.err.find("'JZ01\\x1b[2J' is not a locator"), std::string::npos) << refused.err;
 }
 
 }  // namespace

@@ -66,7 +66,8 @@ TEST(DialogueBoundsTest, HeightsBelowGroundGainsOutOfRangeAndHugePowersAreAskedA
   ExpectIn(transcript, "RECEIVER ANTENNA GAIN (DBd) 40.5\nRedo from start\nRECEIVER ANTENNA GAIN (DBd) 40");
 }
 
-TEST(DialogueBoundsTest, NegativeSunspotNumbersAndFluxesAreAskedAgain) {
+// A flux below 63.7, that of no sunspots, once gave a negative sunspot number without a word.
+TEST(DialogueBoundsTest, NegativeSunspotNumbersAndTheFluxesThatGiveThemAreAskedAgain) {
   struct Case {
     const char* answers;
     float sunspotNumber;
@@ -75,9 +76,9 @@ TEST(DialogueBoundsTest, NegativeSunspotNumbersAndFluxesAreAskedAgain) {
   };
   const Case cases[] = {
       {"1\n-1\n0\n", 0.0f, 63.7f, "SUNSPOT NUMBER ? -1\nSUNSPOT NUMBER ? 0\n"},
-      {"2\n-0.5\n30\n", SunspotNumberFromFlux(30.0f), 30.0f, "SOLAR FLUX? -0.5\nSOLAR FLUX? 30\n"},
-      // A flux between 0 and 63.7 stays as given, with its negative sunspot number.
-      {"2\n1\n", SunspotNumberFromFlux(1.0f), 1.0f, "SOLAR FLUX? 1\n"},
+      // 63.7 itself gives 0, not the -3.3e-05 of the formula in single precision.
+      {"2\n-0.5\n63.69\n63.7\n", 0.0f, 63.7f, "SOLAR FLUX? -0.5\nSOLAR FLUX? 63.69\nSOLAR FLUX? 63.7\n"},
+      {"2\n1\n70\n", SunspotNumberFromFlux(70.0f), 70.0f, "SOLAR FLUX? 1\nSOLAR FLUX? 70\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answers);

@@ -6,6 +6,7 @@
 
 #include "dialogue/dialogues.h"
 #include "dialogue/program.h"
+#include "dialogue/report_devices.h"
 #include "platform/failure.h"
 #include "platform/location_file.h"
 #include "support/failing_sink.h"
@@ -287,6 +288,41 @@ TEST_F(DialogueTest, DeviceThatFailsWhileWritingEndsTheProgramWithTheFailureRepo
               std::string::npos)
         << transcript;
   }
+}
+
+// With a file folder (the session fuzz target's), a path typed at the file question names a file inside it: an
+// absolute path or ".." once wrote wherever they pointed.
+TEST_F(DialogueTest, AFileFolderHoldsEveryReportFileTyped) {
+  const std::filesystem::path folder = dir_ / "folder";
+  const std::filesystem::path outside = dir_ / "outside";
+  std::filesystem::create_directories(folder);
+  std::filesystem::create_directories(outside);
+  ChannelSettings settings;
+  settings.fileFolder = folder;
+  struct Case {
+    std::string typed;
+    std::filesystem::path written;  // inside the folder; empty: the file cannot be made there
+  };
+  const Case cases[] = {
+      {"/report.txt", folder / "report.txt"},
+      {"../../up.txt", folder / "up.txt"},
+      {"a/../b/./../c.txt", folder / "c.txt"},
+      {(outside / "escaped.txt").string(), {}},  // no such folders inside
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ScriptedSession session(c.typed + "\n");
+    try {
+      auto sink = OpenReportDevice(session.console(), ChannelKind::kFile, settings);
+      sink->Write("X");
+      sink->Close();
+      EXPECT_FALSE(c.written.empty());
+      EXPECT_TRUE(std::filesystem::exists(c.written));
+    } catch (const ProgramFailure&) {
+      EXPECT_TRUE(c.written.empty());
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(outside));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // with one line on standard error and a status that is not 0.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -121,6 +122,58 @@ TEST_F(ExitStatusTest, AHopwiseDateThatIsNoDateIsAnErrorNamingIt) {
       RunProcess(HOPWISE_BINARY, {}, work_, "1\nN\n\nRx\n1\n2\n\n\n\n", {{"HOPWISE_DATE", "2024-02-29"}});
   EXPECT_NE(leapDay.out.find("DAY (1-31)?  29\n"), std::string::npos) << leapDay.out;
   EXPECT_NE(leapDay.out.find("YEAR?  2024\n"), std::string::npos) << leapDay.out;
+}
+
+// A reader that stops early (`hopwise bands | head -1`) ends a command as it ends other tools: by SIGPIPE, with
+// nothing on standard error. Where SIGPIPE is ignored the write fails instead, and that is status 2 with its line.
+TEST(ClosedPipeTest, AReaderThatStopsEndsTheCommandAsItEndsOtherTools) {
+  for (const bool ignored : {false, true}) {
+    SCOPED_TRACE(ignored ? "SIGPIPE ignored" : "SIGPIPE by default");
+    const fs::path work = testing::FreshTestFolder("hopwise_pipe_");
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    ::close(pipeFds[0]);  // the reader has gone before the first line
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, (work / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &pipeSignal);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    // An ignored signal stays ignored across exec; the test's own disposition is put back afterwards.
+    struct sigaction previous {};
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGPIPE, &ignore, &previous);
+    std::vector<std::string> argText{HOPWISE_BINARY};
+    argText.insert(argText.end(), kSunCommand.begin(), kSunCommand.end());
+    std::vector<char*> argv;
+    for (auto& a : argText) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::string date = "HOPWISE_DATE=2026-12-22";
+    char* envp[] = {date.data(), nullptr};
+    pid_t pid = -1;
+    EXPECT_EQ(posix_spawn(&pid, HOPWISE_BINARY, &actions, ignored ? nullptr : &attributes, argv.data(), envp), 0);
+    ::sigaction(SIGPIPE, &previous, nullptr);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ::close(pipeFds[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    const std::string err = ReadFile(work / "err");
+    if (ignored) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+      EXPECT_EQ(err.rfind("hopwise: standard output could not be written", 0), 0u) << err;
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << status;
+      EXPECT_EQ(err, "");
+    }
+    fs::remove_all(work);
+  }
 }
 
 }  // namespace

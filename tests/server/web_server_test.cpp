@@ -184,6 +184,8 @@ TEST_F(WebServerTest, BadParametersAreRefusedWithTheirName) {
       {"/api/sun?" + kQuery + "&" + longName + "=1", std::string(32, 'x')},
       {"/api/sun?tx=48.4,123.3&rx=51.5,0.1," + std::string(200, 'N'), "rx"},
       {"/api/sun?" + kQuery + "&Date=2020-01-01", "Date"},
+      {"/api/sun?" + kQuery + "&-=1", "-"},  // once reported as help and h
+      {"/api/sun?" + kQuery + "&-h=1", "-h"},
   };
   if (web::IsAnswerPath("/api/map")) {
     const std::string map = "/api/map?tx=48.4,123.3&date=1990-06-21&band=20m";
@@ -453,6 +455,36 @@ TEST(ServeCommand, TheStationFileGivesTheDefaults) {
   (void)RestOf(serve.outFd);
   EXPECT_EQ(ReadFile(folder.path() / "hopwise" / "station.toml"), station);
   EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+}
+
+// A station file the server cannot use is refused on every answer, naming the file but not the folder it is in
+// (once a 450 KB file of nested tables killed the server at its first request).
+TEST(ServeCommand, AStationFileThatCannotBeUsedIsRefusedWithoutItsFolder) {
+  std::string deepHeader = "[a";
+  for (int i = 1; i < 225000; ++i) deepHeader += ".a";
+  const std::string files[] = {"power_kw = 20000\n", deepHeader + "]\n"};
+  for (const std::string& station : files) {
+    SCOPED_TRACE(station.substr(0, 40));
+    Folder folder("bad_station");
+    fs::create_directories(folder.path() / "hopwise");
+    testing::WriteFile(folder.path() / "hopwise" / "station.toml", station);
+    ServeProcess serve = StartServe(folder.path());
+    ASSERT_GT(serve.port, 0) << serve.firstLine;
+    httplib::Client client("127.0.0.1", serve.port);
+    for (int i = 0; i < 2; ++i) {
+      const httplib::Result answer = client.Get("/api/sun?tx=JO01&rx=FN31&date=2026-12-24");
+      ASSERT_TRUE(answer);
+      EXPECT_EQ(answer->status, 400);
+      const std::string reason = nlohmann::json::parse(answer->body)["error"]["reason"];
+      EXPECT_EQ(reason.rfind("station file station.toml line 1: ", 0), 0u) << reason;
+      EXPECT_EQ(reason.find(folder.path().string()), std::string::npos) << reason;
+    }
+    ::kill(serve.pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(serve.pid, &status, 0), serve.pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    (void)RestOf(serve.outFd);
+  }
 }
 
 TEST(ServeCommand, AKilledServerLeavesNothingBehind) {

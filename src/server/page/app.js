@@ -555,7 +555,7 @@ function showSliders() {
   $('power-value').textContent = powerText(powerKw());
   const flux = $('solar-kind').value === 'flux';
   $('ssn-slider-name').textContent = flux ? 'Solar flux' : 'Sunspot number';
-  $('ssn-slider').min = flux ? '60' : '0';
+  $('ssn-slider').min = flux ? '64' : '0';
   $('ssn-slider').max = flux ? '350' : '300';
   $('ssn-value').textContent = $('solar').value;
 }
