@@ -420,6 +420,17 @@ PYBIND11_MODULE(_hopwise, m) {
         py::arg("max_angle_deg"), py::arg("hours_utc"), py::arg("step_deg"), py::arg("threads"));
 
   m.def(
+      "map_grid",
+      [](double stepDeg) {
+        const auto grid = hopwise::MapGridOfStep(stepDeg);
+        if (!grid) throw api::InvalidInput("the grid step must divide 180 degrees and be at least 0.25 degrees");
+        std::vector<double> latitudes, longitudesEast;
+        for (int r = 0; r < grid->rows; ++r) latitudes.push_back(grid->CentreLatitudeDeg(r));
+        for (int c = 0; c < grid->columns; ++c) longitudesEast.push_back(grid->CentreLongitudeEastDeg(c));
+        return py::make_tuple(ArrayOf(latitudes), ArrayOf(longitudesEast));
+      },
+      py::arg("step_deg"));
+  m.def(
       "read_place",
       [](const std::string& text, const std::string& coordinatesName) {
         return PlaceTupleOf(hopwise::cli::ReadPlace(text, coordinatesName));

@@ -608,6 +608,43 @@ MAP_QUANTITIES = {
 }
 
 
+def map_grid(step: float) -> Tuple[np.ndarray, np.ndarray]:
+    """The cell centres of a world grid of ``step`` degrees: latitudes (degrees north, rising from the south) and
+    longitudes (degrees EAST, from 180 degrees west), as the Datasets of coverage maps have them."""
+    try:
+        latitudes, longitudes = _hopwise.map_grid(_number(step, "step"))
+    except InvalidInput as error:
+        raise _refined(error, "step") from None
+    return np.flip(latitudes).copy(), longitudes
+
+
+def map_coords(step: float, hours: Sequence[int]) -> dict:
+    """The coordinates hour, lat and lon of a coverage map's Dataset (CF attributes included)."""
+    latitudes, longitudes = map_grid(step)
+    return {
+        "hour": ("hour", np.asarray(hours, dtype=np.int32), _HOUR_COORD),
+        "lat": ("lat", latitudes,
+                {"standard_name": "latitude", "long_name": "latitude of the cell centre", "units": "degrees_north"}),
+        "lon": ("lon", longitudes,
+                {"standard_name": "longitude", "long_name": "longitude of the cell centre (east positive)",
+                 "units": "degrees_east"}),
+    }
+
+
+LONGITUDES_NOTE = ("lon is degrees east (east positive), as CF has it; the program's own longitudes, as in Place and "
+                   "on its command line, are degrees west positive")
+
+
+def map_variable_attrs() -> dict:
+    """The attributes of a coverage map's variables, by name."""
+    attrs = {name: {"long_name": long_name, "units": units} for name, (long_name, units) in MAP_QUANTITIES.items()}
+    attrs["reach"] = dict(_REACH_ATTRS)
+    attrs["mode"] = {"long_name": "best mode (empty where the cell is not open)"}
+    attrs["distance_km"] = {"long_name": "distance of the path from the transmitter", "units": "km"}
+    attrs["bearing_deg"] = {"long_name": "bearing at the transmitter, clockwise from north", "units": "degree"}
+    return attrs
+
+
 def coverage_map(transmitter, freq: Optional[float] = None, *, band=None, hours=None, step: float = 2.0, date=None,
                  ssn: Optional[float] = None, flux: Optional[float] = None, long_path: bool = False,
                  station: Optional[Station] = None, max_angle_deg: float = 0.0,
@@ -631,6 +668,7 @@ def coverage_map(transmitter, freq: Optional[float] = None, *, band=None, hours=
     hour_list = _hours(hours)
     if len(hour_list) > int(_hopwise.LIMITS["most_map_hours"]):
         raise _refusal("hours", "a map covers 1 to 24 hours")
+    map_grid(step)
     when = _date(date)
     ssn, flux = _solar(ssn, flux)
     d = _hopwise.coverage_map((tx.name, tx.latitude_deg, tx.longitude_deg), (when.year, when.month, when.day),
@@ -648,26 +686,15 @@ def _map_dataset(d, tx: Place, when: datetime.date, long_path: bool, station: St
         return np.ascontiguousarray(np.flip(values, axis=-2))
 
     cells = ("hour", "lat", "lon")
-    data = {name: (cells, north_up(d[name]), {"long_name": long_name, "units": units})
-            for name, (long_name, units) in MAP_QUANTITIES.items()}
-    data["reach"] = (cells, north_up(d["reach"]), dict(_REACH_ATTRS))
-    data["mode"] = (cells, north_up(np.array(d["mode"], dtype="U8").reshape(d["reach"].shape)),
-                    {"long_name": "best mode (empty where the cell is not open)"})
-    data["distance_km"] = (("lat", "lon"), north_up(d["distance_km"]),
-                           {"long_name": "distance of the path from the transmitter", "units": "km"})
-    data["bearing_deg"] = (("lat", "lon"), north_up(d["bearing_deg"]),
-                           {"long_name": "bearing at the transmitter, clockwise from north", "units": "degree"})
+    attrs = map_variable_attrs()
+    data = {name: (cells, north_up(d[name]), attrs[name]) for name in (*MAP_QUANTITIES, "reach")}
+    data["mode"] = (cells, north_up(np.array(d["mode"], dtype=str).reshape(d["reach"].shape)), attrs["mode"])
+    for name in ("distance_km", "bearing_deg"):
+        data[name] = (("lat", "lon"), north_up(d[name]), attrs[name])
     sunspot_number, flux_sfu = d["solar"]
     return xr.Dataset(
         data,
-        coords={
-            "hour": ("hour", np.asarray(d["hours_utc"], dtype=np.int32), _HOUR_COORD),
-            "lat": ("lat", np.flip(d["latitude_deg"]).copy(),
-                    {"standard_name": "latitude", "long_name": "latitude of the cell centre", "units": "degrees_north"}),
-            "lon": ("lon", d["longitude_east_deg"],
-                    {"standard_name": "longitude", "long_name": "longitude of the cell centre (east positive)",
-                     "units": "degrees_east"}),
-        },
+        coords=map_coords(step, d["hours_utc"]),
         attrs={
             "Conventions": "CF-1.8",
             "title": f"HF coverage from {tx.name} at {station.frequency_mhz:g} MHz",
@@ -683,7 +710,6 @@ def _map_dataset(d, tx: Place, when: datetime.date, long_path: bool, station: St
             "band": band_name,
             "grid_step_deg": float(step),
             "max_angle_deg": float(max_angle_deg),
-            "longitudes": "lon is degrees east (east positive), as CF has it; the program's own longitudes, "
-                          "as in Place and on its command line, are degrees west positive",
+            "longitudes": LONGITUDES_NOTE,
         },
     )
