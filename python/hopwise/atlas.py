@@ -276,8 +276,8 @@ def _numbers(text: str, field: str, low: int, high: int) -> List[int]:
 
 
 def grid_squares(characters: int) -> List[str]:
-    """Every Maidenhead field (2 characters: 324) or square (4 characters: 32,400), west to east, south to
-    north within each field."""
+    """Every Maidenhead field (2 characters: 324) or square (4 characters: 32,400) in the locators' own order:
+    "AA", "AB", .. "AR", "BA", .. and within a field "AA00", "AA01", .. "AA99"."""
     letters = "ABCDEFGHIJKLMNOPQR"
     fields = [a + b for a in letters for b in letters]
     if characters == 2:
