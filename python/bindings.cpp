@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "cli/places.h"
+#include "hopwise/coverage.h"
 #include "hopwise/hopwise.h"
 #include "hopwise/operator_units.h"
-#include "map/coverage.h"
 
 namespace py = pybind11;
 namespace api = hopwise::api;
@@ -234,7 +234,9 @@ class PathHandle {
   [[nodiscard]] py::dict BandChart(const std::vector<StationTuple>& stations, const std::vector<int>& hoursUtc,
                                    float maxAngleDeg, int threadCount) const {
     api::BandChartRequest request = api::DefaultBandChartRequest();
-    if (stations.size() != request.stations.size()) throw api::InvalidInput("a band chart needs one station per band");
+    if (stations.size() != request.stations.size()) {
+      throw api::InvalidInput("stations", "a band chart needs one station per band");
+    }
     for (std::size_t b = 0; b < stations.size(); ++b) request.stations[b] = StationOf(stations[b]);
     request.hoursUtc = hoursUtc;
     request.maxAngleDeg = maxAngleDeg;
@@ -317,7 +319,7 @@ py::dict CoverageMap(const PlaceTuple& transmitter, const DateTuple& date, bool 
                      std::optional<float> sunspotNumber, std::optional<float> fluxSfu, const StationTuple& station,
                      const std::string& bandName, float maxAngleDeg, const std::vector<int>& hoursUtc,
                      double stepDeg, int threadCount) {
-  hopwise::CoverageRequest request;
+  api::CoverageRequest request;
   request.transmitter = PlaceOf(transmitter);
   request.date = DateOf(date);
   request.direction = longPath ? api::PathDirection::kLong : api::PathDirection::kShort;
@@ -327,11 +329,11 @@ py::dict CoverageMap(const PlaceTuple& transmitter, const DateTuple& date, bool 
   request.maxAngleDeg = maxAngleDeg;
   request.hoursUtc = hoursUtc;
   request.gridStepDeg = stepDeg;
-  if (threadCount < 0) throw api::InvalidInput("the thread count must be 0 (as the work is worth) or more");
-  hopwise::CoverageMap map;
+  if (threadCount < 0) throw api::InvalidInput("threads", "the thread count must be 0 (as the work is worth) or more");
+  api::CoverageMap map;
   {
     py::gil_scoped_release release;
-    map = hopwise::ComputeCoverageMap(request, threadCount);
+    map = api::ComputeCoverageMap(request, threadCount);
   }
   const auto rows = static_cast<py::ssize_t>(map.grid.rows);
   const auto columns = static_cast<py::ssize_t>(map.grid.columns);
@@ -345,11 +347,11 @@ py::dict CoverageMap(const PlaceTuple& transmitter, const DateTuple& date, bool 
   for (std::size_t h = 0; h < map.hours.size(); ++h) {
     py::list hourModes;
     for (std::size_t i = 0; i < cells; ++i) {
-      const hopwise::CoverageCell& cell = map.hours[h].cells[i];
+      const api::CoverageCell& cell = map.hours[h].cells[i];
       const std::size_t at = h * cells + i;
-      const bool isOpen = cell.reach == hopwise::CellReach::kOpen;
+      const bool isOpen = cell.reach == api::CellReach::kOpen;
       reach.mutable_data()[at] = static_cast<std::int8_t>(
-          isOpen ? 1 : cell.reach == hopwise::CellReach::kInsideFirstHop ? 2 : 0);
+          isOpen ? 1 : cell.reach == api::CellReach::kInsideFirstHop ? 2 : 0);
       // A cell that is not open shows no values: its figures are 0 and its mode empty.
       percent.mutable_data()[at] = static_cast<std::int8_t>(isOpen ? cell.daysPercent : 0);
       quality.mutable_data()[at] = static_cast<std::int16_t>(isOpen ? cell.qualityIndex : 0);
@@ -391,13 +393,14 @@ py::dict CoverageMap(const PlaceTuple& transmitter, const DateTuple& date, bool 
 PYBIND11_MODULE(_hopwise, m) {
   m.doc() = "HOPWISE's library: conversions only; use the hopwise package.";
 
-  // The library's refusals become the package's InvalidInput (a ValueError) with the field named and the reason.
+  // The library's refusals become the package's InvalidInput (a ValueError) with the library's field name and the
+  // reason; the package renames the field after its own parameter.
   py::register_exception_translator([](std::exception_ptr pointer) {
     try {
       if (pointer) std::rethrow_exception(pointer);
     } catch (const api::InvalidInput& error) {
       const py::object kind = py::module_::import("hopwise._errors").attr("InvalidInput");
-      const py::object instance = kind(error.what(), py::none(), error.what());
+      const py::object instance = kind(error.Field() + ": " + error.Reason(), error.Field(), error.Reason());
       PyErr_SetObject(kind.ptr(), instance.ptr());
     }
   });
@@ -422,8 +425,8 @@ PYBIND11_MODULE(_hopwise, m) {
   m.def(
       "map_grid",
       [](double stepDeg) {
-        const auto grid = hopwise::MapGridOfStep(stepDeg);
-        if (!grid) throw api::InvalidInput("the grid step must divide 180 degrees and be at least 0.25 degrees");
+        const auto grid = api::CoverageGridOfStep(stepDeg);
+        if (!grid) throw api::InvalidInput("step", "the grid step must divide 180 degrees and be at least 0.25 degrees");
         std::vector<double> latitudes, longitudesEast;
         for (int r = 0; r < grid->rows; ++r) latitudes.push_back(grid->CentreLatitudeDeg(r));
         for (int c = 0; c < grid->columns; ++c) longitudesEast.push_back(grid->CentreLongitudeEastDeg(c));
@@ -483,7 +486,7 @@ PYBIND11_MODULE(_hopwise, m) {
   limits["most_sunspot_number"] = api::kMostSunspotNumber;
   limits["zone_method_shortest_km"] = api::kZoneMethodShortestKm;
   limits["highest_frequency_mhz"] = api::kHighestFrequencyMhz;
-  limits["most_map_hours"] = static_cast<int>(hopwise::kMostMapHours);
+  limits["most_map_hours"] = static_cast<int>(api::kMostMapHours);
   limits["threads_from_work"] = api::kThreadsFromWork;
   m.attr("LIMITS") = limits;
 }

@@ -110,11 +110,11 @@ class SolarActivity:
 
     @classmethod
     def from_sunspot_number(cls, sunspot_number: float) -> "SolarActivity":
-        return cls(*_hopwise.solar(_number(sunspot_number, "ssn"), None))
+        return cls(*_library(_hopwise.solar, _number(sunspot_number, "ssn"), None))
 
     @classmethod
     def from_flux(cls, flux_sfu: float) -> "SolarActivity":
-        return cls(*_hopwise.solar(None, _number(flux_sfu, "flux")))
+        return cls(*_library(_hopwise.solar, None, _number(flux_sfu, "flux")))
 
 
 @dataclasses.dataclass(frozen=True)
@@ -139,7 +139,7 @@ class Station:
     def default(cls, frequency_mhz: float) -> "Station":
         """The station a frequency implies: above 7.3 MHz horizontal antennas at 20 m with 8 dBd at the
         transmitter and 6 dBd at the receiver, else vertical ones at ground level with 0 dBd; 1 kW."""
-        return _station_of(_hopwise.default_station(_number(frequency_mhz, "freq")))
+        return _station_of(_library(_hopwise.default_station, _number(frequency_mhz, "freq")))
 
     def _tuple(self):
         def antenna(a: Antenna):
@@ -276,6 +276,31 @@ def _number(value, field) -> float:
 def _refined(error: InvalidInput, field: str) -> InvalidInput:
     """The library's refusal of an input, named after the input."""
     return _refusal(field, error.reason)
+
+
+# The library names its inputs as the command line's options; the package names them after its parameters.
+_LIBRARY_FIELDS = {
+    "tx": "transmitter",
+    "rx": "receiver",
+    "time": "time_utc",
+    "angle": "elevation_deg",
+    "from": "start_utc",
+    "to": "end_utc",
+    "max-angle": "max_angle_deg",
+    "hour": "hours",
+    **{name: "station" for name in ("power", "tx-antenna", "tx-height", "tx-gain", "rx-antenna", "rx-height",
+                                    "rx-gain")},
+}
+
+
+def _library(call, *args, step: str = "step"):
+    """`call(*args)` with the library's refusals named after the package's parameters (`step` is the name of the
+    library's "step": the grid step of a map, the time step of a prediction)."""
+    try:
+        return call(*args)
+    except InvalidInput as error:
+        field = step if error.field == "step" else _LIBRARY_FIELDS.get(error.field, error.field)
+        raise _refusal(field, error.reason) from None
 
 
 def place(value, *, field: str = "place", name: Optional[str] = None) -> Place:
@@ -425,7 +450,7 @@ class Path:
         t = _number(time_utc, "time_utc")
         n = None if hops is None else _number(hops, "hops")
         e = None if elevation_deg is None else _number(elevation_deg, "elevation_deg")
-        d = self._handle.hop_mufs(t, n, e)
+        d = _library(self._handle.hop_mufs, t, n, e)
         attrs = self._attrs()
         attrs.update({name: _f32(d[name]) for name in
                       ("time_utc", "hop_count", "elevation_deg", "hop_arc_deg", "hop_length_km")})
@@ -453,9 +478,9 @@ class Path:
         chosen = _station(station, frequency)
         method = _choice(Method, method, "method")
         modes = _choice(Modes, modes, "modes")
-        d = self._handle.predict(chosen._tuple(), _METHODS.index(method), 1 if modes is Modes.ALL else 0,
-                                 _number(start_utc, "start_utc"), _number(end_utc, "end_utc"),
-                                 _number(step_hours, "step_hours"), _number(max_angle_deg, "max_angle_deg"))
+        d = _library(self._handle.predict, chosen._tuple(), _METHODS.index(method), 1 if modes is Modes.ALL else 0,
+                     _number(start_utc, "start_utc"), _number(end_utc, "end_utc"), _number(step_hours, "step_hours"),
+                     _number(max_angle_deg, "max_angle_deg"), step="step_hours")
         outcome = PredictionOutcome.ZONE_PATH_TOO_SHORT if d["too_short"] else PredictionOutcome.COMPUTED
         rows = tuple(PredictionRow(**row) for row in d["rows"])
         return Prediction(outcome, rows, d["highest_accepted_elevation_deg"], d["text"])
@@ -474,8 +499,8 @@ class Path:
             chosen = list(stations)
             if len(chosen) != len(AMATEUR_BANDS):
                 raise _refusal("stations", f"one per band ({len(AMATEUR_BANDS)}), got {len(chosen)}")
-        d = self._handle.band_chart([s._tuple() for s in chosen], hour_list, _number(max_angle_deg, "max_angle_deg"),
-                                    _threads(threads))
+        d = _library(self._handle.band_chart, [s._tuple() for s in chosen], hour_list,
+                     _number(max_angle_deg, "max_angle_deg"), _threads(threads))
         cells = ("band", "hour")
         open_cells = d["shows_values"]
 
@@ -583,9 +608,9 @@ def set_up_path(transmitter, receiver, date=None, *, ssn: Optional[float] = None
     rx = place(receiver, field="receiver")
     when = _date(date)
     ssn, flux = _solar(ssn, flux)
-    handle = _hopwise.set_up_path((tx.name, tx.latitude_deg, tx.longitude_deg),
-                                  (rx.name, rx.latitude_deg, rx.longitude_deg), (when.year, when.month, when.day),
-                                  bool(long_path), ssn, flux)
+    handle = _library(_hopwise.set_up_path, (tx.name, tx.latitude_deg, tx.longitude_deg),
+                      (rx.name, rx.latitude_deg, rx.longitude_deg), (when.year, when.month, when.day), bool(long_path),
+                      ssn, flux)
     return Path(handle, _figures(handle.figures()))
 
 
@@ -611,10 +636,7 @@ MAP_QUANTITIES = {
 def map_grid(step: float) -> Tuple[np.ndarray, np.ndarray]:
     """The cell centres of a world grid of ``step`` degrees: latitudes (degrees north, rising from the south) and
     longitudes (degrees EAST, from 180 degrees west), as the Datasets of coverage maps have them."""
-    try:
-        latitudes, longitudes = _hopwise.map_grid(_number(step, "step"))
-    except InvalidInput as error:
-        raise _refined(error, "step") from None
+    latitudes, longitudes = _library(_hopwise.map_grid, _number(step, "step"))
     return np.flip(latitudes).copy(), longitudes
 
 
@@ -671,10 +693,9 @@ def coverage_map(transmitter, freq: Optional[float] = None, *, band=None, hours=
     map_grid(step)
     when = _date(date)
     ssn, flux = _solar(ssn, flux)
-    d = _hopwise.coverage_map((tx.name, tx.latitude_deg, tx.longitude_deg), (when.year, when.month, when.day),
-                              bool(long_path), ssn, flux, chosen._tuple(), band_name,
-                              _number(max_angle_deg, "max_angle_deg"), hour_list, _number(step, "step"),
-                              _threads(threads))
+    d = _library(_hopwise.coverage_map, (tx.name, tx.latitude_deg, tx.longitude_deg),
+                 (when.year, when.month, when.day), bool(long_path), ssn, flux, chosen._tuple(), band_name,
+                 _number(max_angle_deg, "max_angle_deg"), hour_list, _number(step, "step"), _threads(threads))
     return _map_dataset(d, tx, when, bool(long_path), chosen, band_name, _number(step, "step"),
                         _number(max_angle_deg, "max_angle_deg"))
 

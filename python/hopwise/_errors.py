@@ -4,8 +4,9 @@
 class InvalidInput(ValueError):
     """An input outside what the models accept.
 
-    ``field`` names the input (``"transmitter"``, ``"date"``, ``"ssn"``, ...; ``None`` where the library gives no
-    name) and ``reason`` says why, in a sentence a user can read; ``str(error)`` is the whole message.
+    ``field`` names the input after the parameter that took it (``"transmitter"``, ``"date"``, ``"ssn"``,
+    ``"step"``, ...) and ``reason`` says why, in a sentence a user can read; ``str(error)`` is
+    ``"field: reason"``.
     """
 
     def __init__(self, message, field=None, reason=None):

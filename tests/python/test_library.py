@@ -177,18 +177,21 @@ def path_solar(ssn):
     (lambda: hopwise.set_up_path(TX, RX, DATE, ssn=1001), "ssn"),
     (lambda: hopwise.set_up_path(TX, RX, DATE, ssn=80, flux=100), "ssn"),
     (lambda: hopwise.set_up_path(TX, RX, DATE, flux=float("inf")), "flux"),
-    (lambda: hopwise.set_up_path(TX, TX, DATE), None),
-    (lambda: hopwise.set_up_path((95, 0), RX, DATE), None),
+    (lambda: hopwise.set_up_path(TX, TX, DATE), "receiver"),
+    (lambda: hopwise.set_up_path((95, 0), RX, DATE), "transmitter"),
+    (lambda: hopwise.set_up_path(TX, RX, DATE).hop_mufs(25), "time_utc"),
     (lambda: hopwise.set_up_path(TX, RX, DATE).predict(0), "freq"),
     (lambda: hopwise.set_up_path(TX, RX, DATE).predict(band="21m"), "band"),
     (lambda: hopwise.set_up_path(TX, RX, DATE).predict(14.2, method="sideways"), "method"),
-    (lambda: hopwise.set_up_path(TX, RX, DATE).predict(14.2, step_hours=0), None),
+    (lambda: hopwise.set_up_path(TX, RX, DATE).predict(14.2, step_hours=0), "step_hours"),
+    (lambda: hopwise.set_up_path(TX, RX, DATE).predict(14.2, station=hopwise.Station(1, power_kw=0)), "station"),
     (lambda: hopwise.set_up_path(TX, RX, DATE).band_chart(hours=[24]), "hours"),
     (lambda: hopwise.set_up_path(TX, RX, DATE).band_chart(threads=-1), "threads"),
     (lambda: hopwise.coverage_map(TX, 14.2, band="20m"), "freq"),
     (lambda: hopwise.coverage_map(TX, band="20m", hours=[], step=10), "hours"),
     (lambda: hopwise.coverage_map(TX, band="20m", hours=[1.5], step=10), "hours"),
-    (lambda: hopwise.coverage_map(TX, band="20m", hours=[1], step=7), None),
+    (lambda: hopwise.coverage_map(TX, band="20m", hours=[1], step=7), "step"),
+    (lambda: hopwise.coverage_map(TX, band="20m", hours=[1], step=10, max_angle_deg=float("nan")), "max_angle_deg"),
 ])
 def test_refusals_are_value_errors_that_name_their_input(call, field):
     with pytest.raises(hopwise.InvalidInput) as caught:
@@ -196,7 +199,7 @@ def test_refusals_are_value_errors_that_name_their_input(call, field):
     error = caught.value
     assert isinstance(error, ValueError)
     assert error.field == field
-    assert error.reason and error.reason in str(error)
+    assert str(error) == f"{field}: {error.reason}"
     # Refusals travel whole from a Dask worker to the client.
     again = pickle.loads(pickle.dumps(error))
     assert (type(again), str(again), again.field, again.reason) == (type(error), str(error), error.field,
