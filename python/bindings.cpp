@@ -6,10 +6,12 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
-#include <cmath>
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "cli/places.h"
@@ -314,7 +316,7 @@ PathHandle SetUpPath(const PlaceTuple& transmitter, const PlaceTuple& receiver, 
 }
 
 // The coverage map as arrays of hour x row x column in the grid's order (rows from the north, columns from 180
-// degrees west eastwards), with the receivers' positions, distances and bearings per cell.
+// degrees west eastwards, as map_grid gives their centres), with the receivers' distances and bearings per cell.
 py::dict CoverageMap(const PlaceTuple& transmitter, const DateTuple& date, bool longPath,
                      std::optional<float> sunspotNumber, std::optional<float> fluxSfu, const StationTuple& station,
                      const std::string& bandName, float maxAngleDeg, const std::vector<int>& hoursUtc,
@@ -368,13 +370,8 @@ py::dict CoverageMap(const PlaceTuple& transmitter, const DateTuple& date, bool 
     distance.mutable_data()[i] = map.receivers[i].distanceKm;
     bearing.mutable_data()[i] = map.receivers[i].bearingDeg;
   }
-  std::vector<double> latitudes, longitudesEast;
-  for (int r = 0; r < map.grid.rows; ++r) latitudes.push_back(map.grid.CentreLatitudeDeg(r));
-  for (int c = 0; c < map.grid.columns; ++c) longitudesEast.push_back(map.grid.CentreLongitudeEastDeg(c));
   py::dict d;
   d["hours_utc"] = ArrayOf(hoursUtc);
-  d["latitude_deg"] = ArrayOf(latitudes);
-  d["longitude_east_deg"] = ArrayOf(longitudesEast);
   d["reach"] = reach;
   d["days_percent"] = percent;
   d["days"] = days;

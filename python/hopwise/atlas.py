@@ -24,6 +24,7 @@ import shutil
 import signal
 import sys
 import time
+import uuid
 from typing import List, Optional, Sequence, Tuple
 
 import numpy as np
@@ -189,7 +190,7 @@ def stored_spec(output: str) -> Optional[str]:
 
     try:
         group = zarr.open_group(output, mode="r")
-    except (zarr.errors.GroupNotFoundError, FileNotFoundError, ValueError):
+    except (zarr.errors.GroupNotFoundError, OSError, ValueError):
         return None
     return group.attrs.get("atlas")
 
@@ -233,8 +234,10 @@ def run(spec: AtlasSpec, output: str, client, progress: bool = True, log=print) 
     if already:
         log(f"{PROGRAM}: {already} of {len(spec.tasks())} tasks already in {output}")
     start = time.monotonic()
-    # One key per task: a task whose worker dies is computed again by another worker, and writes the same chunks.
-    futures = [client.submit(compute_task, spec, output, t, m, key=f"hopwise-atlas-{t}-{m}", pure=False, retries=2)
+    # One key per task of this run (a run again after an interruption, on the same cluster, computes afresh); a
+    # task whose worker dies is computed again by another worker and writes the same chunks.
+    run_id = uuid.uuid4().hex[:12]
+    futures = [client.submit(compute_task, spec, output, t, m, key=f"hopwise-atlas-{run_id}-{t}-{m}", retries=2)
                for t, m in pending]
     try:
         if futures and progress:
