@@ -40,8 +40,9 @@ CELL_VARIABLES = {
     "elevation_deg": np.float32,
     "quality_index": np.int16,
     "reach": np.int8,
-    "mode": "U16",  # a mode label is a few characters ("1E2F")
+    "mode": "U8",
 }
+MODE_CHARACTERS = 8  # a mode label is a few characters ("2F", "1E2F")
 CELL_DIMS = ("tx", "month", "band", "hour", "lat", "lon")
 PROGRAM = "hopwise atlas"
 
@@ -83,21 +84,20 @@ class AtlasSpec:
 def task_maps(spec: AtlasSpec, t: int, m: int) -> dict:
     """The cells of transmitter `t` in month `m`: arrays of band x hour x lat x lon per variable, and the
     per-cell distance and bearing of the transmitter's paths."""
-    name, latitude, longitude_west = spec.transmitters[t]
-    tx = _api.Place(name, latitude, longitude_west)
-    cells = {variable: [] for variable in CELL_VARIABLES}
-    paths = None
-    for band in spec.bands:
+    tx = _api.Place(*spec.transmitters[t])
+    result = {}
+    for b, band in enumerate(spec.bands):
         ds = _api.coverage_map(tx, band=band, hours=list(spec.hours), step=spec.step_deg, date=spec.date(m),
                                long_path=spec.long_path, threads=1, **spec.solar(m))
-        for variable, kind in CELL_VARIABLES.items():
-            cells[variable].append(ds[variable].values if variable == "mode" else ds[variable].values.astype(kind))
-        if paths is None:
-            paths = {"distance_km": ds.distance_km.values, "bearing_deg": ds.bearing_deg.values}
-    result = {variable: np.stack(values) for variable, values in cells.items()}
-    if np.char.str_len(result["mode"]).max(initial=0) > 16:
-        raise RuntimeError("a mode label longer than the store's 16 characters")
-    result.update(paths)
+        if not result:
+            result = {variable: np.empty((len(spec.bands), *ds[variable].shape), dtype=kind)
+                      for variable, kind in CELL_VARIABLES.items()}
+            result["distance_km"] = ds.distance_km.values
+            result["bearing_deg"] = ds.bearing_deg.values
+        if np.char.str_len(ds["mode"].values).max(initial=0) > MODE_CHARACTERS:
+            raise RuntimeError(f"a mode label longer than the store's {MODE_CHARACTERS} characters")
+        for variable in CELL_VARIABLES:
+            result[variable][b] = ds[variable].values
     return result
 
 
@@ -236,9 +236,12 @@ def run(spec: AtlasSpec, output: str, client, progress: bool = True, log=print) 
     start = time.monotonic()
     # One key per task of this run (a run again after an interruption, on the same cluster, computes afresh); a
     # task whose worker dies is computed again by another worker and writes the same chunks.
+    # The spec (all the transmitters) goes to every worker once, not with every task.
     run_id = uuid.uuid4().hex[:12]
-    futures = [client.submit(compute_task, spec, output, t, m, key=f"hopwise-atlas-{run_id}-{t}-{m}", retries=2)
-               for t, m in pending]
+    shared = client.scatter(spec, broadcast=True, hash=False) if pending else None
+    futures = client.map(compute_task, [shared] * len(pending), [output] * len(pending), [t for t, _ in pending],
+                         [m for _, m in pending], key=[f"hopwise-atlas-{run_id}-{t}-{m}" for t, m in pending],
+                         retries=2)
     try:
         if futures and progress:
             distributed.progress(futures)
