@@ -48,8 +48,8 @@ PROGRAM = "hopwise atlas"
 
 
 @dataclasses.dataclass(frozen=True)
-class AtlasSpec:
-    """What an atlas holds; two runs with equal specs write the same store."""
+class AtlasJob:
+    """What an atlas holds; two runs with equal jobs write the same store."""
 
     transmitters: Tuple[Tuple[str, float, float], ...]  # (name, latitude north, longitude WEST)
     bands: Tuple[str, ...]
@@ -81,16 +81,16 @@ class AtlasSpec:
 # A task: one transmitter in one month
 
 
-def task_maps(spec: AtlasSpec, t: int, m: int) -> dict:
+def task_maps(job: AtlasJob, t: int, m: int) -> dict:
     """The cells of transmitter `t` in month `m`: arrays of band x hour x lat x lon per variable, and the
     per-cell distance and bearing of the transmitter's paths."""
-    tx = _api.Place(*spec.transmitters[t])
+    tx = _api.Place(*job.transmitters[t])
     result = {}
-    for b, band in enumerate(spec.bands):
-        ds = _api.coverage_map(tx, band=band, hours=list(spec.hours), step=spec.step_deg, date=spec.date(m),
-                               long_path=spec.long_path, threads=1, **spec.solar(m))
+    for b, band in enumerate(job.bands):
+        ds = _api.coverage_map(tx, band=band, hours=list(job.hours), step=job.step_deg, date=job.date(m),
+                               long_path=job.long_path, threads=1, **job.solar(m))
         if not result:
-            result = {variable: np.empty((len(spec.bands), *ds[variable].shape), dtype=kind)
+            result = {variable: np.empty((len(job.bands), *ds[variable].shape), dtype=kind)
                       for variable, kind in CELL_VARIABLES.items()}
             result["distance_km"] = ds.distance_km.values
             result["bearing_deg"] = ds.bearing_deg.values
@@ -101,12 +101,12 @@ def task_maps(spec: AtlasSpec, t: int, m: int) -> dict:
     return result
 
 
-def compute_task(spec: AtlasSpec, output: str, t: int, m: int) -> int:
+def compute_task(job: AtlasJob, output: str, t: int, m: int) -> int:
     """Computes one task and writes it into the store at `output` (its chunk of every variable, then its done
     mark; each chunk is replaced whole, so a task computed twice writes the same bytes). Returns its cell-hours."""
     import zarr
 
-    maps = task_maps(spec, t, m)
+    maps = task_maps(job, t, m)
     store = zarr.open_group(output, mode="r+")
     for variable in CELL_VARIABLES:
         store[variable][t, m] = maps[variable]
@@ -121,14 +121,14 @@ def compute_task(spec: AtlasSpec, output: str, t: int, m: int) -> int:
 # The store
 
 
-def create_store(spec: AtlasSpec, output: str) -> None:
+def create_store(job: AtlasJob, output: str) -> None:
     """Writes the store's layout, its coordinates and the done marks (all False); the cells follow task by task."""
     import dask.array as da
     import xarray as xr
 
-    grid = _api.map_coords(spec.step_deg, spec.hours)
+    grid = _api.map_coords(job.step_deg, job.hours)
     attrs = _api.map_variable_attrs()
-    n_tx, n_month, n_band, n_hour = len(spec.transmitters), len(spec.months), len(spec.bands), len(spec.hours)
+    n_tx, n_month, n_band, n_hour = len(job.transmitters), len(job.months), len(job.bands), len(job.hours)
     n_lat, n_lon = len(grid["lat"][1]), len(grid["lon"][1])
     shape = (n_tx, n_month, n_band, n_hour, n_lat, n_lon)
     chunks = (1, 1, n_band, n_hour, n_lat, n_lon)
@@ -140,25 +140,25 @@ def create_store(spec: AtlasSpec, output: str) -> None:
                                                          chunks=(1, n_lat, n_lon)), attrs[variable])
     data["done"] = (("tx", "month"), np.zeros((n_tx, n_month), dtype=bool),
                     {"long_name": "the task of this transmitter and month is in the store"})
-    solar = ({"sunspot_number": ("month", np.array(spec.sunspot_numbers, dtype=np.float32),
+    solar = ({"sunspot_number": ("month", np.array(job.sunspot_numbers, dtype=np.float32),
                                  {"long_name": "smoothed sunspot number"})}
-             if spec.sunspot_numbers is not None else
-             {"flux_sfu": ("month", np.array(spec.fluxes_sfu, dtype=np.float32),
+             if job.sunspot_numbers is not None else
+             {"flux_sfu": ("month", np.array(job.fluxes_sfu, dtype=np.float32),
                            {"long_name": "10.7 cm solar flux", "units": "sfu"})})
     bands = {b.name: b.frequency_mhz for b in _api.AMATEUR_BANDS}
     coords = {
-        "tx": ("tx", np.array([name for name, _, _ in spec.transmitters], dtype=str),
+        "tx": ("tx", np.array([name for name, _, _ in job.transmitters], dtype=str),
                {"long_name": "transmitter"}),
-        "tx_lat": ("tx", np.array([lat for _, lat, _ in spec.transmitters], dtype=np.float32),
+        "tx_lat": ("tx", np.array([lat for _, lat, _ in job.transmitters], dtype=np.float32),
                    {"standard_name": "latitude", "units": "degrees_north"}),
-        "tx_lon": ("tx", np.array([0.0 - lon for _, _, lon in spec.transmitters], dtype=np.float32),
+        "tx_lon": ("tx", np.array([0.0 - lon for _, _, lon in job.transmitters], dtype=np.float32),
                    {"standard_name": "longitude", "long_name": "transmitter longitude (east positive)",
                     "units": "degrees_east"}),
-        "month": ("month", np.array(spec.months, dtype=np.int8), {"long_name": "month of the year"}),
-        "date": ("month", np.array([spec.date(m).isoformat() for m in range(n_month)], dtype=str),
+        "month": ("month", np.array(job.months, dtype=np.int8), {"long_name": "month of the year"}),
+        "date": ("month", np.array([job.date(m).isoformat() for m in range(n_month)], dtype=str),
                  {"long_name": "date of the month's maps"}),
-        "band": ("band", np.array(spec.bands, dtype=str), {"long_name": "amateur band"}),
-        "frequency_mhz": ("band", np.array([bands[b] for b in spec.bands], dtype=np.float32),
+        "band": ("band", np.array(job.bands, dtype=str), {"long_name": "amateur band"}),
+        "frequency_mhz": ("band", np.array([bands[b] for b in job.bands], dtype=np.float32),
                           {"long_name": "frequency", "units": "MHz"}),
         "hour": grid["hour"],
         "lat": grid["lat"],
@@ -168,10 +168,10 @@ def create_store(spec: AtlasSpec, output: str) -> None:
     attrs = {
         "Conventions": "CF-1.8",
         "title": "HF coverage atlas",
-        "path": "long" if spec.long_path else "short",
-        "grid_step_deg": float(spec.step_deg),
+        "path": "long" if job.long_path else "short",
+        "grid_step_deg": float(job.step_deg),
         "longitudes": _api.LONGITUDES_NOTE,
-        "atlas": spec.to_json(),
+        "atlas": job.to_json(),
     }
     ds = xr.Dataset(data, coords=coords, attrs=attrs)
     # No fill values: every cell is written by its task (and no NaN goes into the file's metadata).
@@ -184,8 +184,8 @@ def create_store(spec: AtlasSpec, output: str) -> None:
     os.rename(making, output)
 
 
-def stored_spec(output: str) -> Optional[str]:
-    """The atlas a store at `output` holds (its spec as JSON), or None when there is no store there."""
+def stored_job(output: str) -> Optional[str]:
+    """The atlas a store at `output` holds (its job as JSON), or None when there is no store there."""
     import zarr
 
     try:
@@ -214,31 +214,31 @@ class JobReport:
     seconds: float
 
 
-def run(spec: AtlasSpec, output: str, client, progress: bool = True, log=print) -> JobReport:
-    """Runs the tasks of `spec` that the store at `output` does not hold yet on `client` (a dask.distributed
+def run(job: AtlasJob, output: str, client, progress: bool = True, log=print) -> JobReport:
+    """Runs the tasks of `job` that the store at `output` does not hold yet on `client` (a dask.distributed
     Client) and returns what was done. A store of another atlas at `output` is refused, never overwritten."""
     import distributed
 
-    held = stored_spec(output)
+    held = stored_job(output)
     if held is None and os.path.exists(output):
         raise InvalidInput(f"output: {output} exists and is not an atlas; give another --output", "output",
                            f"{output} exists and is not an atlas")
     if held is None:
-        create_store(spec, output)
-    elif held != spec.to_json():
+        create_store(job, output)
+    elif held != job.to_json():
         raise InvalidInput(f"output: {output} holds another atlas; give another --output or remove it", "output",
                            f"{output} holds another atlas")
     done = done_tasks(output)
-    pending = [(t, m) for t, m in spec.tasks() if not done[t, m]]
-    already = len(spec.tasks()) - len(pending)
+    pending = [(t, m) for t, m in job.tasks() if not done[t, m]]
+    already = len(job.tasks()) - len(pending)
     if already:
-        log(f"{PROGRAM}: {already} of {len(spec.tasks())} tasks already in {output}")
+        log(f"{PROGRAM}: {already} of {len(job.tasks())} tasks already in {output}")
     start = time.monotonic()
     # One key per task of this run (a run again after an interruption, on the same cluster, computes afresh); a
     # task whose worker dies is computed again by another worker and writes the same chunks.
-    # The spec (all the transmitters) goes to every worker once, not with every task.
+    # The job (all the transmitters) goes to every worker once, not with every task.
     run_id = uuid.uuid4().hex[:12]
-    shared = client.scatter(spec, broadcast=True, hash=False) if pending else None
+    shared = client.scatter(job, broadcast=True, hash=False) if pending else None
     futures = client.map(compute_task, [shared] * len(pending), [output] * len(pending), [t for t, _ in pending],
                          [m for _, m in pending], key=[f"hopwise-atlas-{run_id}-{t}-{m}" for t, m in pending],
                          retries=2)
@@ -250,7 +250,7 @@ def run(spec: AtlasSpec, output: str, client, progress: bool = True, log=print) 
     except BaseException:
         client.cancel(futures)
         raise
-    return JobReport(len(spec.tasks()), already, len(pending), cell_hours, time.monotonic() - start)
+    return JobReport(len(job.tasks()), already, len(pending), cell_hours, time.monotonic() - start)
 
 
 # ---------------------------------------------------------------------------------------------------------------
@@ -310,7 +310,7 @@ def _solar_list(text: Optional[str], field: str, months: int) -> Optional[Tuple[
     return tuple(values)
 
 
-def spec_of(args) -> AtlasSpec:
+def job_of(args) -> AtlasJob:
     places = list(args.tx or [])
     for name in args.tx_file or []:
         try:
@@ -342,16 +342,16 @@ def spec_of(args) -> AtlasSpec:
     flux = _solar_list(args.flux, "flux", len(months))
     if ssn is None and flux is None:
         flux = (150.0,) * len(months)
-    spec = AtlasSpec(tuple(transmitters), tuple(bands), tuple(hours), tuple(months), year, args.day, ssn, flux,
+    job = AtlasJob(tuple(transmitters), tuple(bands), tuple(hours), tuple(months), year, args.day, ssn, flux,
                      bool(args.long), float(args.step))
     for m in range(len(months)):
         try:
-            _api._date(f"{year:04d}-{spec.months[m]:02d}-{args.day:02d}", "day")
+            _api._date(f"{year:04d}-{job.months[m]:02d}-{args.day:02d}", "day")
         except InvalidInput:
-            raise InvalidInput(f"day: {spec.months[m]}/{args.day} is not a day of {year} from 1950 on", "day",
+            raise InvalidInput(f"day: {job.months[m]}/{args.day} is not a day of {year} from 1950 on", "day",
                                "not a day of every month asked for") from None
-    _api.map_grid(spec.step_deg)
-    return spec
+    _api.map_grid(job.step_deg)
+    return job
 
 
 def parser() -> argparse.ArgumentParser:
@@ -389,7 +389,7 @@ def _interrupted(signum, frame):
 def main(argv: Optional[Sequence[str]] = None) -> int:
     args = parser().parse_args(argv)
     try:
-        spec = spec_of(args)
+        job = job_of(args)
     except InvalidInput as error:
         print(f"{PROGRAM}: {error}", file=sys.stderr)
         return 2
@@ -411,11 +411,11 @@ def main(argv: Optional[Sequence[str]] = None) -> int:
                                                dashboard_address=None)
             client = distributed.Client(cluster)
         with client:
-            report = run(spec, output, client, progress=not args.no_progress)
+            report = run(job, output, client, progress=not args.no_progress)
             threads = sum(client.nthreads().values())
     except KeyboardInterrupt:
-        held = done_tasks(output).sum() if stored_spec(output) == spec.to_json() else 0
-        print(f"{PROGRAM}: interrupted; {held} of {len(spec.tasks())} tasks are in {args.output}: run the same "
+        held = done_tasks(output).sum() if stored_job(output) == job.to_json() else 0
+        print(f"{PROGRAM}: interrupted; {held} of {len(job.tasks())} tasks are in {args.output}: run the same "
               "command again to finish", file=sys.stderr)
         return 130
     except InvalidInput as error:

@@ -30,8 +30,8 @@ def client():
             yield c
 
 
-def spec(words):
-    return atlas.spec_of(atlas.parser().parse_args([*words, "--output", "unused"]))
+def job_of(words):
+    return atlas.job_of(atlas.parser().parse_args([*words, "--output", "unused"]))
 
 
 def stored(path):
@@ -39,7 +39,7 @@ def stored(path):
 
 
 def test_atlas_cells_equal_the_coverage_maps(client, tmp_path, run_json):
-    job = spec(["--tx", "IO91wm,London", "--tx", "QF56", "--band", "20m,40m", "--hours", "18,3", "--months", "12,1",
+    job = job_of(["--tx", "IO91wm,London", "--tx", "QF56", "--band", "20m,40m", "--hours", "18,3", "--months", "12,1",
                 "--year", "2026", "--flux", "90", "--step", "10", "--long"])
     report = atlas.run(job, str(tmp_path / "a.zarr"), client, progress=False)
     assert (report.tasks, report.computed, report.cell_hours) == (4, 4, 4 * 2 * 2 * 18 * 36)
@@ -68,7 +68,7 @@ def test_atlas_cells_equal_the_coverage_maps(client, tmp_path, run_json):
 
 
 def test_a_worker_killed_in_the_middle_of_a_job_changes_nothing(client, tmp_path):
-    job = spec(KILL_JOB)
+    job = job_of(KILL_JOB)
     reference = tmp_path / "reference.zarr"
     atlas.run(job, str(reference), client, progress=False)
 
@@ -101,20 +101,20 @@ def test_an_interrupted_job_resumes_where_it_stopped(client, tmp_path):
     output = tmp_path / "resumed.zarr"
     command = [sys.executable, "-m", "hopwise.atlas", *words, "--workers", "2", "--no-progress", "--output",
                str(output)]
-    job = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     try:
         deadline = time.monotonic() + 120
-        while time.monotonic() < deadline and job.poll() is None:
+        while time.monotonic() < deadline and process.poll() is None:
             if os.path.exists(output / "done") and atlas.done_tasks(str(output)).any():
                 break
             time.sleep(0.01)
-        job.send_signal(signal.SIGINT)
-        _, err = job.communicate(timeout=120)
+        process.send_signal(signal.SIGINT)
+        _, err = process.communicate(timeout=120)
     finally:
-        if job.poll() is None:
-            job.kill()
-            job.wait()
-    assert job.returncode == 130, err
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+    assert process.returncode == 130, err
     assert "run the same command again" in err
     held = int(atlas.done_tasks(str(output)).sum())
     assert 0 < held < 8
@@ -125,7 +125,7 @@ def test_an_interrupted_job_resumes_where_it_stopped(client, tmp_path):
     assert f"{8 - held} tasks computed" in again.stdout
 
     reference = tmp_path / "reference.zarr"
-    atlas.run(spec(words), str(reference), client, progress=False)
+    atlas.run(job_of(words), str(reference), client, progress=False)
     xr.testing.assert_identical(stored(output), stored(reference))
 
 
@@ -142,13 +142,13 @@ def test_refusals_name_the_option(tmp_path):
     ]
     for words, field in cases:
         with pytest.raises(hopwise.InvalidInput) as caught:
-            atlas.spec_of(atlas.parser().parse_args(words))
+            atlas.job_of(atlas.parser().parse_args(words))
         assert caught.value.field == field, words
     assert not store.exists()
     # Another atlas, or anything else, at the output is never overwritten.
     (tmp_path / "other").mkdir()
     (tmp_path / "other" / "notes.txt").write_text("mine")
-    job = spec(["--tx", "JO01", "--band", "20m", "--hours", "12", "--months", "6", "--step", "30"])
+    job = job_of(["--tx", "JO01", "--band", "20m", "--hours", "12", "--months", "6", "--step", "30"])
     with pytest.raises(hopwise.InvalidInput) as caught:
         atlas.run(job, str(tmp_path / "other"), client=None, progress=False)
     assert caught.value.field == "output"
