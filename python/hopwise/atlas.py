@@ -266,9 +266,11 @@ def _numbers(text: str, field: str, low: int, high: int) -> List[int]:
         try:
             numbers = [int(end) for end in ends]
         except ValueError:
+            numbers = []
+        if not 1 <= len(numbers) <= 2:
             raise InvalidInput(f"{field}: '{part}' is not a whole number or a range such as {low}-{high}", field,
-                               f"'{part}' is not a whole number or a range") from None
-        if len(numbers) > 2 or not all(low <= n <= high for n in numbers):
+                               f"'{part}' is not a whole number or a range")
+        if not all(low <= n <= high for n in numbers):
             raise InvalidInput(f"{field}: '{part}' is outside {low}..{high}", field, f"'{part}' is outside {low}..{high}")
         if len(numbers) == 1:
             values.append(numbers[0])
