@@ -44,15 +44,16 @@ def main():
                        "--ssn", SSN, "--step", STEP], env)[0] for tx in TRANSMITTERS)
             store = os.path.join(folder, f"atlas-{n}.zarr")
             words = [a for tx in TRANSMITTERS for a in ("--tx", tx)]
-            atlas_seconds, said = timed([sys.executable, "-m", "hopwise.atlas", *words, "--band", BAND, "--hours", HOURS,
-                                   "--months", "12", "--year", "2026", "--ssn", SSN, "--step", STEP, "--workers",
-                                   str(n), "--no-progress", "--output", store])
+            atlas_seconds, said = timed([sys.executable, "-m", "hopwise.atlas", *words, "--band", BAND, "--hours",
+                                         HOURS, "--months", "12", "--year", "2026", "--ssn", SSN, "--step", STEP,
+                                         "--workers", str(n), "--no-progress", "--output", store])
             shutil.rmtree(store)
             map_rate = cell_hours / map_seconds / n
             atlas_rate = cell_hours / atlas_seconds / n
             job_rate = float(re.search(r"(\d+) per thread", said).group(1))
             print(f"{n:7d}  {map_seconds:5.1f}  {map_rate:17.0f}  {atlas_seconds:7.1f}  {atlas_rate:19.0f}  "
-                  f"{(map_rate / atlas_rate - 1) * 100:6.1f} %  {job_rate:17.0f}  {(map_rate / job_rate - 1) * 100:6.1f} %")
+                  f"{(map_rate / atlas_rate - 1) * 100:6.1f} %  {job_rate:17.0f}  "
+                  f"{(map_rate / job_rate - 1) * 100:6.1f} %")
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 

@@ -59,7 +59,9 @@ api::Antenna AntennaOf(const AntennaTuple& t) {
   return api::Antenna{PolarisationOf(std::get<0>(t)), std::get<1>(t), std::get<2>(t)};
 }
 
-AntennaTuple AntennaTupleOf(const api::Antenna& a) { return {PolarisationNumber(a.polarisation), a.heightM, a.gainDbd}; }
+AntennaTuple AntennaTupleOf(const api::Antenna& a) {
+  return {PolarisationNumber(a.polarisation), a.heightM, a.gainDbd};
+}
 
 api::Station StationOf(const StationTuple& t) {
   api::Station station;
@@ -319,8 +321,8 @@ PathHandle SetUpPath(const PlaceTuple& transmitter, const PlaceTuple& receiver, 
 // degrees west eastwards, as map_grid gives their centres), with the receivers' distances and bearings per cell.
 py::dict CoverageMap(const PlaceTuple& transmitter, const DateTuple& date, bool longPath,
                      std::optional<float> sunspotNumber, std::optional<float> fluxSfu, const StationTuple& station,
-                     const std::string& bandName, float maxAngleDeg, const std::vector<int>& hoursUtc,
-                     double stepDeg, int threadCount) {
+                     const std::string& bandName, float maxAngleDeg, const std::vector<int>& hoursUtc, double stepDeg,
+                     int threadCount) {
   api::CoverageRequest request;
   request.transmitter = PlaceOf(transmitter);
   request.date = DateOf(date);
@@ -352,8 +354,9 @@ py::dict CoverageMap(const PlaceTuple& transmitter, const DateTuple& date, bool 
       const api::CoverageCell& cell = map.hours[h].cells[i];
       const std::size_t at = h * cells + i;
       const bool isOpen = cell.reach == api::CellReach::kOpen;
-      reach.mutable_data()[at] = static_cast<std::int8_t>(
-          isOpen ? 1 : cell.reach == api::CellReach::kInsideFirstHop ? 2 : 0);
+      reach.mutable_data()[at] = static_cast<std::int8_t>(isOpen                                          ? 1
+                                                          : cell.reach == api::CellReach::kInsideFirstHop ? 2
+                                                                                                          : 0);
       // A cell that is not open shows no values: its figures are 0 and its mode empty.
       percent.mutable_data()[at] = static_cast<std::int8_t>(isOpen ? cell.daysPercent : 0);
       quality.mutable_data()[at] = static_cast<std::int16_t>(isOpen ? cell.qualityIndex : 0);
@@ -423,7 +426,8 @@ PYBIND11_MODULE(_hopwise, m) {
       "map_grid",
       [](double stepDeg) {
         const auto grid = api::CoverageGridOfStep(stepDeg);
-        if (!grid) throw api::InvalidInput("step", "the grid step must divide 180 degrees and be at least 0.25 degrees");
+        if (!grid)
+          throw api::InvalidInput("step", "the grid step must divide 180 degrees and be at least 0.25 degrees");
         std::vector<double> latitudes, longitudesEast;
         for (int r = 0; r < grid->rows; ++r) latitudes.push_back(grid->CentreLatitudeDeg(r));
         for (int c = 0; c < grid->columns; ++c) longitudesEast.push_back(grid->CentreLongitudeEastDeg(c));

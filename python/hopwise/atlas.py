@@ -40,9 +40,8 @@ CELL_VARIABLES = {
     "elevation_deg": np.float32,
     "quality_index": np.int16,
     "reach": np.int8,
-    "mode": "U8",
+    "mode": object,  # texts of any length ("2F", "1F1R2F")
 }
-MODE_CHARACTERS = 8  # a mode label is a few characters ("2F", "1E2F")
 CELL_DIMS = ("tx", "month", "band", "hour", "lat", "lon")
 PROGRAM = "hopwise atlas"
 
@@ -81,40 +80,30 @@ class AtlasJob:
 # A task: one transmitter in one month
 
 
-def task_maps(job: AtlasJob, t: int, m: int) -> dict:
-    """The cells of transmitter `t` in month `m`: arrays of band x hour x lat x lon per variable, and the
-    per-cell distance and bearing of the transmitter's paths."""
-    tx = _api.Place(*job.transmitters[t])
-    result = {}
-    for b, band in enumerate(job.bands):
-        ds = _api.coverage_map(tx, band=band, hours=list(job.hours), step=job.step_deg, date=job.date(m),
-                               long_path=job.long_path, threads=1, **job.solar(m))
-        if not result:
-            result = {variable: np.empty((len(job.bands), *ds[variable].shape), dtype=kind)
-                      for variable, kind in CELL_VARIABLES.items()}
-            result["distance_km"] = ds.distance_km.values
-            result["bearing_deg"] = ds.bearing_deg.values
-        if np.char.str_len(ds["mode"].values).max(initial=0) > MODE_CHARACTERS:
-            raise RuntimeError(f"a mode label longer than the store's {MODE_CHARACTERS} characters")
-        for variable in CELL_VARIABLES:
-            result[variable][b] = ds[variable].values
-    return result
+def band_map(job: AtlasJob, t: int, m: int, b: int):
+    """The coverage map (an xarray Dataset) of transmitter `t` in month `m` on band `b`, for every hour."""
+    return _api.coverage_map(_api.Place(*job.transmitters[t]), band=job.bands[b], hours=list(job.hours),
+                             step=job.step_deg, date=job.date(m), long_path=job.long_path, threads=1, **job.solar(m))
 
 
 def compute_task(job: AtlasJob, output: str, t: int, m: int) -> int:
-    """Computes one task and writes it into the store at `output` (its chunk of every variable, then its done
-    mark; each chunk is replaced whole, so a task computed twice writes the same bytes). Returns its cell-hours."""
+    """Computes one task and writes it into the store at `output`, a band at a time (each band's chunk of every
+    variable, replaced whole: a task computed twice writes the same bytes), then marks it done. Returns its
+    cell-hours."""
     import zarr
 
-    maps = task_maps(job, t, m)
     store = zarr.open_group(output, mode="r+")
-    for variable in CELL_VARIABLES:
-        store[variable][t, m] = maps[variable]
-    if m == 0:
-        store["distance_km"][t] = maps["distance_km"]
-        store["bearing_deg"][t] = maps["bearing_deg"]
+    cell_hours = 0
+    for b in range(len(job.bands)):
+        ds = band_map(job, t, m, b)
+        for variable, kind in CELL_VARIABLES.items():
+            store[variable][t, m, b] = ds[variable].values.astype(kind)
+        cell_hours += int(ds.reach.size)
+        if m == 0 and b == 0:
+            store["distance_km"][t] = ds.distance_km.values
+            store["bearing_deg"][t] = ds.bearing_deg.values
     store["done"][t, m] = True
-    return int(maps["reach"].size)
+    return cell_hours
 
 
 # ---------------------------------------------------------------------------------------------------------------
@@ -124,17 +113,21 @@ def compute_task(job: AtlasJob, output: str, t: int, m: int) -> int:
 def create_store(job: AtlasJob, output: str) -> None:
     """Writes the store's layout, its coordinates and the done marks (all False); the cells follow task by task."""
     import dask.array as da
+    import numcodecs
     import xarray as xr
+    import zarr
 
     grid = _api.map_coords(job.step_deg, job.hours)
     attrs = _api.map_variable_attrs()
     n_tx, n_month, n_band, n_hour = len(job.transmitters), len(job.months), len(job.bands), len(job.hours)
     n_lat, n_lon = len(grid["lat"][1]), len(grid["lon"][1])
     shape = (n_tx, n_month, n_band, n_hour, n_lat, n_lon)
-    chunks = (1, 1, n_band, n_hour, n_lat, n_lon)
+    # One chunk per transmitter, month and band: what a task writes at once, and what a reader reads of a map.
+    chunks = (1, 1, 1, n_hour, n_lat, n_lon)
     data = {}
     for variable, kind in CELL_VARIABLES.items():
-        data[variable] = (CELL_DIMS, da.zeros(shape, dtype=kind, chunks=chunks), attrs[variable])
+        if kind is not object:
+            data[variable] = (CELL_DIMS, da.zeros(shape, dtype=kind, chunks=chunks), attrs[variable])
     for variable in ("distance_km", "bearing_deg"):
         data[variable] = (("tx", "lat", "lon"), da.zeros((n_tx, n_lat, n_lon), dtype=np.float32,
                                                          chunks=(1, n_lat, n_lon)), attrs[variable])
@@ -165,7 +158,7 @@ def create_store(job: AtlasJob, output: str) -> None:
         "lon": grid["lon"],
     }
     coords.update(solar)
-    attrs = {
+    store_attrs = {
         "Conventions": "CF-1.8",
         "title": "HF coverage atlas",
         "path": "long" if job.long_path else "short",
@@ -173,15 +166,25 @@ def create_store(job: AtlasJob, output: str) -> None:
         "longitudes": _api.LONGITUDES_NOTE,
         "atlas": job.to_json(),
     }
-    ds = xr.Dataset(data, coords=coords, attrs=attrs)
+    ds = xr.Dataset(data, coords=coords, attrs=store_attrs)
     # No fill values: every cell is written by its task (and no NaN goes into the file's metadata).
     encoding = {name: {"_FillValue": None} for name in ds.variables if ds[name].dtype.kind not in "Ub"}
     encoding["done"] = {"chunks": (1, 1)}  # one chunk per task: tasks mark themselves done side by side
     # Made beside its place and moved there whole, so that a store is never found half made.
     making = f"{output}.making-{os.getpid()}"
     shutil.rmtree(making, ignore_errors=True)
-    ds.to_zarr(making, mode="w", compute=False, encoding=encoding, consolidated=True)
-    os.rename(making, output)
+    try:
+        ds.to_zarr(making, mode="w", compute=False, encoding=encoding)
+        # The modes are texts of any length, which xarray would only lay out by computing them: made by zarr
+        # itself, as xarray reads it back (a variable-length text encoding, the dimensions in _ARRAY_DIMENSIONS).
+        modes = zarr.open_group(making, mode="r+").create_dataset(
+            "mode", shape=shape, chunks=chunks, dtype=object, object_codec=numcodecs.VLenUTF8(), fill_value=None)
+        modes.attrs.update({"_ARRAY_DIMENSIONS": list(CELL_DIMS), **attrs["mode"]})
+        zarr.consolidate_metadata(making)
+        os.rename(making, output)
+    except BaseException:
+        shutil.rmtree(making, ignore_errors=True)
+        raise
 
 
 def stored_job(output: str) -> Optional[str]:
@@ -271,7 +274,8 @@ def _numbers(text: str, field: str, low: int, high: int) -> List[int]:
             raise InvalidInput(f"{field}: '{part}' is not a whole number or a range such as {low}-{high}", field,
                                f"'{part}' is not a whole number or a range")
         if not all(low <= n <= high for n in numbers):
-            raise InvalidInput(f"{field}: '{part}' is outside {low}..{high}", field, f"'{part}' is outside {low}..{high}")
+            raise InvalidInput(f"{field}: '{part}' is outside {low}..{high}", field,
+                               f"'{part}' is outside {low}..{high}")
         if len(numbers) == 1:
             values.append(numbers[0])
         else:

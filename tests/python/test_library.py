@@ -32,8 +32,9 @@ def path():
 def test_path_and_hourly_muf_equal_the_command_line(path, run_json):
     answer = run_json("muf", "--tx", TX, "--rx", RX, "--date", DATE, "--ssn", "80")
     f = path.figures
+    shown = answer["inputs"]["transmitter"]
     assert (f.transmitter.name, f32(f.transmitter.latitude_deg), f32(f.transmitter.longitude_deg)) == (
-        "JO01", f32(answer["inputs"]["transmitter"]["latitudeDeg"]), f32(answer["inputs"]["transmitter"]["longitudeDeg"]))
+        "JO01", f32(shown["latitudeDeg"]), f32(shown["longitudeDeg"]))
     assert f32(f.solar.flux_sfu) == f32(answer["inputs"]["fluxSfu"])
     for name, key in (("distance_km", "distanceKm"), ("tx_bearing_deg", "txBearingDeg"),
                       ("rx_bearing_deg", "rxBearingDeg"), ("min_f_hops", "minFHops"),
