@@ -262,12 +262,14 @@ def test_results_do_not_depend_on_the_thread_count(path):
 
 
 def test_the_interpreter_runs_on_while_a_map_is_computed():
-    # With the interpreter's lock held for the whole computation, this thread could not count at all meanwhile.
+    # The map takes the better part of a second on one thread. With the interpreter's lock held while it is
+    # computed, this thread would count only in the few milliseconds of Python around the computation (some
+    # ten thousand); with the lock released it counts all the while (millions).
     done = threading.Event()
     result = {}
 
     def compute():
-        result["map"] = hopwise.coverage_map(TX, band="20m", hours=list(range(6)), step=5, date=DATE, threads=1)
+        result["map"] = hopwise.coverage_map(TX, band="20m", hours=list(range(6)), step=2, date=DATE, threads=1)
         done.set()
 
     worker = threading.Thread(target=compute)
@@ -277,5 +279,5 @@ def test_the_interpreter_runs_on_while_a_map_is_computed():
         counted += 1
     worker.join()
     assert "map" in result
-    assert counted > 10000
+    assert counted > 500_000
     assert math.isfinite(float(result["map"].days.sum()))
