@@ -19,6 +19,7 @@ constexpr float kFoENightExponent = -0.5f;
 // (6367 / (6367 + 115))^2, the E layer at 115 km over an Earth of 6367 km.
 constexpr float kLayerRadiusRatioSquared = 0.965f;
 constexpr float kRightAngleDeg = 90.0f;
+constexpr float kHoursPerDay = 24.0f;
 
 // 6367 / (6367 + 115): ground radius over E-layer radius.
 constexpr float kELayerRadiusRatio = 0.9822586f;
@@ -54,8 +55,15 @@ ELayerResult ELayerAtPoint(float& hourUtc, GeoPoint point, float declinationDeg,
 }
 
 ELayerResult EAtPoint(float& hourUtc, GeoPoint point, float declinationDeg, float sunspotNumber) {
+  return EAtPointOfTrig(hourUtc, point, SineCosineOfDeg(point.latitudeDeg), SineCosineOfDeg(declinationDeg),
+                        sunspotNumber);
+}
+
+ELayerResult EAtPointOfTrig(float& hourUtc, GeoPoint point, SineCosine latitude, SineCosine declination,
+                            float sunspotNumber) {
   ELayerResult r;
-  r.zenithDeg = SolarZenithAngleRaisingHour(hourUtc, point.latitudeDeg, point.longitudeDeg, declinationDeg);
+  if (hourUtc < 0.0f) hourUtc += kHoursPerDay;
+  r.zenithDeg = SolarZenithAngleOfTrig(hourUtc, latitude, point.longitudeDeg, declination);
   r.foEMhz = ECriticalFrequency(r.zenithDeg, sunspotNumber);
   return r;
 }

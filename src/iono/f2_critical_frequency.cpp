@@ -178,8 +178,16 @@ float WinterTerms(float t1, float t2, float m, float r) {
 
 }  // namespace
 
+float MonthCosine(float fractionalMonth) { return math::Cos(fractionalMonth * kRadPerMonth - kMonthPhaseRad); }
+
 float F2CriticalFrequency(float localTimeH, float fractionalMonth, float latitudeDeg, float sunspotNumber,
                           float equatorDistanceDeg, float sx, float wx) {
+  return F2CriticalFrequencyOfMonthCosine(localTimeH, MonthCosine(fractionalMonth), latitudeDeg, sunspotNumber,
+                                          equatorDistanceDeg, sx, wx);
+}
+
+float F2CriticalFrequencyOfMonthCosine(float localTimeH, float monthCosine, float latitudeDeg, float sunspotNumber,
+                                       float equatorDistanceDeg, float sx, float wx) {
   const float lt = localTimeH;
   const float m = equatorDistanceDeg;
   const float r = sunspotNumber;
@@ -187,7 +195,7 @@ float F2CriticalFrequency(float localTimeH, float fractionalMonth, float latitud
   const float w = wx;
 
   // Sun-distance factor of the calendar month (not the season month).
-  const float k = 1.0f - kSunDistanceAmplitude * math::Cos(fractionalMonth * kRadPerMonth - kMonthPhaseRad);
+  const float k = 1.0f - kSunDistanceAmplitude * monthCosine;
 
   if (m >= kPolarZoneDeg) {
     return k * PolarF2(lt, latitudeDeg, r, s, w);

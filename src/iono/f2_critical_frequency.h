@@ -12,5 +12,11 @@ namespace hopwise {
 // wx is not 0, each weighted by a power of the cosine of the equator distance.
 [[nodiscard]] float F2CriticalFrequency(float localTimeH, float fractionalMonth, float latitudeDeg, float sunspotNumber,
                                         float equatorDistanceDeg, float sx, float wx);
+// The same with cos(fractionalMonth * 0.5235987 - 3.272492), the cosine of the month's place in the year, given
+// (F2DateTerms::seasonCosine).
+[[nodiscard]] float F2CriticalFrequencyOfMonthCosine(float localTimeH, float monthCosine, float latitudeDeg,
+                                                     float sunspotNumber, float equatorDistanceDeg, float sx, float wx);
+// That cosine.
+[[nodiscard]] float MonthCosine(float fractionalMonth);
 
 }  // namespace hopwise

@@ -10,8 +10,6 @@ namespace hopwise {
 
 namespace {
 
-constexpr float kRadPerMonth = 0.5235987f;
-constexpr float kMonthPhaseRad = 3.272492f;  // 6.25 months at 30 degrees per month
 constexpr float kSeasonShiftMonths = 6.0f;
 constexpr float kEquatorCurveWrapLonDeg = -140.0f;
 constexpr float kFullCircleDeg = 360.0f;
@@ -75,7 +73,16 @@ float F2Height(float heightBaseKm, float equatorDistanceDeg, float localTimeH, f
   return hb;
 }
 
+F2DateTerms F2DateTermsOf(float fractionalMonth) {
+  return F2DateTerms{MonthCosine(fractionalMonth), MonthCosine(fractionalMonth + kSeasonShiftMonths)};
+}
+
 F2Result F2AtPoint(const F2Inputs& in) {
+  return F2AtPointOfTrig(in, F2DateTermsOf(in.fractionalMonth), SineCosineOfDeg(in.point.latitudeDeg),
+                         SineCosineOfDeg(in.declinationDeg));
+}
+
+F2Result F2AtPointOfTrig(const F2Inputs& in, const F2DateTerms& date, SineCosine latitude, SineCosine declination) {
   F2Result r;
   const float lat = in.point.latitudeDeg;
   const float lon = in.point.longitudeDeg;
@@ -84,20 +91,20 @@ F2Result F2AtPoint(const F2Inputs& in) {
 
   // A point on the equator curve or south of it takes the season of the other hemisphere.
   float m = lat - EquatorCurveLatitude(lon);
-  float seasonMonth = in.fractionalMonth;
+  float s = date.seasonCosine;
   if (m <= 0.0f) {
     m = -m;
-    seasonMonth = in.fractionalMonth + kSeasonShiftMonths;
+    s = date.shiftedSeasonCosine;
   }
   r.equatorDistanceDeg = m;
-  const float s = math::Cos(seasonMonth * kRadPerMonth - kMonthPhaseRad);
   r.sx = (s + std::fabs(s)) / 2.0f;
   r.wx = (std::fabs(s) - s) / 2.0f;
   r.ws = 0.5f + (r.wx - r.sx) * 0.5f;
 
   r.f2HeightKm = F2Height(in.f2HeightBaseKm, m, r.localTimeH, r.sx, r.wx);
-  r.zenithDeg = SolarZenithAngleKeepingHour(in.hourUtc, lat, lon, in.declinationDeg);
-  r.foF2Mhz = F2CriticalFrequency(r.localTimeH, in.fractionalMonth, lat, in.sunspotNumber, m, r.sx, r.wx);
+  r.zenithDeg = SolarZenithAngleOfTrig(in.hourUtc, latitude, lon, declination);
+  r.foF2Mhz =
+      F2CriticalFrequencyOfMonthCosine(r.localTimeH, date.seasonCosine, lat, in.sunspotNumber, m, r.sx, r.wx);
   return r;
 }
 

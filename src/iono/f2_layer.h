@@ -63,6 +63,19 @@ struct F2Result {
 // frequency nor the path length. F2Secant is the secant of the angle of incidence on a layer at that height (0
 // where the ray cannot meet it); CompleteF2ForMode then fills the secant, MUF and days of the mode.
 [[nodiscard]] F2Result F2AtPoint(const F2Inputs& in);
+
+// What F2AtPoint works out the same way at every point of a date: the cosine of the season at the month north of
+// the equator curve and at the month six months on, which the other side takes; the first is foF2's sun-distance
+// cosine too.
+struct F2DateTerms {
+  float seasonCosine = 0.0f;
+  float shiftedSeasonCosine = 0.0f;
+};
+[[nodiscard]] F2DateTerms F2DateTermsOf(float fractionalMonth);
+// F2AtPoint with the date's terms (F2DateTermsOf(in.fractionalMonth)) and the sine and cosine of the point's latitude
+// and of in.declinationDeg (SineCosineOfDeg) given: the same result bit for bit.
+[[nodiscard]] F2Result F2AtPointOfTrig(const F2Inputs& in, const F2DateTerms& date, SineCosine latitude,
+                                       SineCosine declination);
 [[nodiscard]] float F2Secant(float elevationDeg, float f2HeightKm);
 void CompleteF2ForMode(const F2Inputs& in, float secant, F2Result& r);
 
