@@ -24,4 +24,16 @@ namespace hopwise::math {
   return static_cast<float>(std::pow(static_cast<double>(base), static_cast<double>(exponent)));
 }
 
+// Pow(x, 2^squarings) by squaring in double precision, for the powers 16, 32 and 64 of the F2 model's terms: the
+// first square of a float is exact, and the error of the later ones stays so far below half a float ulp that the
+// result rounds to the float Pow gives, for every one of the 2^32 floats (tools/float_kernels checks them all;
+// it has found no exception for 4, 5 or 6 squarings).
+template <int squarings>
+[[nodiscard]] inline float PowerOfSquares(float x) {
+  static_assert(squarings >= 4 && squarings <= 6, "only the powers 16, 32 and 64 are checked");
+  double y = static_cast<double>(x);
+  for (int i = 0; i < squarings; ++i) y *= y;
+  return static_cast<float>(y);
+}
+
 }  // namespace hopwise::math

@@ -26,11 +26,19 @@ constexpr float kT1ShiftLimitH = 4.5f;
 constexpr float kT2ShiftBaseH = 14.5f;
 constexpr float kDayH = 24.0f;
 
+// cos(argument)^power for the powers 16, 32 and 64 (math::PowerOfSquares, the same figure as math::Pow).
+float PowerOf(float x, float power) {
+  if (power == 16.0f) return math::PowerOfSquares<4>(x);
+  if (power == 32.0f) return math::PowerOfSquares<5>(x);
+  if (power == 64.0f) return math::PowerOfSquares<6>(x);
+  return math::Pow(x, power);
+}
+
 // cos(argument)^power, the argument in degrees.
-float CosPower(float argumentDeg, float power) { return math::Pow(math::Cos(argumentDeg * kDegToRad), power); }
+float CosPower(float argumentDeg, float power) { return PowerOf(math::Cos(argumentDeg * kDegToRad), power); }
 
 // cos(argument)^power, the argument in radians.
-float CosPowerRad(float argumentRad, float power) { return math::Pow(math::Cos(argumentRad), power); }
+float CosPowerRad(float argumentRad, float power) { return PowerOf(math::Cos(argumentRad), power); }
 
 // The polar-zone formula, from 77.5 degrees off the equator curve.
 float PolarF2(float lt, float lat, float r, float s, float w) {
@@ -123,7 +131,7 @@ float MainTerms(float t1, float t2, float m, float r, float s, float w) {
           (t2 - 26.5f - 2.5f * s + 3.5f * w + r * (1.0f - s - 2.0f * w) / (175.0f - 75.0f * w)) *
               (8.0f - 3.8f * s - 2.0f * w + r * (1.0f - 2.0f * s) / (165.0f * s + 35.0f + 115.0f * w)),
           (1.1f + 0.1f * s + 0.3f * w) * (1.0f + r * (1.0f - 2.0f * s) / (635.0f * s - 10.0f * w + 115.0f)),
-          [&] { return math::Pow(math::Sin(m * kDegToRad + kPlus13DegRad), 64.0f); });
+          [&] { return math::PowerOfSquares<6>(math::Sin(m * kDegToRad + kPlus13DegRad)); });
 
   // Term 9.
   AddTerm(g,
