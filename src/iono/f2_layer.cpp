@@ -1,6 +1,8 @@
 #include "iono/f2_layer.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "geo/float_math.h"
 #include "geo/sun_position.h"
@@ -73,8 +75,29 @@ float F2Height(float heightBaseKm, float equatorDistanceDeg, float localTimeH, f
   return hb;
 }
 
+namespace {
+
+// The summer and winter factors of a season cosine.
+float SummerFactor(float seasonCosine) { return (seasonCosine + std::fabs(seasonCosine)) / 2.0f; }
+float WinterFactor(float seasonCosine) { return (std::fabs(seasonCosine) - seasonCosine) / 2.0f; }
+
+}  // namespace
+
 F2DateTerms F2DateTermsOf(float fractionalMonth) {
-  return F2DateTerms{MonthCosine(fractionalMonth), MonthCosine(fractionalMonth + kSeasonShiftMonths)};
+  F2DateTerms date;
+  date.seasonCosine = MonthCosine(fractionalMonth);
+  date.shiftedSeasonCosine = MonthCosine(fractionalMonth + kSeasonShiftMonths);
+  return date;
+}
+
+F2DateTerms F2DateTermsOf(float fractionalMonth, float sunspotNumber) {
+  F2DateTerms date = F2DateTermsOf(fractionalMonth);
+  date.sunspotNumber = sunspotNumber;
+  date.terms =
+      F2TermConstantsOf(sunspotNumber, SummerFactor(date.seasonCosine), WinterFactor(date.seasonCosine));
+  date.shiftedTerms = F2TermConstantsOf(sunspotNumber, SummerFactor(date.shiftedSeasonCosine),
+                                        WinterFactor(date.shiftedSeasonCosine));
+  return date;
 }
 
 F2Result F2AtPoint(const F2Inputs& in) {
@@ -92,19 +115,25 @@ F2Result F2AtPointOfTrig(const F2Inputs& in, const F2DateTerms& date, SineCosine
   // A point on the equator curve or south of it takes the season of the other hemisphere.
   float m = lat - EquatorCurveLatitude(lon);
   float s = date.seasonCosine;
+  const F2TermConstants* terms = &date.terms;
   if (m <= 0.0f) {
     m = -m;
     s = date.shiftedSeasonCosine;
+    terms = &date.shiftedTerms;
   }
   r.equatorDistanceDeg = m;
-  r.sx = (s + std::fabs(s)) / 2.0f;
-  r.wx = (std::fabs(s) - s) / 2.0f;
+  r.sx = SummerFactor(s);
+  r.wx = WinterFactor(s);
   r.ws = 0.5f + (r.wx - r.sx) * 0.5f;
 
   r.f2HeightKm = F2Height(in.f2HeightBaseKm, m, r.localTimeH, r.sx, r.wx);
   r.zenithDeg = SolarZenithAngleOfTrig(in.hourUtc, latitude, lon, declination);
-  r.foF2Mhz =
-      F2CriticalFrequencyOfMonthCosine(r.localTimeH, date.seasonCosine, lat, in.sunspotNumber, m, r.sx, r.wx);
+  const bool termsGiven = date.sunspotNumber && std::bit_cast<std::uint32_t>(*date.sunspotNumber) ==
+                                                    std::bit_cast<std::uint32_t>(in.sunspotNumber);
+  r.foF2Mhz = termsGiven ? F2CriticalFrequencyOfTerms(r.localTimeH, date.seasonCosine, lat, in.sunspotNumber, m, r.sx,
+                                                      r.wx, *terms)
+                         : F2CriticalFrequencyOfMonthCosine(r.localTimeH, date.seasonCosine, lat, in.sunspotNumber, m,
+                                                            r.sx, r.wx);
   return r;
 }
 

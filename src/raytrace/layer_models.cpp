@@ -36,10 +36,11 @@ SineCosine LayerModels::DeclinationTrig(float declinationDeg) {
   return declination_;
 }
 
-const F2DateTerms& LayerModels::DateTerms(float fractionalMonth) {
-  if (!fractionalMonth_ || !Same(*fractionalMonth_, fractionalMonth)) {
+const F2DateTerms& LayerModels::DateTerms(float fractionalMonth, float sunspotNumber) {
+  if (!fractionalMonth_ || !Same(*fractionalMonth_, fractionalMonth) || !Same(dateSunspotNumber_, sunspotNumber)) {
     fractionalMonth_ = fractionalMonth;
-    dateTerms_ = F2DateTermsOf(fractionalMonth);
+    dateSunspotNumber_ = sunspotNumber;
+    dateTerms_ = F2DateTermsOf(fractionalMonth, sunspotNumber);
   }
   return dateTerms_;
 }
@@ -74,7 +75,7 @@ float LayerModels::ESecantAt(float elevationDeg) { return ESecantOf(elevationDeg
 
 F2Result LayerModels::F2Layer(const F2Inputs& inputs) {
   // F2AtControlPoint, in its parts.
-  F2Result r = F2AtPointOfTrig(inputs, DateTerms(inputs.fractionalMonth), LatitudeTrig(inputs.point.latitudeDeg),
+  F2Result r = F2AtPointOfTrig(inputs, DateTerms(inputs.fractionalMonth, inputs.sunspotNumber), LatitudeTrig(inputs.point.latitudeDeg),
                                DeclinationTrig(inputs.declinationDeg));
   CompleteF2ForMode(inputs, F2SecantOf(inputs.elevationDeg, r.f2HeightKm), r);
   return r;
