@@ -81,8 +81,9 @@ struct F2DateTerms {
 };
 [[nodiscard]] F2DateTerms F2DateTermsOf(float fractionalMonth);
 [[nodiscard]] F2DateTerms F2DateTermsOf(float fractionalMonth, float sunspotNumber);
-// F2AtPoint with the date's terms (F2DateTermsOf(in.fractionalMonth)) and the sine and cosine of the point's latitude
-// and of in.declinationDeg (SineCosineOfDeg) given: the same result bit for bit.
+// F2AtPoint with the date's terms (F2DateTermsOf(in.fractionalMonth), or with in.sunspotNumber as well, whose foF2
+// constants are then read instead of worked out) and the sine and cosine of the point's latitude and of
+// in.declinationDeg (SineCosineOfDeg) given: the same result bit for bit.
 [[nodiscard]] F2Result F2AtPointOfTrig(const F2Inputs& in, const F2DateTerms& date, SineCosine latitude,
                                        SineCosine declination);
 [[nodiscard]] float F2Secant(float elevationDeg, float f2HeightKm);
