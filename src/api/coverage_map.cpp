@@ -22,7 +22,7 @@ namespace {
 constexpr int kSkipSectors = 72;  // of 5 degrees of bearing
 // What a receiver costs (microseconds) on a current machine for each hour mapped, its path set up once: the
 // measure by which the map sizes its threads.
-constexpr double kReceiverHourCostUs = 12.0;
+constexpr double kReceiverHourCostUs = 7.0;
 // The long path to a receiver at the transmitter's own place: once round the Earth.
 constexpr float kEarthCircumferenceKm = 40074.0f;
 
