@@ -45,6 +45,10 @@ struct Tally {
 int main(int argc, char** argv) {
   const int threads = argc > 1 ? std::max(1, std::atoi(argv[1])) : 8;
   const std::vector<Check> checks{
+      {"x^0.5 by the square root", [](float x) { return hopwise::math::SquareRootPower(x); },
+       [](float x) { return hopwise::math::Pow(x, 0.5f); }},
+      {"x^-0.5 by the square root", [](float x) { return hopwise::math::ReciprocalSquareRootPower(x); },
+       [](float x) { return hopwise::math::Pow(x, -0.5f); }},
       {"x^16 by squaring", [](float x) { return hopwise::math::PowerOfSquares<4>(x); },
        [](float x) { return hopwise::math::Pow(x, 16.0f); }},
       {"x^32 by squaring", [](float x) { return hopwise::math::PowerOfSquares<5>(x); },

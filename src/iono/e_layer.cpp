@@ -41,7 +41,8 @@ constexpr float kSkewLastStartDeg = 35.0f;
 float ECriticalFrequency(float zenithDeg, float sunspotNumber) {
   const float a = kFoEBaseMhz + kFoEPerSunspotMhz * sunspotNumber;
   if (zenithDeg > kFoEStepZenithDeg) {
-    return a * math::Pow(zenithDeg - kFoENightZenithOffsetDeg, kFoENightExponent);
+    static_assert(kFoENightExponent == -0.5f);
+    return a * math::ReciprocalSquareRootPower(zenithDeg - kFoENightZenithOffsetDeg);
   }
   const float c = math::Cos(zenithDeg * kDegToRad);
   return c > 0.0f ? a * math::Pow(c, kFoEDayExponent) : 0.0f;
@@ -70,7 +71,7 @@ ELayerResult EAtPointOfTrig(float& hourUtc, GeoPoint point, SineCosine latitude,
 
 float ESecant(float elevationDeg) {
   const float c = math::Cos(elevationDeg * kDegToRad);
-  return math::Pow(1.0f - kLayerRadiusRatioSquared * (c * c), -0.5f);
+  return math::ReciprocalSquareRootPower(1.0f - kLayerRadiusRatioSquared * (c * c));
 }
 
 void CompleteEForMode(float secant, float frequencyMhz, ELayerResult& r) {

@@ -141,7 +141,7 @@ float MainTerms(float t1, float t2, float m, float s, float w, const F2TermConst
     // The base is positive for every equator distance below the polar zone; a negative one
     // (an equator distance below 0, outside the model) counts as 0 rather than a NaN root.
     const float c = math::Cos((m - 5.0f * s + 5.0f * w) * kDegToRad);
-    const float latitudeFactor = c > 0.0f ? math::Pow(c, 0.5f) : 0.0f;
+    const float latitudeFactor = c > 0.0f ? math::SquareRootPower(c) : 0.0f;
     g = g + amplitude[0] * math::Cos(p * kDegToRad) * latitudeFactor;
   }
 

@@ -141,7 +141,7 @@ float F2Secant(float elevationDeg, float f2HeightKm) {
   const float q = kEarthRadiusKm * math::Cos(elevationDeg * kDegToRad) / (kEarthRadiusKm + f2HeightKm);
   const float secantBase = 1.0f - q * q;
   // A height at or below the ground leaves no angle of incidence: no usable F2 reflection.
-  return secantBase > 0.0f ? math::Pow(secantBase, -0.5f) : 0.0f;
+  return secantBase > 0.0f ? math::ReciprocalSquareRootPower(secantBase) : 0.0f;
 }
 
 void CompleteF2ForMode(const F2Inputs& in, float secant, F2Result& r) {
