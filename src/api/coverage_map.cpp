@@ -10,8 +10,11 @@
 #include <thread>
 
 #include "api/input_rules.h"
+#include "api/path_state.h"
 #include "api/skip_zone.h"
 #include "hopwise/coverage.h"
+#include "raytrace/layer_models.h"
+#include "setup/headless_prediction.h"
 #include "setup/work_threads.h"
 
 namespace hopwise::api {
@@ -20,7 +23,7 @@ namespace {
 constexpr int kSkipSectors = 72;  // of 5 degrees of bearing
 // What a receiver costs (microseconds) on a current machine for each hour mapped, its path set up once: the
 // measure by which the map sizes its threads.
-constexpr double kReceiverHourCostUs = 12.0;
+constexpr double kReceiverHourCostUs = 7.0;
 // The long path to a receiver at the transmitter's own place: once round the Earth.
 constexpr float kEarthCircumferenceKm = 40074.0f;
 
@@ -45,19 +48,22 @@ PredictionRequest HourRun(const CoverageRequest& request, int hourUtc) {
   return run;
 }
 
-CoverageCell CellOf(const Prediction& prediction) {
+// The cell of the first row of a prediction's first step, as Predict's row shows it.
+CoverageCell CellOf(const ResultStore& store) {
   CoverageCell cell;
-  const auto first = std::find_if(prediction.rows.begin(), prediction.rows.end(),
-                                  [](const PredictionRow& row) { return row.firstOfStep; });
-  if (first == prediction.rows.end() || !first->showsValues) return cell;
+  const auto first =
+      std::find_if(store.rows.begin(), store.rows.end(), [](const ResultRow& row) { return row.firstOfStep; });
+  if (first == store.rows.end()) return cell;
+  PredictionRow row = detail::PublicRowOf(*first);
+  if (!row.showsValues) return cell;
   cell.reach = CellReach::kOpen;
-  cell.mode = first->mode;
-  cell.elevationDeg = first->elevationDeg;
-  cell.days = first->days;
-  cell.daysPercent = first->daysPercent;
-  cell.signalDb = first->signalDb;
-  cell.qualityIndex = first->qualityIndex;
-  cell.qualityStars = first->qualityStars;
+  cell.mode = std::move(row.mode);
+  cell.elevationDeg = row.elevationDeg;
+  cell.days = row.days;
+  cell.daysPercent = row.daysPercent;
+  cell.signalDb = row.signalDb;
+  cell.qualityIndex = row.qualityIndex;
+  cell.qualityStars = std::move(row.qualityStars);
   return cell;
 }
 
@@ -150,42 +156,44 @@ CoverageMap ComputeCoverageMap(const CoverageRequest& request, int threadCount) 
     map.hours[h].cells.resize(count);
     runs.push_back(HourRun(request, request.hoursUtc[h]));
   }
-  // Refuse a bad transmitter, date or station once, before the threads start.
-  {
-    PathRequest probe{request.transmitter, request.transmitter, request.date, request.direction, request.solar};
-    probe.receiver.latitudeDeg = request.transmitter.latitudeDeg >= 0.0f ? -1.0f : 1.0f;
-    (void)Predict(SetUpPath(probe), runs.front());
-  }
+  // Refuse a bad transmitter, date or station once, before the threads start; and set up, with the same checks, the
+  // record of a path from the transmitter and each hour's engine settings, which every receiver shares. A receiver's
+  // path is what SetUpPath makes of it, but for its sun times and grey line, which no prediction reads.
+  PathRequest probe{request.transmitter, request.transmitter, request.date, request.direction, request.solar};
+  probe.receiver.latitudeDeg = request.transmitter.latitudeDeg >= 0.0f ? -1.0f : 1.0f;
+  (void)Predict(SetUpPath(probe), runs.front());
+  const PathSetup fromTransmitter = detail::PathRecordWithoutSun(probe);
+  std::vector<PathSetup> hourSetUps(runs.size(), fromTransmitter);
+  for (std::size_t h = 0; h < runs.size(); ++h) detail::SetPrediction(hourSetUps[h], runs[h]);
 
-  // Every receiver is set up once and predicted for every hour by the one thread that took it; cells are written
+  // Every receiver is set up once and predicted for every hour by the one thread that took it, on the thread's own
+  // layer models (which hand out again only what they worked out for the same inputs bit for bit); cells are written
   // by index, so the order in which the threads finish changes nothing.
   std::atomic<std::size_t> next{0};
   std::exception_ptr failure;
   std::mutex failureMutex;
   auto work = [&]() {
     try {
-      PathRequest path{request.transmitter, Place{"RECEIVER", 0.0f, 0.0f}, request.date, request.direction,
-                       request.solar};
+      PathSetup path = fromTransmitter;
+      LayerModels layers;
       for (std::size_t i = next++; i < count; i = next++) {
         const GridPoint receiver = grid->CellCentre(i);
-        path.receiver.latitudeDeg = receiver.latitudeDeg;
-        path.receiver.longitudeDeg = receiver.longitudeDeg;
         CoverageReceiver& r = map.receivers[i];
         r.latitudeDeg = receiver.latitudeDeg;
         r.longitudeDeg = receiver.longitudeDeg;
-        std::optional<Path> set;
-        try {
-          set = SetUpPath(path);
-        } catch (const InvalidInput&) {
-          // The transmitter and everything else passed the probe above: this receiver is the transmitter's own
-          // place, to which there is no path.
+        if (!detail::MoveReceiver(path, hopwise::GeoPoint{receiver.latitudeDeg, receiver.longitudeDeg})) {
+          // The transmitter's own place, to which there is no path.
           r.bearingDeg = 0.0f;
           r.distanceKm = request.direction == PathDirection::kLong ? kEarthCircumferenceKm : 0.0f;
           continue;
         }
-        r.distanceKm = set->Figures().distanceKm;
-        r.bearingDeg = set->Figures().txBearingDeg;
-        for (std::size_t h = 0; h < runs.size(); ++h) map.hours[h].cells[i] = CellOf(Predict(*set, runs[h]));
+        r.distanceKm = path.path.distanceKm;
+        r.bearingDeg = path.path.txBearingDeg;
+        for (std::size_t h = 0; h < runs.size(); ++h) {
+          path.station = hourSetUps[h].station;
+          path.run = hourSetUps[h].run;
+          map.hours[h].cells[i] = CellOf(RunPrediction(path, layers).store);
+        }
       }
     } catch (...) {
       const std::lock_guard<std::mutex> lock(failureMutex);

@@ -243,13 +243,15 @@ std::string_view PolarisationText(Polarisation polarisation) {
   return "HORIZONTAL";
 }
 
-Path SetUpPath(const PathRequest& request) {
+namespace {
+
+// What SetUpPath checks and sets up of a request but the sun times and the grey line, which no prediction reads.
+PathSetup PathRecordOf(const PathRequest& request) {
   CheckPlace(request.transmitter, "tx", "transmitter");
   CheckPlace(request.receiver, "rx", "receiver");
   CheckDate(request.date);
   CheckSolar(request.solar);
-  auto state = std::make_shared<PathState>();
-  PathSetup& s = state->setUp;
+  PathSetup s;
   s.groundMap = BuiltInGroundMap();
   s.transmitter = InternalLocation(request.transmitter);
   s.receiver = InternalLocation(request.receiver);
@@ -259,11 +261,20 @@ Path SetUpPath(const PathRequest& request) {
   s.date.year = static_cast<int16_t>(std::min(request.date.year, 32767));
   s.date.fractionalMonth = FractionalMonth(s.date.month, s.date.day);
   s.pathDirection = request.direction;
-  TracePath(s);
-  FindSunTimes(s);
   s.solar.sunspotNumber = request.solar.sunspotNumber;
   s.solar.flux = request.solar.fluxSfu;
+  TracePath(s);
   PlanHops(s);
+  return s;
+}
+
+}  // namespace
+
+Path SetUpPath(const PathRequest& request) {
+  auto state = std::make_shared<PathState>();
+  state->setUp = PathRecordOf(request);
+  PathSetup& s = state->setUp;
+  FindSunTimes(s);
 
   PathFigures& f = state->figures;
   f.transmitter = request.transmitter;
@@ -350,6 +361,28 @@ Prediction Predict(const Path& path, const PredictionRequest& request) {
   }
   return prediction;
 }
+
+namespace detail {
+
+PathSetup PathRecordWithoutSun(const PathRequest& request) { return PathRecordOf(request); }
+
+bool MoveReceiver(PathSetup& state, GeoPoint receiver) {
+  state.receiver.latitudeDeg = receiver.latitudeDeg;
+  state.receiver.longitudeDeg = receiver.longitudeDeg;
+  if (SamePlace(state.transmitter, state.receiver)) return false;
+  TracePath(state);
+  PlanHops(state);
+  return true;
+}
+
+void SetPrediction(PathSetup& state, const PredictionRequest& request) {
+  state.station = InternalStation(request.station);
+  state.run = InternalRun(request);
+}
+
+PredictionRow PublicRowOf(const ResultRow& row) { return PublicRow(row.result, row.stepTimeUtc, row.firstOfStep); }
+
+}  // namespace detail
 
 const std::array<AmateurBand, kBandCount>& AmateurBands() {
   static const std::array<AmateurBand, kBandCount> bands = [] {

@@ -38,6 +38,14 @@ constexpr float kLargestLongitudeDeg = 180.0f;
   return longitudeDeg >= -kLargestLongitudeDeg && longitudeDeg <= kLargestLongitudeDeg;
 }
 
+// The sine and cosine of an angle in degrees, taken of angle * kDegToRad as every formula of the models takes them:
+// a formula handed the pair gives what it gives when it works them out itself.
+struct SineCosine {
+  float sine = 0.0f;
+  float cosine = 1.0f;
+};
+[[nodiscard]] SineCosine SineCosineOfDeg(float angleDeg);
+
 // Arc cosine in radians (0..3.141592) that accepts any argument: 1 or more gives 0,
 // -1 or less gives 3.141592, otherwise 1.570796 - atan(x / sqrt(1 - x*x)).
 // A NaN argument gives NaN.

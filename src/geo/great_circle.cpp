@@ -122,12 +122,13 @@ struct StartTrig {
 };
 
 StartTrig StartTrigOf(GeoPoint start, float bearingDeg) {
-  const float lat0Rad = start.latitudeDeg * kDegToRad;
-  return StartTrig{math::Sin(lat0Rad), math::Cos(lat0Rad), math::Cos(bearingDeg * kDegToRad)};
+  const SineCosine lat0 = SineCosineOfDeg(start.latitudeDeg);
+  return StartTrig{lat0.sine, lat0.cosine, math::Cos(bearingDeg * kDegToRad)};
 }
 
-// PointAlongPath for an arc of 0 to 180 degrees (0 excluded) on `bearing`, with the start's trigonometry given.
-GeoPoint PointOnHalfCircle(float arc, float bearing, GeoPoint start, const StartTrig& trig) {
+// PointAlongPath for an arc of 0 to 180 degrees (0 excluded) on `bearing`, with the start's trigonometry given; with
+// the sine and cosine of the point's latitude that the longitude formula works out.
+WalkedPoint PointOnHalfCircle(float arc, float bearing, GeoPoint start, const StartTrig& trig) {
   const float arcRad = arc * kDegToRad;
   const float cosArc = math::Cos(arcRad);
 
@@ -138,10 +139,10 @@ GeoPoint PointOnHalfCircle(float arc, float bearing, GeoPoint start, const Start
   if (s >= 1.0f || s <= -1.0f) {
     // The point is at a pole, where every longitude is the same place.
     point.latitudeDeg = s > 0.0f ? kPoleLatitudeDeg : -kPoleLatitudeDeg;
-    return point;
+    return WalkedPoint{point, SineCosineOfDeg(point.latitudeDeg)};
   }
   point.latitudeDeg = math::Asin(s) * kRadToDeg;
-  const float latRad = point.latitudeDeg * kDegToRad;
+  const SineCosine latitude = SineCosineOfDeg(point.latitudeDeg);
 
   float lonDiffDeg = 0.0f;
   if (start.latitudeDeg == kPoleLatitudeDeg) {
@@ -151,9 +152,9 @@ GeoPoint PointOnHalfCircle(float arc, float bearing, GeoPoint start, const Start
     // Leaving the south pole: bearing 0 runs up the start meridian, 180 up the opposite one.
     lonDiffDeg = bearing <= kHalfTurnDeg ? bearing : kFullTurnDeg - bearing;
   } else {
-    const float denominator = math::Cos(latRad) * trig.cosLat0;
+    const float denominator = latitude.cosine * trig.cosLat0;
     if (denominator != 0.0f) {
-      const float x = (cosArc - trig.sinLat0 * math::Sin(latRad)) / denominator;
+      const float x = (cosArc - trig.sinLat0 * latitude.sine) / denominator;
       lonDiffDeg = ClampedArcCos(x) * kRadToDeg;
     }
   }
@@ -169,7 +170,7 @@ GeoPoint PointOnHalfCircle(float arc, float bearing, GeoPoint start, const Start
     lon += kFullTurnDeg;
   }
   point.longitudeDeg = lon;
-  return point;
+  return WalkedPoint{point, latitude};
 }
 
 }  // namespace
@@ -186,7 +187,7 @@ GeoPoint PointAlongPath(float arcDeg, float bearingDeg, GeoPoint start) {
     // would otherwise move it by a few hundredths of a degree.
     return start;
   }
-  return PointOnHalfCircle(arc, bearing, start, StartTrigOf(start, bearing));
+  return PointOnHalfCircle(arc, bearing, start, StartTrigOf(start, bearing)).point;
 }
 
 GreatCircleWalk::GreatCircleWalk(GeoPoint start, float bearingDeg)
@@ -198,13 +199,15 @@ GreatCircleWalk::GreatCircleWalk(GeoPoint start, float bearingDeg)
   cosReverseBearing_ = StartTrigOf(start, reverseBearingDeg_).cosBearing;
 }
 
-GeoPoint GreatCircleWalk::PointAt(float arcDeg) const {
+WalkedPoint GreatCircleWalk::WalkedPointAt(float arcDeg) const {
+  // The start's own latitude has the sine and cosine the walk began with.
+  const WalkedPoint start{start_, SineCosine{sinLat0_, cosLat0_}};
   if (arcDeg > kHalfTurnDeg) {
     const float arc = kFullTurnDeg - arcDeg;
-    if (arc == 0.0f) return start_;
+    if (arc == 0.0f) return start;
     return PointOnHalfCircle(arc, reverseBearingDeg_, start_, StartTrig{sinLat0_, cosLat0_, cosReverseBearing_});
   }
-  if (arcDeg == 0.0f) return start_;
+  if (arcDeg == 0.0f) return start;
   return PointOnHalfCircle(arcDeg, bearingDeg_, start_, StartTrig{sinLat0_, cosLat0_, cosBearing_});
 }
 

@@ -57,10 +57,17 @@ struct GreatCircleResult {
 // The points of one great circle from `start` on the initial bearing `bearingDeg`: PointAt(arc) is
 // PointAlongPath(arc, bearingDeg, start), bit for bit, with the trigonometry of the start latitude and of the
 // bearing (and its reverse) worked out once for the many points of a path.
+// A point of a walk with the sine and cosine of its latitude (SineCosineOfDeg of it, worked out on the way).
+struct WalkedPoint {
+  GeoPoint point;
+  SineCosine latitude;
+};
+
 class GreatCircleWalk {
  public:
   GreatCircleWalk(GeoPoint start, float bearingDeg);
-  [[nodiscard]] GeoPoint PointAt(float arcDeg) const;
+  [[nodiscard]] GeoPoint PointAt(float arcDeg) const { return WalkedPointAt(arcDeg).point; }
+  [[nodiscard]] WalkedPoint WalkedPointAt(float arcDeg) const;
   [[nodiscard]] GeoPoint Start() const { return start_; }
   [[nodiscard]] float BearingDeg() const { return bearingDeg_; }
 

@@ -54,13 +54,14 @@ float LocalTime(float hourUtc, float longitudeDeg) {
   return localHour;
 }
 
-float SolarZenithAngleKeepingHour(float hourUtc, float latitudeDeg, float longitudeDeg, float declinationDeg) {
-  const float latRad = latitudeDeg * kDegToRad;
-  const float declRad = declinationDeg * kDegToRad;
+float SolarZenithAngleOfTrig(float hourUtc, SineCosine latitude, float longitudeDeg, SineCosine declination) {
   const float hourAngleRad = HourAngleDeg(hourUtc, longitudeDeg) * kDegToRad;
-  const float c =
-      math::Sin(latRad) * math::Sin(declRad) + math::Cos(latRad) * math::Cos(declRad) * math::Cos(hourAngleRad);
+  const float c = latitude.sine * declination.sine + latitude.cosine * declination.cosine * math::Cos(hourAngleRad);
   return ClampedArcCos(c) * kRadToDeg;
+}
+
+float SolarZenithAngleKeepingHour(float hourUtc, float latitudeDeg, float longitudeDeg, float declinationDeg) {
+  return SolarZenithAngleOfTrig(hourUtc, SineCosineOfDeg(latitudeDeg), longitudeDeg, SineCosineOfDeg(declinationDeg));
 }
 
 float SolarZenithAngleRaisingHour(float& hourUtc, float latitudeDeg, float longitudeDeg, float declinationDeg) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "geo/coordinates.h"
+
 namespace hopwise {
 
 // Solar declination (deg, north positive) for a fractional month m = month + day / 31:
@@ -15,6 +17,11 @@ namespace hopwise {
 // 24, and the caller's variable keeps the raised hour (the E-layer convention).
 [[nodiscard]] float SolarZenithAngleRaisingHour(float& hourUtc, float latitudeDeg, float longitudeDeg,
                                                 float declinationDeg);
+
+// SolarZenithAngleKeepingHour from the sine and cosine of the latitude and of the declination (SineCosineOfDeg), for
+// callers that have them already: the same angle bit for bit.
+[[nodiscard]] float SolarZenithAngleOfTrig(float hourUtc, SineCosine latitude, float longitudeDeg,
+                                           SineCosine declination);
 
 // The same zenith angle with the hour used as given: a negative hour is not raised (the F2
 // convention). The angle itself agrees with the raising form up to rounding.

@@ -19,6 +19,7 @@ constexpr float kFoENightExponent = -0.5f;
 // (6367 / (6367 + 115))^2, the E layer at 115 km over an Earth of 6367 km.
 constexpr float kLayerRadiusRatioSquared = 0.965f;
 constexpr float kRightAngleDeg = 90.0f;
+constexpr float kHoursPerDay = 24.0f;
 
 // 6367 / (6367 + 115): ground radius over E-layer radius.
 constexpr float kELayerRadiusRatio = 0.9822586f;
@@ -40,7 +41,8 @@ constexpr float kSkewLastStartDeg = 35.0f;
 float ECriticalFrequency(float zenithDeg, float sunspotNumber) {
   const float a = kFoEBaseMhz + kFoEPerSunspotMhz * sunspotNumber;
   if (zenithDeg > kFoEStepZenithDeg) {
-    return a * math::Pow(zenithDeg - kFoENightZenithOffsetDeg, kFoENightExponent);
+    static_assert(kFoENightExponent == -0.5f);
+    return a * math::ReciprocalSquareRootPower(zenithDeg - kFoENightZenithOffsetDeg);
   }
   const float c = math::Cos(zenithDeg * kDegToRad);
   return c > 0.0f ? a * math::Pow(c, kFoEDayExponent) : 0.0f;
@@ -54,15 +56,22 @@ ELayerResult ELayerAtPoint(float& hourUtc, GeoPoint point, float declinationDeg,
 }
 
 ELayerResult EAtPoint(float& hourUtc, GeoPoint point, float declinationDeg, float sunspotNumber) {
+  return EAtPointOfTrig(hourUtc, point, SineCosineOfDeg(point.latitudeDeg), SineCosineOfDeg(declinationDeg),
+                        sunspotNumber);
+}
+
+ELayerResult EAtPointOfTrig(float& hourUtc, GeoPoint point, SineCosine latitude, SineCosine declination,
+                            float sunspotNumber) {
   ELayerResult r;
-  r.zenithDeg = SolarZenithAngleRaisingHour(hourUtc, point.latitudeDeg, point.longitudeDeg, declinationDeg);
+  if (hourUtc < 0.0f) hourUtc += kHoursPerDay;
+  r.zenithDeg = SolarZenithAngleOfTrig(hourUtc, latitude, point.longitudeDeg, declination);
   r.foEMhz = ECriticalFrequency(r.zenithDeg, sunspotNumber);
   return r;
 }
 
 float ESecant(float elevationDeg) {
   const float c = math::Cos(elevationDeg * kDegToRad);
-  return math::Pow(1.0f - kLayerRadiusRatioSquared * (c * c), -0.5f);
+  return math::ReciprocalSquareRootPower(1.0f - kLayerRadiusRatioSquared * (c * c));
 }
 
 void CompleteEForMode(float secant, float frequencyMhz, ELayerResult& r) {

@@ -35,6 +35,9 @@ struct ELayerResult {
 // EAtPoint fills the zenith angle and foE (raising a negative hour as ELayerAtPoint does), ESecant is the secant at
 // 115 km for an elevation, and CompleteEForMode fills the E MUF and the ratio from them.
 [[nodiscard]] ELayerResult EAtPoint(float& hourUtc, GeoPoint point, float declinationDeg, float sunspotNumber);
+// EAtPoint with the sine and cosine of the point's latitude and of the declination given (SineCosineOfDeg).
+[[nodiscard]] ELayerResult EAtPointOfTrig(float& hourUtc, GeoPoint point, SineCosine latitude, SineCosine declination,
+                                          float sunspotNumber);
 [[nodiscard]] float ESecant(float elevationDeg);
 void CompleteEForMode(float secant, float frequencyMhz, ELayerResult& r);
 

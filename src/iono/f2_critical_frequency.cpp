@@ -26,11 +26,19 @@ constexpr float kT1ShiftLimitH = 4.5f;
 constexpr float kT2ShiftBaseH = 14.5f;
 constexpr float kDayH = 24.0f;
 
+// cos(argument)^power for the powers 16, 32 and 64 (math::PowerOfSquares, the same figure as math::Pow).
+float PowerOf(float x, float power) {
+  if (power == 16.0f) return math::PowerOfSquares<4>(x);
+  if (power == 32.0f) return math::PowerOfSquares<5>(x);
+  if (power == 64.0f) return math::PowerOfSquares<6>(x);
+  return math::Pow(x, power);
+}
+
 // cos(argument)^power, the argument in degrees.
-float CosPower(float argumentDeg, float power) { return math::Pow(math::Cos(argumentDeg * kDegToRad), power); }
+float CosPower(float argumentDeg, float power) { return PowerOf(math::Cos(argumentDeg * kDegToRad), power); }
 
 // cos(argument)^power, the argument in radians.
-float CosPowerRad(float argumentRad, float power) { return math::Pow(math::Cos(argumentRad), power); }
+float CosPowerRad(float argumentRad, float power) { return PowerOf(math::Cos(argumentRad), power); }
 
 // The polar-zone formula, from 77.5 degrees off the equator curve.
 float PolarF2(float lt, float lat, float r, float s, float w) {
@@ -56,96 +64,126 @@ void AddTerm(float& sum, float phaseDeg, float amplitude, LatitudeFactor latitud
   sum = sum + amplitude * math::Cos(phaseDeg * kDegToRad) * latitudeFactor();
 }
 
-// The eleven main terms, summed in order.
-float MainTerms(float t1, float t2, float m, float r, float s, float w) {
+}  // namespace
+
+F2TermConstants F2TermConstantsOf(float sunspotNumber, float sx, float wx) {
+  const float r = sunspotNumber;
+  const float s = sx;
+  const float w = wx;
+  F2TermConstants k;
+  // Each figure is the term's own subexpression as the model writes it.
+  k.phaseShift = {r * (1.0f - s) / (280.0f - 130.0f * w),
+                  r * (1.0f - 2.0f * w) / (450.0f - 150.0f * s - 50.0f * w),
+                  r * (1.0f - s - 2.0f * w) / (100.0f * w + 50.0f),
+                  r / (50.0f * s - 125.0f * w + 250.0f),
+                  r / (100.0f * s - 70.0f * w + 150.0f),
+                  r / (60.0f * s - 165.0f * w + 240.0f),
+                  r * (1.0f - 2.0f * w) / (600.0f - 150.0f * s + 300.0f * w),
+                  r * (1.0f - s - 2.0f * w) / (175.0f - 75.0f * w),
+                  r * (1.0f - 2.0f * w) / (150.0f - 50.0f * s),
+                  r * (1.0f - w) / (300.0f - 255.0f * s),
+                  r * (1.0f - 2.0f * s) / (100.0f * s - 25.0f * w + 75.0f)};
+  k.phaseFactor = {(7.4f - 4.4f * s + 2.8f * w - r / (415.0f - 265.0f * s - 315.0f * w)),
+                   (32.0f - 4.0f * s - 4.0f * w - r * (s / 23.0f - w / 50.0f)),
+                   (17.0f - 2.0f * w - r * (1.0f - s) / (100.0f - 60.0f * w)),
+                   (14.0f + 5.0f * s + 3.0f * w + r * (1.0f - 2.0f * s) / (300.0f - 225.0f * s - 225.0f * w)),
+                   (20.0f - r * (1.0f - 2.0f * w) / (150.0f - 75.0f * s)),
+                   (23.0f + 9.0f * s - 2.0f * w - r * (1.0f - 2.0f * s - 2.0f * w) / (160.0f - 130.0f * s - 10.0f * w)),
+                   (45.0f - 5.0f * s + 10.0f * w + r * (1.0f - 2.0f * w) / (4.0f * s + 5.0f + 10.0f * w)),
+                   (8.0f - 3.8f * s - 2.0f * w + r * (1.0f - 2.0f * s) / (165.0f * s + 35.0f + 115.0f * w)),
+                   (14.0f - 2.0f * s + 8.0f * w + r * (1.0f - 2.0f * w) / (75.0f * s - 50.0f * w + 75.0f)),
+                   (18.0f + 3.0f * s + r * (1.0f - 2.0f * s) / (75.0f - 40.0f * s - 35.0f * w)),
+                   (22.0f + 2.0f * s + 8.0f * w + r * (s / 9.0f - w / 20.0f))};
+  k.amplitude = {
+      (6.7f - 0.8f * s - 1.2f * w) * (1.0f + r / (205.0f * s + 145.0f)),
+      (2.1f - 0.8f * s + 1.1f * w) * (1.0f + r / (325.0f - 235.0f * s - 85.0f * w)),
+      (2.8f + 0.7f * s - 1.5f * w) * (1.0f - r * (1.0f - 2.0f * s - 2.0f * w) / (200.0f * s + 300.0f + 450.0f * w)),
+      (3.2f - 1.2f * s + 0.3f * w) * (1.0f - r * (1.0f - 2.0f * s - 2.0f * w) / (500.0f - 300.0f * s + 1000.0f * w)),
+      (2.7f - 3.8f * s + 1.2f * w) * (1.0f + r * (1.0f - 2.0f * s) / (850.0f - 805.0f * s - 680.0f * w)),
+      (3.2f - 5.3f * s - w) * (1.0f + r * (1.0f - 2.0f * s) / (90.0f * s - 5.0f * w + 120.0f)),
+      -(1.3f + 1.6f * s) * (1.0f - r * (1.0f - w) / (450.0f - 150.0f * s)),
+      (1.1f + 0.1f * s + 0.3f * w) * (1.0f + r * (1.0f - 2.0f * s) / (635.0f * s - 10.0f * w + 115.0f)),
+      0.6f * w + r / (150.0f - 65.0f * s - 95.0f * w),
+      s + r / (280.0f * s + 45.0f + 20.0f * w),
+      -(0.6f + 0.4f * s) * (1.0f - r * (s / 230.0f - w / 200.0f))};
+  // Terms 1 and 8 have no such part in their latitude factors.
+  k.latitudeShift = {0.0f,
+                     r * (1.0f - s) / (25.0f * w + 50.0f),
+                     r * (1.0f - s) / (20.0f * w + 20.0f),
+                     r / (128.0f * s + 22.0f + 128.0f * w),
+                     r / (135.0f * s + 15.0f + 10.0f * w),
+                     r * (1.0f - s) / (5.0f * w + 30.0f),
+                     r * (1.0f - s) / (30.0f - 22.0f * w),
+                     0.0f,
+                     r * (1.0f - s - w) / 18.0f,
+                     r * (1.0f - s - w) / 150.0f,
+                     r * (1.0f - 2.0f * s) / (75.0f - 68.0f * s - 65.0f * w)};
+  return k;
+}
+
+namespace {
+
+// The eleven main terms, summed in order, with what of them depends on the sunspot number and the season factors
+// alone given ready-made (F2TermConstantsOf); every sum and product is taken in the model's own order.
+float MainTerms(float t1, float t2, float m, float s, float w, const F2TermConstants& k) {
+  const auto& shift = k.phaseShift;
+  const auto& factor = k.phaseFactor;
+  const auto& amplitude = k.amplitude;
+  const auto& latitude = k.latitudeShift;
   float g = 0.0f;
 
   // Term 1: its phase is held at +60 degrees beyond +-60, so it always counts.
   {
-    float p = (t1 - 13.7f - 1.7f * s + 1.3f * w - r * (1.0f - s) / (280.0f - 130.0f * w)) *
-              (7.4f - 4.4f * s + 2.8f * w - r / (415.0f - 265.0f * s - 315.0f * w));
+    float p = (t1 - 13.7f - 1.7f * s + 1.3f * w - shift[0]) * factor[0];
     if (std::fabs(p) > kTerm1PhaseLimitDeg) {
       p = kTerm1PhaseLimitDeg;
     }
-    const float amplitude = (6.7f - 0.8f * s - 1.2f * w) * (1.0f + r / (205.0f * s + 145.0f));
     // The base is positive for every equator distance below the polar zone; a negative one
     // (an equator distance below 0, outside the model) counts as 0 rather than a NaN root.
     const float c = math::Cos((m - 5.0f * s + 5.0f * w) * kDegToRad);
-    const float latitudeFactor = c > 0.0f ? math::Pow(c, 0.5f) : 0.0f;
-    g = g + amplitude * math::Cos(p * kDegToRad) * latitudeFactor;
+    const float latitudeFactor = c > 0.0f ? math::SquareRootPower(c) : 0.0f;
+    g = g + amplitude[0] * math::Cos(p * kDegToRad) * latitudeFactor;
   }
 
   // Term 2.
-  AddTerm(g,
-          (t1 - 8.3f - 1.2f * s - 0.6f * w - r * (1.0f - 2.0f * w) / (450.0f - 150.0f * s - 50.0f * w)) *
-              (32.0f - 4.0f * s - 4.0f * w - r * (s / 23.0f - w / 50.0f)),
-          (2.1f - 0.8f * s + 1.1f * w) * (1.0f + r / (325.0f - 235.0f * s - 85.0f * w)),
-          [&] { return CosPower(m - 4.0f + 4.0f * s - 3.0f * w - r * (1.0f - s) / (25.0f * w + 50.0f), 16.0f); });
+  AddTerm(g, (t1 - 8.3f - 1.2f * s - 0.6f * w - shift[1]) * factor[1], amplitude[1],
+          [&] { return CosPower(m - 4.0f + 4.0f * s - 3.0f * w - latitude[1], 16.0f); });
 
   // Term 3.
-  AddTerm(g,
-          (t1 - 14.0f - 1.2f * s + 0.5f * w + r * (1.0f - s - 2.0f * w) / (100.0f * w + 50.0f)) *
-              (17.0f - 2.0f * w - r * (1.0f - s) / (100.0f - 60.0f * w)),
-          (2.8f + 0.7f * s - 1.5f * w) * (1.0f - r * (1.0f - 2.0f * s - 2.0f * w) / (200.0f * s + 300.0f + 450.0f * w)),
-          [&] { return CosPower(m - 20.0f + 3.0f * s - 5.0f * w - r * (1.0f - s) / (20.0f * w + 20.0f), 64.0f); });
+  AddTerm(g, (t1 - 14.0f - 1.2f * s + 0.5f * w + shift[2]) * factor[2], amplitude[2],
+          [&] { return CosPower(m - 20.0f + 3.0f * s - 5.0f * w - latitude[2], 64.0f); });
 
   // Term 4.
-  AddTerm(
-      g,
-      (t1 - 15.0f - 2.1f * s + 0.2f * w + r / (50.0f * s - 125.0f * w + 250.0f)) *
-          (14.0f + 5.0f * s + 3.0f * w + r * (1.0f - 2.0f * s) / (300.0f - 225.0f * s - 225.0f * w)),
-      (3.2f - 1.2f * s + 0.3f * w) * (1.0f - r * (1.0f - 2.0f * s - 2.0f * w) / (500.0f - 300.0f * s + 1000.0f * w)),
-      [&] { return CosPower(m - 10.0f + 6.0f * s - w - r / (128.0f * s + 22.0f + 128.0f * w), 64.0f); });
+  AddTerm(g, (t1 - 15.0f - 2.1f * s + 0.2f * w + shift[3]) * factor[3], amplitude[3],
+          [&] { return CosPower(m - 10.0f + 6.0f * s - w - latitude[3], 64.0f); });
 
   // Term 5.
-  AddTerm(g,
-          (t1 - 18.7f - 3.8f * s + 0.9f * w - r / (100.0f * s - 70.0f * w + 150.0f)) *
-              (20.0f - r * (1.0f - 2.0f * w) / (150.0f - 75.0f * s)),
-          (2.7f - 3.8f * s + 1.2f * w) * (1.0f + r * (1.0f - 2.0f * s) / (850.0f - 805.0f * s - 680.0f * w)),
-          [&] { return CosPower(m - 3.0f - 7.0f * s - w - r / (135.0f * s + 15.0f + 10.0f * w), 64.0f); });
+  AddTerm(g, (t1 - 18.7f - 3.8f * s + 0.9f * w - shift[4]) * factor[4], amplitude[4],
+          [&] { return CosPower(m - 3.0f - 7.0f * s - w - latitude[4], 64.0f); });
 
   // Term 6: both -2.2 and +0.8 multiply w in its phase, as the model was fitted.
-  AddTerm(g,
-          (t1 - 23.3f - 2.2f * w + 0.8f * w - r / (60.0f * s - 165.0f * w + 240.0f)) *
-              (23.0f + 9.0f * s - 2.0f * w - r * (1.0f - 2.0f * s - 2.0f * w) / (160.0f - 130.0f * s - 10.0f * w)),
-          (3.2f - 5.3f * s - w) * (1.0f + r * (1.0f - 2.0f * s) / (90.0f * s - 5.0f * w + 120.0f)),
-          [&] { return CosPower(m - 3.0f + s - r * (1.0f - s) / (5.0f * w + 30.0f), 64.0f); });
+  AddTerm(g, (t1 - 23.3f - 2.2f * w + 0.8f * w - shift[5]) * factor[5], amplitude[5],
+          [&] { return CosPower(m - 3.0f + s - latitude[5], 64.0f); });
 
   // Term 7.
-  AddTerm(g,
-          (t2 - 28.9f + 0.2f * s + 0.3f * w - r * (1.0f - 2.0f * w) / (600.0f - 150.0f * s + 300.0f * w)) *
-              (45.0f - 5.0f * s + 10.0f * w + r * (1.0f - 2.0f * w) / (4.0f * s + 5.0f + 10.0f * w)),
-          -(1.3f + 1.6f * s) * (1.0f - r * (1.0f - w) / (450.0f - 150.0f * s)),
-          [&] { return CosPower(m - 10.0f + 10.0f * s - w - r * (1.0f - s) / (30.0f - 22.0f * w), 16.0f); });
+  AddTerm(g, (t2 - 28.9f + 0.2f * s + 0.3f * w - shift[6]) * factor[6], amplitude[6],
+          [&] { return CosPower(m - 10.0f + 10.0f * s - w - latitude[6], 16.0f); });
 
   // Term 8: a power of the sine, with 13 degrees held in radians.
-  AddTerm(g,
-          (t2 - 26.5f - 2.5f * s + 3.5f * w + r * (1.0f - s - 2.0f * w) / (175.0f - 75.0f * w)) *
-              (8.0f - 3.8f * s - 2.0f * w + r * (1.0f - 2.0f * s) / (165.0f * s + 35.0f + 115.0f * w)),
-          (1.1f + 0.1f * s + 0.3f * w) * (1.0f + r * (1.0f - 2.0f * s) / (635.0f * s - 10.0f * w + 115.0f)),
-          [&] { return math::Pow(math::Sin(m * kDegToRad + kPlus13DegRad), 64.0f); });
+  AddTerm(g, (t2 - 26.5f - 2.5f * s + 3.5f * w + shift[7]) * factor[7], amplitude[7],
+          [&] { return math::PowerOfSquares<6>(math::Sin(m * kDegToRad + kPlus13DegRad)); });
 
   // Term 9.
-  AddTerm(g,
-          (t1 - 12.0f - 1.5f * s + 0.5f * w + r * (1.0f - 2.0f * w) / (150.0f - 50.0f * s)) *
-              (14.0f - 2.0f * s + 8.0f * w + r * (1.0f - 2.0f * w) / (75.0f * s - 50.0f * w + 75.0f)),
-          0.6f * w + r / (150.0f - 65.0f * s - 95.0f * w),
-          [&] { return CosPower(m - 35.0f + 5.0f * s - 11.0f * w - r * (1.0f - s - w) / 18.0f, 64.0f); });
+  AddTerm(g, (t1 - 12.0f - 1.5f * s + 0.5f * w + shift[8]) * factor[8], amplitude[8],
+          [&] { return CosPower(m - 35.0f + 5.0f * s - 11.0f * w - latitude[8], 64.0f); });
 
   // Term 10.
-  AddTerm(g,
-          (t1 - 22.5f + 3.4f * s - r * (1.0f - w) / (300.0f - 255.0f * s)) *
-              (18.0f + 3.0f * s + r * (1.0f - 2.0f * s) / (75.0f - 40.0f * s - 35.0f * w)),
-          s + r / (280.0f * s + 45.0f + 20.0f * w),
-          [&] { return CosPower(m - 20.0f - 10.0f * s + 2.0f * w - r * (1.0f - s - w) / 150.0f, 64.0f); });
+  AddTerm(g, (t1 - 22.5f + 3.4f * s - shift[9]) * factor[9], amplitude[9],
+          [&] { return CosPower(m - 20.0f - 10.0f * s + 2.0f * w - latitude[9], 64.0f); });
 
   // Term 11.
-  AddTerm(g,
-          (t2 - 27.0f + 0.7f * s + 7.0f * w - r * (1.0f - 2.0f * s) / (100.0f * s - 25.0f * w + 75.0f)) *
-              (22.0f + 2.0f * s + 8.0f * w + r * (s / 9.0f - w / 20.0f)),
-          -(0.6f + 0.4f * s) * (1.0f - r * (s / 230.0f - w / 200.0f)), [&] {
-            return CosPower(m - 58.0f + 22.0f * s + w + r * (1.0f - 2.0f * s) / (75.0f - 68.0f * s - 65.0f * w), 32.0f);
-          });
+  AddTerm(g, (t2 - 27.0f + 0.7f * s + 7.0f * w - shift[10]) * factor[10], amplitude[10],
+          [&] { return CosPower(m - 58.0f + 22.0f * s + w + latitude[10], 32.0f); });
 
   return g;
 }
@@ -178,8 +216,27 @@ float WinterTerms(float t1, float t2, float m, float r) {
 
 }  // namespace
 
+float MonthCosine(float fractionalMonth) { return math::Cos(fractionalMonth * kRadPerMonth - kMonthPhaseRad); }
+
 float F2CriticalFrequency(float localTimeH, float fractionalMonth, float latitudeDeg, float sunspotNumber,
                           float equatorDistanceDeg, float sx, float wx) {
+  return F2CriticalFrequencyOfMonthCosine(localTimeH, MonthCosine(fractionalMonth), latitudeDeg, sunspotNumber,
+                                          equatorDistanceDeg, sx, wx);
+}
+
+float F2CriticalFrequencyOfMonthCosine(float localTimeH, float monthCosine, float latitudeDeg, float sunspotNumber,
+                                       float equatorDistanceDeg, float sx, float wx) {
+  if (equatorDistanceDeg >= kPolarZoneDeg) {
+    // The polar formula reads none of the terms' constants.
+    return F2CriticalFrequencyOfTerms(localTimeH, monthCosine, latitudeDeg, sunspotNumber, equatorDistanceDeg, sx, wx,
+                                      F2TermConstants{});
+  }
+  return F2CriticalFrequencyOfTerms(localTimeH, monthCosine, latitudeDeg, sunspotNumber, equatorDistanceDeg, sx, wx,
+                                    F2TermConstantsOf(sunspotNumber, sx, wx));
+}
+
+float F2CriticalFrequencyOfTerms(float localTimeH, float monthCosine, float latitudeDeg, float sunspotNumber,
+                                 float equatorDistanceDeg, float sx, float wx, const F2TermConstants& terms) {
   const float lt = localTimeH;
   const float m = equatorDistanceDeg;
   const float r = sunspotNumber;
@@ -187,7 +244,7 @@ float F2CriticalFrequency(float localTimeH, float fractionalMonth, float latitud
   const float w = wx;
 
   // Sun-distance factor of the calendar month (not the season month).
-  const float k = 1.0f - kSunDistanceAmplitude * math::Cos(fractionalMonth * kRadPerMonth - kMonthPhaseRad);
+  const float k = 1.0f - kSunDistanceAmplitude * monthCosine;
 
   if (m >= kPolarZoneDeg) {
     return k * PolarF2(lt, latitudeDeg, r, s, w);
@@ -196,7 +253,7 @@ float F2CriticalFrequency(float localTimeH, float fractionalMonth, float latitud
   const float t1 = lt < kT1ShiftLimitH ? lt + kDayH : lt;
   const float t2 = lt < kT2ShiftBaseH + 3.0f * s - 3.0f * w ? lt + kDayH : lt;
 
-  const float g = MainTerms(t1, t2, m, r, s, w);
+  const float g = MainTerms(t1, t2, m, s, w, terms);
   const float v = w != 0.0f ? WinterTerms(t1, t2, m, r) : 0.0f;
   return k * (g + w * v);
 }

@@ -2,6 +2,8 @@
 
 // Analytic model of the F2-layer critical frequency.
 
+#include <array>
+
 namespace hopwise {
 
 // F2 critical frequency foF2 in MHz at local time localTimeH (hours 0..24), fractional month
@@ -12,5 +14,26 @@ namespace hopwise {
 // wx is not 0, each weighted by a power of the cosine of the equator distance.
 [[nodiscard]] float F2CriticalFrequency(float localTimeH, float fractionalMonth, float latitudeDeg, float sunspotNumber,
                                         float equatorDistanceDeg, float sx, float wx);
+// The same with cos(fractionalMonth * 0.5235987 - 3.272492), the cosine of the month's place in the year, given
+// (F2DateTerms::seasonCosine).
+[[nodiscard]] float F2CriticalFrequencyOfMonthCosine(float localTimeH, float monthCosine, float latitudeDeg,
+                                                     float sunspotNumber, float equatorDistanceDeg, float sx, float wx);
+// That cosine.
+[[nodiscard]] float MonthCosine(float fractionalMonth);
+
+// What the eleven main terms work out from the sunspot number and the season factors alone, the same at every point
+// of a date on one side of the equator curve: each term's phase factor and the part of its phase shift that divides,
+// its amplitude, and the part of its latitude argument that divides.
+struct F2TermConstants {
+  std::array<float, 11> phaseShift{};
+  std::array<float, 11> phaseFactor{};
+  std::array<float, 11> amplitude{};
+  std::array<float, 11> latitudeShift{};
+};
+[[nodiscard]] F2TermConstants F2TermConstantsOf(float sunspotNumber, float sx, float wx);
+// F2CriticalFrequencyOfMonthCosine with the constants of its sunspot number, sx and wx given: the same figure.
+[[nodiscard]] float F2CriticalFrequencyOfTerms(float localTimeH, float monthCosine, float latitudeDeg,
+                                               float sunspotNumber, float equatorDistanceDeg, float sx, float wx,
+                                               const F2TermConstants& terms);
 
 }  // namespace hopwise

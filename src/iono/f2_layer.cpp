@@ -1,6 +1,8 @@
 #include "iono/f2_layer.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "geo/float_math.h"
 #include "geo/sun_position.h"
@@ -10,8 +12,6 @@ namespace hopwise {
 
 namespace {
 
-constexpr float kRadPerMonth = 0.5235987f;
-constexpr float kMonthPhaseRad = 3.272492f;  // 6.25 months at 30 degrees per month
 constexpr float kSeasonShiftMonths = 6.0f;
 constexpr float kEquatorCurveWrapLonDeg = -140.0f;
 constexpr float kFullCircleDeg = 360.0f;
@@ -75,7 +75,37 @@ float F2Height(float heightBaseKm, float equatorDistanceDeg, float localTimeH, f
   return hb;
 }
 
+namespace {
+
+// The summer and winter factors of a season cosine.
+float SummerFactor(float seasonCosine) { return (seasonCosine + std::fabs(seasonCosine)) / 2.0f; }
+float WinterFactor(float seasonCosine) { return (std::fabs(seasonCosine) - seasonCosine) / 2.0f; }
+
+}  // namespace
+
+F2DateTerms F2DateTermsOf(float fractionalMonth) {
+  F2DateTerms date;
+  date.seasonCosine = MonthCosine(fractionalMonth);
+  date.shiftedSeasonCosine = MonthCosine(fractionalMonth + kSeasonShiftMonths);
+  return date;
+}
+
+F2DateTerms F2DateTermsOf(float fractionalMonth, float sunspotNumber) {
+  F2DateTerms date = F2DateTermsOf(fractionalMonth);
+  date.sunspotNumber = sunspotNumber;
+  date.terms =
+      F2TermConstantsOf(sunspotNumber, SummerFactor(date.seasonCosine), WinterFactor(date.seasonCosine));
+  date.shiftedTerms = F2TermConstantsOf(sunspotNumber, SummerFactor(date.shiftedSeasonCosine),
+                                        WinterFactor(date.shiftedSeasonCosine));
+  return date;
+}
+
 F2Result F2AtPoint(const F2Inputs& in) {
+  return F2AtPointOfTrig(in, F2DateTermsOf(in.fractionalMonth), SineCosineOfDeg(in.point.latitudeDeg),
+                         SineCosineOfDeg(in.declinationDeg));
+}
+
+F2Result F2AtPointOfTrig(const F2Inputs& in, const F2DateTerms& date, SineCosine latitude, SineCosine declination) {
   F2Result r;
   const float lat = in.point.latitudeDeg;
   const float lon = in.point.longitudeDeg;
@@ -84,20 +114,26 @@ F2Result F2AtPoint(const F2Inputs& in) {
 
   // A point on the equator curve or south of it takes the season of the other hemisphere.
   float m = lat - EquatorCurveLatitude(lon);
-  float seasonMonth = in.fractionalMonth;
+  float s = date.seasonCosine;
+  const F2TermConstants* terms = &date.terms;
   if (m <= 0.0f) {
     m = -m;
-    seasonMonth = in.fractionalMonth + kSeasonShiftMonths;
+    s = date.shiftedSeasonCosine;
+    terms = &date.shiftedTerms;
   }
   r.equatorDistanceDeg = m;
-  const float s = math::Cos(seasonMonth * kRadPerMonth - kMonthPhaseRad);
-  r.sx = (s + std::fabs(s)) / 2.0f;
-  r.wx = (std::fabs(s) - s) / 2.0f;
+  r.sx = SummerFactor(s);
+  r.wx = WinterFactor(s);
   r.ws = 0.5f + (r.wx - r.sx) * 0.5f;
 
   r.f2HeightKm = F2Height(in.f2HeightBaseKm, m, r.localTimeH, r.sx, r.wx);
-  r.zenithDeg = SolarZenithAngleKeepingHour(in.hourUtc, lat, lon, in.declinationDeg);
-  r.foF2Mhz = F2CriticalFrequency(r.localTimeH, in.fractionalMonth, lat, in.sunspotNumber, m, r.sx, r.wx);
+  r.zenithDeg = SolarZenithAngleOfTrig(in.hourUtc, latitude, lon, declination);
+  const bool termsGiven = date.sunspotNumber && std::bit_cast<std::uint32_t>(*date.sunspotNumber) ==
+                                                    std::bit_cast<std::uint32_t>(in.sunspotNumber);
+  r.foF2Mhz = termsGiven ? F2CriticalFrequencyOfTerms(r.localTimeH, date.seasonCosine, lat, in.sunspotNumber, m, r.sx,
+                                                      r.wx, *terms)
+                         : F2CriticalFrequencyOfMonthCosine(r.localTimeH, date.seasonCosine, lat, in.sunspotNumber, m,
+                                                            r.sx, r.wx);
   return r;
 }
 
@@ -105,7 +141,7 @@ float F2Secant(float elevationDeg, float f2HeightKm) {
   const float q = kEarthRadiusKm * math::Cos(elevationDeg * kDegToRad) / (kEarthRadiusKm + f2HeightKm);
   const float secantBase = 1.0f - q * q;
   // A height at or below the ground leaves no angle of incidence: no usable F2 reflection.
-  return secantBase > 0.0f ? math::Pow(secantBase, -0.5f) : 0.0f;
+  return secantBase > 0.0f ? math::ReciprocalSquareRootPower(secantBase) : 0.0f;
 }
 
 void CompleteF2ForMode(const F2Inputs& in, float secant, F2Result& r) {

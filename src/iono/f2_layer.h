@@ -3,8 +3,11 @@
 // F2-layer model at the control point of an F hop: critical frequency, reflection height,
 // the hop's F2 MUF and the days of the month on which the hop supports the frequency.
 
+#include <optional>
+
 #include "geo/coordinates.h"
 #include "geo/great_circle.h"
+#include "iono/f2_critical_frequency.h"
 
 namespace hopwise {
 
@@ -63,6 +66,26 @@ struct F2Result {
 // frequency nor the path length. F2Secant is the secant of the angle of incidence on a layer at that height (0
 // where the ray cannot meet it); CompleteF2ForMode then fills the secant, MUF and days of the mode.
 [[nodiscard]] F2Result F2AtPoint(const F2Inputs& in);
+
+// What F2AtPoint works out the same way at every point of a date: the cosine of the season at the month north of
+// the equator curve and at the month six months on, which the other side takes; the first is foF2's sun-distance
+// cosine too.
+// With a sunspot number, the foF2 terms' constants of each side (F2TermConstantsOf its sunspot number and season
+// factors) as well.
+struct F2DateTerms {
+  float seasonCosine = 0.0f;
+  float shiftedSeasonCosine = 0.0f;
+  std::optional<float> sunspotNumber;
+  F2TermConstants terms;
+  F2TermConstants shiftedTerms;
+};
+[[nodiscard]] F2DateTerms F2DateTermsOf(float fractionalMonth);
+[[nodiscard]] F2DateTerms F2DateTermsOf(float fractionalMonth, float sunspotNumber);
+// F2AtPoint with the date's terms (F2DateTermsOf(in.fractionalMonth), or with in.sunspotNumber as well, whose foF2
+// constants are then read instead of worked out) and the sine and cosine of the point's latitude and of
+// in.declinationDeg (SineCosineOfDeg) given: the same result bit for bit.
+[[nodiscard]] F2Result F2AtPointOfTrig(const F2Inputs& in, const F2DateTerms& date, SineCosine latitude,
+                                       SineCosine declination);
 [[nodiscard]] float F2Secant(float elevationDeg, float f2HeightKm);
 void CompleteF2ForMode(const F2Inputs& in, float secant, F2Result& r);
 

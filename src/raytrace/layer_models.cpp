@@ -4,27 +4,81 @@
 #include <cstdint>
 
 namespace hopwise {
+namespace {
+
+bool Same(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+
+}  // namespace
 
 GeoPoint LayerModels::PointAt(GeoPoint start, float bearingDeg, float arcDeg) {
-  return WalkFrom(start, bearingDeg).PointAt(arcDeg);
+  lastPoint_ = WalkFrom(start, bearingDeg).WalkedPointAt(arcDeg);
+  return lastPoint_->point;
 }
 
 const GreatCircleWalk& LayerModels::WalkFrom(GeoPoint start, float bearingDeg) {
-  const auto same = [](float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); };
-  if (!walk_ || !same(walk_->Start().latitudeDeg, start.latitudeDeg) ||
-      !same(walk_->Start().longitudeDeg, start.longitudeDeg) || !same(walk_->BearingDeg(), bearingDeg)) {
+  if (!walk_ || !Same(walk_->Start().latitudeDeg, start.latitudeDeg) ||
+      !Same(walk_->Start().longitudeDeg, start.longitudeDeg) || !Same(walk_->BearingDeg(), bearingDeg)) {
     walk_.emplace(start, bearingDeg);
   }
   return *walk_;
 }
 
-ELayerResult LayerModels::ELayer(float& hourUtc, GeoPoint point, float declinationDeg, float sunspotNumber,
-                                 float elevationDeg, float frequencyMhz) {
-  return ELayerAtPoint(hourUtc, point, declinationDeg, sunspotNumber, elevationDeg, frequencyMhz);
+SineCosine LayerModels::LatitudeTrig(float latitudeDeg) const {
+  if (lastPoint_ && Same(lastPoint_->point.latitudeDeg, latitudeDeg)) return lastPoint_->latitude;
+  return SineCosineOfDeg(latitudeDeg);
 }
 
-float LayerModels::ESecantAt(float elevationDeg) { return ESecant(elevationDeg); }
+SineCosine LayerModels::DeclinationTrig(float declinationDeg) {
+  if (!declinationDeg_ || !Same(*declinationDeg_, declinationDeg)) {
+    declinationDeg_ = declinationDeg;
+    declination_ = SineCosineOfDeg(declinationDeg);
+  }
+  return declination_;
+}
 
-F2Result LayerModels::F2Layer(const F2Inputs& inputs) { return F2AtControlPoint(inputs); }
+const F2DateTerms& LayerModels::DateTerms(float fractionalMonth, float sunspotNumber) {
+  if (!fractionalMonth_ || !Same(*fractionalMonth_, fractionalMonth) || !Same(dateSunspotNumber_, sunspotNumber)) {
+    fractionalMonth_ = fractionalMonth;
+    dateSunspotNumber_ = sunspotNumber;
+    dateTerms_ = F2DateTermsOf(fractionalMonth, sunspotNumber);
+  }
+  return dateTerms_;
+}
+
+float LayerModels::ESecantOf(float elevationDeg) {
+  if (!eSecantElevationDeg_ || !Same(*eSecantElevationDeg_, elevationDeg)) {
+    eSecantElevationDeg_ = elevationDeg;
+    eSecant_ = ESecant(elevationDeg);
+  }
+  return eSecant_;
+}
+
+float LayerModels::F2SecantOf(float elevationDeg, float f2HeightKm) {
+  if (!f2SecantElevationDeg_ || !Same(*f2SecantElevationDeg_, elevationDeg) || !Same(f2SecantHeightKm_, f2HeightKm)) {
+    f2SecantElevationDeg_ = elevationDeg;
+    f2SecantHeightKm_ = f2HeightKm;
+    f2Secant_ = F2Secant(elevationDeg, f2HeightKm);
+  }
+  return f2Secant_;
+}
+
+ELayerResult LayerModels::ELayer(float& hourUtc, GeoPoint point, float declinationDeg, float sunspotNumber,
+                                 float elevationDeg, float frequencyMhz) {
+  // ELayerAtPoint, in its parts.
+  ELayerResult r = EAtPointOfTrig(hourUtc, point, LatitudeTrig(point.latitudeDeg), DeclinationTrig(declinationDeg),
+                                  sunspotNumber);
+  CompleteEForMode(ESecantOf(elevationDeg), frequencyMhz, r);
+  return r;
+}
+
+float LayerModels::ESecantAt(float elevationDeg) { return ESecantOf(elevationDeg); }
+
+F2Result LayerModels::F2Layer(const F2Inputs& inputs) {
+  // F2AtControlPoint, in its parts.
+  F2Result r = F2AtPointOfTrig(inputs, DateTerms(inputs.fractionalMonth, inputs.sunspotNumber), LatitudeTrig(inputs.point.latitudeDeg),
+                               DeclinationTrig(inputs.declinationDeg));
+  CompleteF2ForMode(inputs, F2SecantOf(inputs.elevationDeg, r.f2HeightKm), r);
+  return r;
+}
 
 }  // namespace hopwise

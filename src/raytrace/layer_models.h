@@ -29,8 +29,29 @@ class LayerModels {
   // The great circle of the last PointAt, kept while the start and bearing stay the same (as they do for a path).
   [[nodiscard]] const GreatCircleWalk& WalkFrom(GeoPoint start, float bearingDeg);
 
+  // What the models work out again and again with the same inputs, kept with the inputs they were worked out for
+  // (compared bit for bit), so that every figure is what the plain models give: the sine and cosine of the latitude
+  // of the last point placed (the zenith angle there wants them too), of the declination, the date's F2 terms, and
+  // the secants of the last elevation (and F2 height) asked for, which stay the same for a whole candidate.
+  [[nodiscard]] SineCosine LatitudeTrig(float latitudeDeg) const;
+  [[nodiscard]] SineCosine DeclinationTrig(float declinationDeg);
+  [[nodiscard]] const F2DateTerms& DateTerms(float fractionalMonth, float sunspotNumber);
+  [[nodiscard]] float ESecantOf(float elevationDeg);
+  [[nodiscard]] float F2SecantOf(float elevationDeg, float f2HeightKm);
+
  private:
   std::optional<GreatCircleWalk> walk_;
+  std::optional<WalkedPoint> lastPoint_;
+  std::optional<float> declinationDeg_;
+  SineCosine declination_;
+  std::optional<float> fractionalMonth_;
+  float dateSunspotNumber_ = 0.0f;
+  F2DateTerms dateTerms_;
+  std::optional<float> eSecantElevationDeg_;
+  float eSecant_ = 0.0f;
+  std::optional<float> f2SecantElevationDeg_;
+  float f2SecantHeightKm_ = 0.0f;
+  float f2Secant_ = 0.0f;
 };
 
 }  // namespace hopwise

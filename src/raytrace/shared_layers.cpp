@@ -24,7 +24,8 @@ ELayerResult SharedLayers::ELayer(float& hourUtc, GeoPoint point, float declinat
   const auto [entry, added] = eLayers_.FindOrAdd(key);
   if (added) {
     entry->raisedHourUtc = hourUtc;
-    entry->layer = EAtPoint(entry->raisedHourUtc, point, declinationDeg, sunspotNumber);
+    entry->layer = EAtPointOfTrig(entry->raisedHourUtc, point, LatitudeTrig(point.latitudeDeg),
+                                  DeclinationTrig(declinationDeg), sunspotNumber);
   }
   hourUtc = entry->raisedHourUtc;
   ELayerResult layer = entry->layer;
@@ -43,7 +44,10 @@ F2Result SharedLayers::F2Layer(const F2Inputs& in) {
       Bits(in.point.latitudeDeg), Bits(in.point.longitudeDeg), Bits(in.hourUtc),       Bits(in.fractionalMonth),
       Bits(in.sunspotNumber),     Bits(in.f2HeightBaseKm),     Bits(in.declinationDeg)};
   const auto [entry, added] = f2Layers_.FindOrAdd(key);
-  if (added) *entry = F2AtPoint(in);
+  if (added) {
+    *entry = F2AtPointOfTrig(in, DateTerms(in.fractionalMonth, in.sunspotNumber), LatitudeTrig(in.point.latitudeDeg),
+                             DeclinationTrig(in.declinationDeg));
+  }
   F2Result layer = *entry;
   const auto [secant, newSecant] = f2Secants_.FindOrAdd({Bits(in.elevationDeg), Bits(layer.f2HeightKm)});
   if (newSecant) *secant = F2Secant(in.elevationDeg, layer.f2HeightKm);

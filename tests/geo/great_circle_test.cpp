@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+
 #include <cmath>
 
 namespace hopwise {
@@ -254,6 +257,9 @@ TEST(HopElevationAngle, GeometryOfAHop) {
   EXPECT_EQ(HopElevationAngle(1e-44f, kRatio), 90.0f);
 }
 
+// The walk's points, and the sine and cosine of their latitudes that it hands over with them (which the zenith angle
+// at the point then reads instead of working them out), are the plain functions' bit for bit; at the poles and at
+// the start too.
 TEST(GreatCircleWalk, GivesPointAlongPathBitForBit) {
   const GeoPoint starts[] = {kLondon, kNewYork, {90.0f, 20.0f}, {-90.0f, -20.0f}, {0.0f, 180.0f}, {-33.9f, -151.2f}};
   const float bearings[] = {0.0f, 45.5f, 90.0f, 179.99f, 180.0f, 181.0f, 270.0f, 359.9f};
@@ -265,9 +271,12 @@ TEST(GreatCircleWalk, GivesPointAlongPathBitForBit) {
         SCOPED_TRACE(testing::Message() << start.latitudeDeg << "," << start.longitudeDeg << " bearing " << bearing
                                         << " arc " << arc);
         const GeoPoint expected = PointAlongPath(arc, bearing, start);
-        const GeoPoint got = walk.PointAt(arc);
-        EXPECT_EQ(got.latitudeDeg, expected.latitudeDeg);
-        EXPECT_EQ(got.longitudeDeg, expected.longitudeDeg);
+        const WalkedPoint got = walk.WalkedPointAt(arc);
+        EXPECT_EQ(got.point.latitudeDeg, expected.latitudeDeg);
+        EXPECT_EQ(got.point.longitudeDeg, expected.longitudeDeg);
+        const SineCosine latitude = SineCosineOfDeg(expected.latitudeDeg);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(got.latitude.sine), std::bit_cast<std::uint32_t>(latitude.sine));
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(got.latitude.cosine), std::bit_cast<std::uint32_t>(latitude.cosine));
       }
     }
   }

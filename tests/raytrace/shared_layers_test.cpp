@@ -33,9 +33,11 @@ void ExpectSameF2(const F2Result& got, const F2Result& expected) {
   for (std::size_t i = 0; i < std::size(gotFields); ++i) EXPECT_TRUE(Same(gotFields[i], expectedFields[i])) << i;
 }
 
-// The same questions asked of the plain models and of one shared set, several times over and in a changing order
-// (frequencies, elevations and paths mixed, so that later questions find earlier answers), give the same answers
-// bit for bit, and the hour the E layer raises comes back raised from the shared set too.
+// The same questions asked of the model functions, of the layer models a run uses (which keep the last secants,
+// declination, date terms and point latitude) and of one shared set, several times over and in a changing order
+// (frequencies, elevations, paths, declinations and dates mixed, so that later questions find earlier answers, and
+// a point asked about that was not the last one placed), give the same answers bit for bit, and the hour the E
+// layer raises comes back raised from both sets too.
 TEST(SharedLayersTest, AnswersBitForBitWhatThePlainModelsGive) {
   struct Path {
     GeoPoint start;
@@ -48,41 +50,53 @@ TEST(SharedLayersTest, AnswersBitForBitWhatThePlainModelsGive) {
   const float frequencies[] = {1.85f, 14.2f, 28.5f, 0.0f};
   const float sunspotNumbers[] = {10.0f, 150.0f};
 
-  LayerModels plain;
+  LayerModels run;
   SharedLayers shared;
   for (int pass = 0; pass < 2; ++pass) {
     for (const float frequency : frequencies) {
       for (const Path& path : paths) {
         for (const float arc : arcs) {
-          const GeoPoint point = shared.PointAt(path.start, path.bearingDeg, arc);
           const GeoPoint expectedPoint = PointAlongPath(arc, path.bearingDeg, path.start);
-          ASSERT_TRUE(Same(point.latitudeDeg, expectedPoint.latitudeDeg));
-          ASSERT_TRUE(Same(point.longitudeDeg, expectedPoint.longitudeDeg));
-          for (const float hour : hours) {
-            for (const float elevation : elevations) {
-              for (const float ssn : sunspotNumbers) {
-                SCOPED_TRACE(testing::Message() << "f " << frequency << " arc " << arc << " hour " << hour
-                                                << " elevation " << elevation << " ssn " << ssn);
-                float sharedHour = hour;
-                float plainHour = hour;
-                ExpectSameE(shared.ELayer(sharedHour, point, -21.0f, ssn, elevation, frequency),
-                            plain.ELayer(plainHour, point, -21.0f, ssn, elevation, frequency));
-                EXPECT_TRUE(Same(sharedHour, plainHour));
-                EXPECT_TRUE(Same(shared.ESecantAt(elevation), plain.ESecantAt(elevation)));
-
-                F2Inputs in;
-                in.point = point;
-                in.hourUtc = hour;
-                in.fractionalMonth = 12.0f + 21.0f / 31.0f;
-                in.sunspotNumber = ssn;
-                in.elevationDeg = elevation;
-                in.frequencyMhz = frequency;
-                in.pathDistanceKm = 7700.0f;
-                in.minFHops = pass == 0 ? 2.0f : 3.0f;
-                in.f2HeightBaseKm = 275.0f + ssn / 2.0f;
-                in.declinationDeg = -21.0f;
-                ExpectSameF2(shared.F2Layer(in), plain.F2Layer(in));
-                if (::testing::Test::HasFailure()) return;
+          for (LayerModels* layers : {static_cast<LayerModels*>(&run), static_cast<LayerModels*>(&shared)}) {
+            const GeoPoint point = layers->PointAt(path.start, path.bearingDeg, arc);
+            ASSERT_TRUE(Same(point.latitudeDeg, expectedPoint.latitudeDeg));
+            ASSERT_TRUE(Same(point.longitudeDeg, expectedPoint.longitudeDeg));
+          }
+          // The point placed last, and one beside it that was not placed.
+          const GeoPoint besidePoint{expectedPoint.latitudeDeg > 0.0f ? expectedPoint.latitudeDeg - 0.5f
+                                                                      : expectedPoint.latitudeDeg + 0.5f,
+                                     expectedPoint.longitudeDeg};
+          for (const GeoPoint point : {expectedPoint, besidePoint}) {
+            for (const float hour : hours) {
+              for (const float elevation : elevations) {
+                for (const float ssn : sunspotNumbers) {
+                  SCOPED_TRACE(testing::Message() << "f " << frequency << " arc " << arc << " hour " << hour
+                                                  << " elevation " << elevation << " ssn " << ssn);
+                  const float declinationDeg = hour < 5.0f ? -21.0f : 15.5f;
+                  float expectedHour = hour;
+                  const ELayerResult expectedE =
+                      ELayerAtPoint(expectedHour, point, declinationDeg, ssn, elevation, frequency);
+                  F2Inputs in;
+                  in.point = point;
+                  in.hourUtc = hour;
+                  in.fractionalMonth = ssn < 100.0f ? 12.0f + 21.0f / 31.0f : 4.0f + 2.0f / 31.0f;
+                  in.sunspotNumber = ssn;
+                  in.elevationDeg = elevation;
+                  in.frequencyMhz = frequency;
+                  in.pathDistanceKm = 7700.0f;
+                  in.minFHops = pass == 0 ? 2.0f : 3.0f;
+                  in.f2HeightBaseKm = 275.0f + ssn / 2.0f;
+                  in.declinationDeg = declinationDeg;
+                  const F2Result expectedF2 = F2AtControlPoint(in);
+                  for (LayerModels* layers : {static_cast<LayerModels*>(&run), static_cast<LayerModels*>(&shared)}) {
+                    float gotHour = hour;
+                    ExpectSameE(layers->ELayer(gotHour, point, declinationDeg, ssn, elevation, frequency), expectedE);
+                    EXPECT_TRUE(Same(gotHour, expectedHour));
+                    EXPECT_TRUE(Same(layers->ESecantAt(elevation), ESecant(elevation)));
+                    ExpectSameF2(layers->F2Layer(in), expectedF2);
+                  }
+                  if (::testing::Test::HasFailure()) return;
+                }
               }
             }
           }
