@@ -25,13 +25,13 @@ namespace hopwise::charts {
 // grayline opening marked, a second panel with the MUF and LUF curves (ids "muf-curve" and "luf-curve") over a
 // frequency axis in MHz with a labelled line at each amateur band, and a legend of the shades, the stars and
 // the curves. With `local` the local hours are written under the UTC hours.
-[[nodiscard]] std::string BandChartSvg(const api::BandChart& chart, const ChartCaption& caption,
+[[nodiscard]] std::string BandChartSvg(const api::BandChart& chart, const api::ChartCaption& caption,
                                        const LocalHours* local = nullptr);
 
 // The hourly MUF and LUF of the path (hours 0..23) as two curves over labelled axes, UTC hours across and MHz up,
 // with the grayline hours shaded and the amateur bands drawn as labelled lines. Values that are not finite leave
 // a gap in their curve.
 [[nodiscard]] std::string MufChartSvg(const api::HourlyMuf& table, const std::vector<bool>& graylineHour,
-                                      const ChartCaption& caption, const LocalHours* local = nullptr);
+                                      const api::ChartCaption& caption, const LocalHours* local = nullptr);
 
 }  // namespace hopwise::charts
