@@ -271,7 +271,7 @@ TEST_F(WebServerTest, ConcurrentLoadIsAnsweredInFull) {
   std::vector<std::string> expected;
   for (const std::string& target : targets) {
     const httplib::Result answer = Get(target);
-    ASSERT_TRUE(answer && answer->status == 200) << target;
+    ASSERT_TRUE(answer && answer->status == 200) << target << " " << httplib::to_string(answer.error()) << " " << (answer ? answer->status : 0);
     expected.push_back(answer->body);
   }
   constexpr int kClients = 8;
