@@ -648,6 +648,7 @@ class Session : public std::enable_shared_from_this<Session> {
     piece_.shrink_to_fit();
     pending_.reset();
     hold_.reset();
+    parser_.reset();
     if (!keepAlive_ || server_.stopping) return Close();
     WaitForRequest();
   }
