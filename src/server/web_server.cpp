@@ -311,37 +311,58 @@ class Session : public std::enable_shared_from_this<Session> {
 
   void ReadHeader() {
     state_ = State::kReading;
-    parser_.emplace();
-    parser_->header_limit(static_cast<std::uint32_t>(Limits().largestHeaders));
+    searched_ = 0;
     // From its first byte, a request's line and headers have this long in all, however slowly they come.
     stream_.expires_after(std::chrono::seconds(Limits().headerSeconds));
-    http::async_read_header(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-      self->OnHeader(ec);
+    ContinueHeader();
+  }
+
+  std::string_view Buffered() const {
+    const auto data = buffer_.cdata();
+    return {static_cast<const char*>(data.data()), data.size()};
+  }
+
+  // The line and headers are gathered here whole, within their bound in all, before the parser sees them: the
+  // parser's own limit is on each part and on what it has not yet taken, not on the whole.
+  void ContinueHeader() {
+    const std::string_view text = Buffered();
+    const std::size_t most = Limits().largestHeaders;
+    const std::size_t end = text.find("\r\n\r\n", searched_);
+    if (end != std::string_view::npos && end + 4 <= most) return ParseHeader(end + 4);
+    if (end != std::string_view::npos || text.size() >= most) {
+      state_ = State::kAnswering;
+      keepAlive_ = false;
+      head_ = text.rfind("HEAD ", 0) == 0;
+      // A request line alone over the bound is an address too long.
+      if (text.substr(0, most).find('\n') == std::string_view::npos) return Refuse(414, "request address too long");
+      return Refuse(431, "request headers too large");
+    }
+    searched_ = text.size() < 3 ? 0 : text.size() - 3;
+    const std::size_t room = std::min<std::size_t>(4096, most + 4 - text.size());
+    stream_.async_read_some(buffer_.prepare(room), [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+      self->buffer_.commit(n);
+      if (ec) return self->Close();  // gone, or too slow
+      self->ContinueHeader();
     });
   }
 
-  // Whether the request line is complete in what has come (else it alone is over the bound).
-  bool RequestLineComplete() const {
-    const auto data = buffer_.cdata();
-    const std::string_view text(static_cast<const char*>(data.data()), data.size());
-    return text.find('\n') != std::string_view::npos;
+  void ParseHeader(std::size_t length) {
+    parser_.emplace();
+    parser_->header_limit(static_cast<std::uint32_t>(Limits().largestHeaders + 1));
+    parser_->eager(false);
+    beast::error_code ec;
+    (void)parser_->put(net::buffer(buffer_.cdata().data(), length), ec);
+    if (!ec && !parser_->is_header_done()) ec = http::error::partial_message;
+    buffer_.consume(length);
+    OnHeader(ec);
   }
 
   void OnHeader(beast::error_code ec) {
     state_ = State::kAnswering;
     keepAlive_ = false;
     version_ = 11;
-    const auto data = buffer_.cdata();
-    head_ = std::string_view(static_cast<const char*>(data.data()), data.size()).rfind("HEAD ", 0) == 0;
-    if (ec == http::error::header_limit) {
-      return Refuse(RequestLineComplete() ? 431 : 414, RequestLineComplete() ? "request headers too large"
-                                                                              : "request address too long");
-    }
-    if (ec && ec.category() == beast::http::make_error_code(http::error::bad_target).category() &&
-        ec != http::error::end_of_stream && ec != http::error::partial_message) {
-      return Refuse(400, "malformed request");
-    }
-    if (ec) return Close();  // gone, or too slow
+    head_ = false;
+    if (ec) return Refuse(400, "malformed request");
     const auto& request = parser_->get();
     version_ = request.version();
     head_ = request.method() == http::verb::head;
@@ -705,6 +726,7 @@ class Session : public std::enable_shared_from_this<Session> {
   std::string piece_;
   std::array<char, 4096> drain_{};
   std::size_t lingered_ = 0;
+  std::size_t searched_ = 0;  // where the end of the headers may begin, in what has come so far
   Clock::time_point sendDeadline_{};
   unsigned version_ = 11;
   bool head_ = false;

@@ -496,8 +496,13 @@ std::string GetRequest(const std::string& target, const std::string& headers = "
 TEST_F(WebServerTest, HostileRequestsAreRefusedBeforeAnyWork) {
   const std::string port = std::to_string(server_->Port());
   const std::string map = "/api/map?tx=48.4,123.3&date=1990-06-21&band=20m&hour=18&step=1";
-  std::string manyHeaders = "Host: 127.0.0.1\r\n";
-  for (int i = 0; i < 400; ++i) manyHeaders += "X-Filler-" + std::to_string(i) + ": " + std::string(40, 'x') + "\r\n";
+  // Headers of 46 bytes each: 400 of them are over 16 KiB in all, 300 within it.
+  const auto filler = [](int count) {
+    std::string headers = "Host: 127.0.0.1\r\n";
+    for (int i = 100; i < 100 + count; ++i) headers += "X-Filler-" + std::to_string(i) + ": " + std::string(30, 'x') + "\r\n";
+    return headers;
+  };
+  const std::string manyHeaders = filler(400);
   const std::string longTarget = "/api/sun?tx=" + std::string(9000, '1');
   struct Refusal {
     std::string what;
@@ -538,6 +543,13 @@ TEST_F(WebServerTest, HostileRequestsAreRefusedBeforeAnyWork) {
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->status, 414);
   EXPECT_EQ(stream, "");
+  // Headers just within the bound are taken.
+  RawConnection within(server_->Port());
+  ASSERT_TRUE(within.Send(GetRequest("/api/sun?" + kQuery, filler(300))));
+  stream.clear();
+  const std::optional<RawAnswer> taken = ReadAnswer(within, stream, 5);
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(taken->status, 200);
   // This server's own page asking is answered.
   RawConnection own(server_->Port());
   ASSERT_TRUE(own.Send(GetRequest("/api/sun?" + kQuery, "Host: 127.0.0.1:" + port + "\r\nOrigin: http://127.0.0.1:" +
