@@ -126,6 +126,7 @@ struct SlotHold {
 // only) says the request has been answered, by the answer or by the time limit, whichever came first.
 struct PendingAnswer {
   std::atomic<bool> abandoned{false};  // nobody waits for it any more: not computed, or not sent on
+  std::atomic<bool> begun{false};      // a computing thread has taken it
   bool settled = false;
   // A streamed body: what is computed and not yet sent, and the state of both ends.
   std::mutex mutex;
@@ -286,9 +287,14 @@ class Session : public std::enable_shared_from_this<Session> {
 
   void Start() { WaitForRequest(); }
 
-  // On stopping: a connection between requests ends now; one answering ends after its answer.
+  // On stopping: a connection between requests ends now; one whose answer no thread has begun gets 503 now; one
+  // answering ends after its answer.
   void StopIfIdle() {
-    if (state_ == State::kWaiting || state_ == State::kReading) stream_.cancel();
+    if (state_ == State::kWaiting || state_ == State::kReading) {
+      stream_.cancel();
+    } else if (state_ == State::kAnswering && pending_ && !pending_->settled && !pending_->begun) {
+      GiveUp(pending_, "the server is stopping");
+    }
   }
 
  private:
@@ -431,21 +437,15 @@ class Session : public std::enable_shared_from_this<Session> {
     answerTimer_.expires_after(std::chrono::milliseconds(Limits().answerMilliseconds));
     answerTimer_.async_wait([self = shared_from_this(), pending](beast::error_code ec) {
       if (ec || pending->settled || self->pending_ != pending) return;
-      pending->settled = true;
-      pending->abandoned = true;
-      {
-        const std::lock_guard<std::mutex> lock(pending->mutex);
-        pending->closed = true;
-      }
-      pending->room.notify_all();
-      self->SendWhole(ErrorAnswer(503, "the answer took longer than " + std::to_string(self->Limits().answerMilliseconds) +
-                                           " ms: ask for less (a coarser map grid)"));
+      self->GiveUp(pending, "the answer took longer than " + std::to_string(self->Limits().answerMilliseconds) +
+                                " ms: ask for less (a coarser map grid)");
     });
     Workers& workers = heavy ? *server_.heavy : *server_.light;
     workers.Post([weak = weak_from_this(), pending, hold = hold_, path, query = std::move(query), head = head_,
                   environment = server_.environment, executor = stream_.get_executor(), heavy,
                   sendLimit = std::chrono::seconds(Limits().sendSeconds),
                   answerLimit = std::chrono::seconds(Limits().answerSendSeconds), &server = server_]() {
+      pending->begun = true;
       if (pending->abandoned) return;
       Answer answer;
       try {
@@ -483,6 +483,19 @@ class Session : public std::enable_shared_from_this<Session> {
       // A map's memory goes back to the system at once, not when the next one needs it.
       if (heavy) ::malloc_trim(0);
     });
+  }
+
+  // Answers 503 in place of the answer still to come, which is dropped (or not computed) when it comes.
+  void GiveUp(const std::shared_ptr<PendingAnswer>& pending, const std::string& reason) {
+    pending->settled = true;
+    pending->abandoned = true;
+    {
+      const std::lock_guard<std::mutex> lock(pending->mutex);
+      pending->closed = true;
+    }
+    pending->room.notify_all();
+    answerTimer_.cancel();
+    SendWhole(ErrorAnswer(503, reason));
   }
 
   // Runs a streamed answer's writer on this computing thread, handing its pieces to the connection; for HEAD,

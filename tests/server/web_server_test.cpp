@@ -737,6 +737,36 @@ TEST(WebServerLimits, MapsNeverKeepLightAnswersWaiting) {
   serving.join();
 }
 
+// Stopping does not compute what is still waiting: a map no thread has begun is answered 503 at once, the one
+// being computed is finished and sent.
+TEST(WebServerLimits, StoppingAnswersTheWaitingMapsAtOnce) {
+  web::ServerLimits limits;
+  limits.heavyThreads = 1;
+  web::WebServer server(TestEnvironment, limits);
+  ASSERT_TRUE(server.Bind("127.0.0.1", 0));
+  std::thread serving([&] { server.Run(); });
+  std::vector<std::unique_ptr<RawConnection>> maps;
+  for (int i = 0; i < 5; ++i) {
+    maps.push_back(std::make_unique<RawConnection>(server.Port()));
+    ASSERT_TRUE(maps.back()->Send(
+        GetRequest("/api/map?tx=48.4,123.3&date=1990-06-21&band=20m&hour=18&step=0.5&ssn=" + std::to_string(50 + i))));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  server.Stop();
+  std::vector<int> statuses;
+  for (auto& map : maps) {
+    std::string stream;
+    const std::optional<RawAnswer> answer = ReadAnswer(*map, stream, 30);
+    ASSERT_TRUE(answer);
+    statuses.push_back(answer->status);
+  }
+  serving.join();
+  // One map (or, on a fast machine, two) was begun before the stop; the rest were not computed.
+  EXPECT_GE(std::count(statuses.begin(), statuses.end(), 200), 1);
+  EXPECT_GE(std::count(statuses.begin(), statuses.end(), 503), 3);
+  EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 200) + std::count(statuses.begin(), statuses.end(), 503), 5);
+}
+
 // The real program as `hopwise serve --port 0` in an empty folder, its standard output read line by line.
 struct ServeProcess {
   pid_t pid = -1;
