@@ -425,6 +425,10 @@ class Session : public std::enable_shared_from_this<Session> {
   // The answer computed on one of the threads for it, within the time limit; beyond, 503 (a job whose request
   // has been answered so before it started is not computed at all).
   void Compute(const std::string& path, QueryParameters query) {
+    if (server_.stopping) {
+      keepAlive_ = false;
+      return Refuse(503, "the server is stopping");
+    }
     const bool heavy = IsHeavyAnswer(path);
     Slots& slots = heavy ? server_.heavySlots : server_.lightSlots;
     if (!slots.Take()) {
