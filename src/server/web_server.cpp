@@ -566,8 +566,10 @@ class Session : public std::enable_shared_from_this<Session> {
     if (pending->settled || pending_ != pending) return;
     pending->settled = true;
     answerTimer_.cancel();
-    // Between pieces nothing else holds the connection: the computing thread knows it only weakly.
+    // Between pieces nothing else holds the connection (the computing thread knows it only weakly), and nothing
+    // else may keep a stopping server running until the answer is sent.
     keep_ = shared_from_this();
+    work_.emplace(server_.io.get_executor());
     streamHead_.emplace();
     auto& head = *streamHead_;
     head.version(version_);
@@ -678,6 +680,7 @@ class Session : public std::enable_shared_from_this<Session> {
   void AfterAnswer() {
     const auto self = shared_from_this();
     keep_.reset();
+    work_.reset();
     serializer_.reset();
     response_.reset();
     streamSerializer_.reset();
@@ -696,6 +699,7 @@ class Session : public std::enable_shared_from_this<Session> {
   void Close() {
     const auto self = shared_from_this();
     keep_.reset();
+    work_.reset();
     if (state_ == State::kClosing) return;
     state_ = State::kClosing;
     answerTimer_.cancel();
@@ -740,6 +744,7 @@ class Session : public std::enable_shared_from_this<Session> {
   std::shared_ptr<PendingAnswer> pending_;
   std::shared_ptr<SlotHold> hold_;
   std::shared_ptr<Session> keep_;  // the connection itself, while it streams an answer
+  std::optional<net::executor_work_guard<net::io_context::executor_type>> work_;  // ... and the server's running
   std::string piece_;
   std::array<char, 4096> drain_{};
   std::size_t lingered_ = 0;

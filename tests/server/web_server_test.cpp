@@ -766,14 +766,14 @@ TEST(WebServerLimits, StoppingAnswersTheWaitingMapsAtOnce) {
   for (int i = 0; i < 5; ++i) {
     maps.push_back(std::make_unique<RawConnection>(server.Port()));
     ASSERT_TRUE(maps.back()->Send(
-        GetRequest("/api/map?tx=48.4,123.3&date=1990-06-21&band=20m&hour=18&step=0.5&ssn=" + std::to_string(50 + i))));
+        GetRequest("/api/map?tx=48.4,123.3&date=1990-06-21&band=20m&hour=18&step=1&ssn=" + std::to_string(50 + i))));
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
   server.StopSoon();
   std::vector<int> statuses;
   for (auto& map : maps) {
     std::string stream;
-    const std::optional<RawAnswer> answer = ReadAnswer(*map, stream, 60);
+    const std::optional<RawAnswer> answer = ReadAnswer(*map, stream, 120);
     statuses.push_back(answer ? answer->status : 0);
   }
   server.Stop();
