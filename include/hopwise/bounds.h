@@ -57,6 +57,11 @@ inline constexpr float kLowestAntennaGainDbd = -30.0f;
 inline constexpr float kHighestAntennaGainDbd = 40.0f;
 inline constexpr float kMostPowerKw = 10000.0f;
 
+// A required SNR lies within -50..60 dB, in the reference bandwidth of 2500 Hz that SNRs are given in.
+inline constexpr float kLowestRequiredSnrDb = -50.0f;
+inline constexpr float kHighestRequiredSnrDb = 60.0f;
+inline constexpr float kReferenceBandwidthHz = 2500.0f;
+
 // A thread count that leaves the count to the work: no thread beyond the caller's for a few milliseconds of work,
 // about one per two milliseconds beyond, never more than the pieces of work or the machine's threads.
 inline constexpr int kThreadsFromWork = 0;

@@ -192,9 +192,7 @@ struct HopMufs {
 
 enum class NoiseEnvironment { kCity, kResidential, kRural, kQuiet };
 
-inline constexpr float kLowestRequiredSnrDb = -50.0f;
-inline constexpr float kHighestRequiredSnrDb = 60.0f;
-inline constexpr float kReferenceBandwidthHz = 2500.0f;
+// The range of a required SNR and the reference bandwidth are in bounds.h.
 
 // An operating mode by name ("wspr", "ft8", "ft4", "cw", "psk31", "rtty", "ssb", "am") and its required SNR, dB
 // in 2500 Hz.

@@ -84,7 +84,8 @@ TEST(Layering, LibraryAndOtherFrontEndsStandBesideTheInteractiveProgram) {
 // and the models still stand on nothing above them.
 TEST(Layering, ModelsTakeOnlyThePlainHeadersOfTheLibrary) {
   const std::set<std::string> plain{"hopwise/values.h", "hopwise/bounds.h"};
-  for (const char* folder : {"geo", "iono", "prediction", "muf", "raytrace", "zone", "report", "setup", "dialogue"}) {
+  for (const char* folder : {"geo", "iono", "noise", "prediction", "muf", "raytrace", "zone", "report", "setup",
+                           "dialogue"}) {
     for (const auto& entry : fs::directory_iterator(kSource / folder)) {
       const fs::path extension = entry.path().extension();
       if (extension != ".h" && extension != ".cpp") continue;
