@@ -109,16 +109,14 @@ std::string JsonText(const nlohmann::ordered_json& value) {
   return value.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
-// The local time at the start of each UTC hour of the date, in the system's time zone (or TZ).
-charts::LocalHours LocalHoursOf(const api::Date& date, const std::vector<int>& hoursUtc) {
+charts::LocalHours LocalHoursAt(const std::vector<std::pair<api::Date, int>>& hours) {
   charts::LocalHours local;
-  std::tm day{};
-  day.tm_year = date.year - 1900;
-  day.tm_mon = date.month - 1;
-  day.tm_mday = date.day;
-  const std::time_t midnight = ::timegm(&day);
-  for (const int hour : hoursUtc) {
-    const std::time_t at = midnight + static_cast<std::time_t>(hour) * 3600;
+  for (const auto& [date, hour] : hours) {
+    std::tm day{};
+    day.tm_year = date.year - 1900;
+    day.tm_mon = date.month - 1;
+    day.tm_mday = date.day;
+    const std::time_t at = ::timegm(&day) + static_cast<std::time_t>(hour) * 3600;
     std::tm there{};
     if (::localtime_r(&at, &there) == nullptr) {
       local.hours.emplace_back("--");
@@ -131,6 +129,12 @@ charts::LocalHours LocalHoursOf(const api::Date& date, const std::vector<int>& h
   }
   if (local.zoneName.empty()) local.zoneName = "LOCAL TIME";
   return local;
+}
+
+charts::LocalHours LocalHoursOf(const api::Date& date, const std::vector<int>& hoursUtc) {
+  std::vector<std::pair<api::Date, int>> hours;
+  for (const int hour : hoursUtc) hours.emplace_back(date, hour);
+  return LocalHoursAt(hours);
 }
 
 void RefuseZoneOnShortPath(const PredictAnswer& answer) {
@@ -204,8 +208,37 @@ Json JsonOf(const MufAnswer& answer) {
   return json;
 }
 
-std::string Write(const MufAnswer& answer, Format format) {
-  if (format == Format::kText) return TerminalText(api::HourlyMufReportText(answer.path, answer.table));
+// The MUF table's text with the local hour after each hour row (the rows follow the "UTC ... MUF, MHZ" heading).
+std::string WithLocalHours(const std::string& report, const charts::LocalHours& local) {
+  constexpr std::size_t kLocalGap = 8;
+  constexpr std::size_t kRowWidth = 48;  // the hour rows' MUF column ends here
+  std::string out;
+  std::size_t row = 0;
+  bool inTable = false;
+  std::size_t from = 0;
+  while (from < report.size()) {
+    const std::size_t end = report.find('\n', from);
+    std::string line = report.substr(from, end == std::string::npos ? std::string::npos : end - from);
+    from = end == std::string::npos ? report.size() : end + 1;
+    if (!inTable && row == 0 && line.find("UTC") != std::string::npos && line.find("MUF, MHZ") != std::string::npos) {
+      inTable = true;
+      line += std::string(kLocalGap, ' ') + "LOCAL (" + local.zoneName + ")";
+    } else if (inTable && row < local.hours.size() && !line.empty()) {
+      if (line.size() < kRowWidth) line.resize(kRowWidth, ' ');
+      line += std::string(kLocalGap, ' ') + local.hours[row++];
+    } else {
+      inTable = false;
+    }
+    out += line + (end == std::string::npos ? "" : "\n");
+  }
+  return out;
+}
+
+std::string Write(const MufAnswer& answer, Format format, const charts::LocalHours* local) {
+  if (format == Format::kText) {
+    const std::string report = api::HourlyMufReportText(answer.path, answer.table);
+    return TerminalText(local != nullptr ? WithLocalHours(report, *local) : report);
+  }
   if (format == Format::kJson) return JsonText(JsonOf(answer));
   std::string out = "hour_utc,luf_mhz,muf_mhz\n";
   for (std::size_t hour = 0; hour < answer.table.mufMhz.size(); ++hour) {
@@ -215,9 +248,9 @@ std::string Write(const MufAnswer& answer, Format format) {
   return out;
 }
 
-std::string MufSvg(const MufAnswer& answer, const charts::LocalHours* local) {
+std::string MufSvg(const MufAnswer& answer, const charts::LocalHours* local, std::optional<float> nowHourUtc) {
   const std::vector<bool> grayline = api::GraylineHours(answer.path, api::HoursFromTo(0, api::kLastHourUtc));
-  return charts::MufChartSvg(answer.table, grayline, Caption(answer.path, true), local);
+  return charts::MufChartSvg(answer.table, grayline, Caption(answer.path, true), local, nowHourUtc);
 }
 
 // --- hops
@@ -326,14 +359,15 @@ Json JsonOf(const BandsAnswer& answer) {
   return json;
 }
 
-std::string Write(const BandsAnswer& answer, Format format, bool colour, const charts::LocalHours* local) {
+std::string Write(const BandsAnswer& answer, Format format, bool colour, const charts::LocalHours* local,
+                  std::optional<std::size_t> nowColumn) {
   const api::BandChart& chart = answer.chart;
   if (format == Format::kText) {
     api::ChartCaption caption = Caption(answer.path, false);
     caption.pathLine = charts::WithVisibleControls(caption.pathLine);
     caption.dateLine = charts::WithVisibleControls(caption.dateLine);
-    if (!answer.request.readability) return charts::BandChartText(chart, caption, colour, local);
-    return charts::BandChartText(ReadableChart(chart), caption, colour, local, true) +
+    if (!answer.request.readability) return charts::BandChartText(chart, caption, colour, local, false, nowColumn);
+    return charts::BandChartText(ReadableChart(chart), caption, colour, local, true, nowColumn) +
            ReadableShadingNote(*answer.request.readability);
   }
   if (format == Format::kJson) return JsonText(JsonOf(answer));
@@ -353,11 +387,15 @@ std::string Write(const BandsAnswer& answer, Format format, bool colour, const c
   return out;
 }
 
-std::string BandsSvg(const BandsAnswer& answer, const charts::LocalHours* local) {
+std::string BandsSvg(const BandsAnswer& answer, const charts::LocalHours* local,
+                     std::optional<std::size_t> nowColumn) {
   if (answer.request.readability) {
-    return charts::BandChartSvg(ReadableChart(answer.chart), Caption(answer.path, true), local, true);
+    return charts::BandChartSvg(ReadableChart(answer.chart), Caption(answer.path, true), local, true, nowColumn);
   }
-  return charts::BandChartSvg(answer.chart, Caption(answer.path, true), local);
+  return charts::BandChartSvg(answer.chart, Caption(answer.path, true), local, false, nowColumn);
 }
+
+std::string ModeCsvColumns() { return kModeColumns; }
+std::string ModeCsvFields(const api::PredictionRow& row) { return ModeCsv(row); }
 
 }  // namespace hopwise::answers

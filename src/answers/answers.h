@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "charts/chart_levels.h"
@@ -46,6 +47,8 @@ void RefuseZoneOnShortPath(const PredictAnswer& answer);
 
 // The local time at the start of each UTC hour of the date, in the system's time zone (or TZ).
 [[nodiscard]] charts::LocalHours LocalHoursOf(const api::Date& date, const std::vector<int>& hoursUtc);
+// The same at the start of each (date, UTC hour).
+[[nodiscard]] charts::LocalHours LocalHoursAt(const std::vector<std::pair<api::Date, int>>& hours);
 
 [[nodiscard]] BandsAnswer AnswerBands(const api::Path& path, const api::BandChartRequest& request, int threadCount);
 
@@ -53,12 +56,15 @@ void RefuseZoneOnShortPath(const PredictAnswer& answer);
 // locators, the date, the path direction and the solar activity), "path", "sun" (with the grey-line openings as a
 // list), then what the subcommand computed. Texts that are not UTF-8 have each bad byte replaced by U+FFFD.
 [[nodiscard]] std::string Write(const SunAnswer& answer, Format format);
-[[nodiscard]] std::string Write(const MufAnswer& answer, Format format);
+// With `local` the text table gains a column of the local hour of each UTC hour.
+[[nodiscard]] std::string Write(const MufAnswer& answer, Format format, const charts::LocalHours* local = nullptr);
 [[nodiscard]] std::string Write(const HopsAnswer& answer, Format format);
 [[nodiscard]] std::string Write(const PredictAnswer& answer, Format format);
 // The text of the band chart is the terminal heat map: `colour` for a terminal, `local` adds the local hours.
+// `nowColumn` marks the column of the current hour.
 [[nodiscard]] std::string Write(const BandsAnswer& answer, Format format, bool colour = false,
-                                const charts::LocalHours* local = nullptr);
+                                const charts::LocalHours* local = nullptr,
+                                std::optional<std::size_t> nowColumn = std::nullopt);
 
 // The JSON objects the writers dump.
 [[nodiscard]] nlohmann::ordered_json JsonOf(const SunAnswer& answer);
@@ -70,7 +76,16 @@ void RefuseZoneOnShortPath(const PredictAnswer& answer);
 [[nodiscard]] std::string JsonText(const nlohmann::ordered_json& value);
 
 // The charts of the answers as SVG documents; the titles name both ends with their locators.
-[[nodiscard]] std::string BandsSvg(const BandsAnswer& answer, const charts::LocalHours* local = nullptr);
-[[nodiscard]] std::string MufSvg(const MufAnswer& answer, const charts::LocalHours* local = nullptr);
+// `nowColumn` / `nowHourUtc`: the current hour's column of the band chart, the current UTC time (hours) of the MUF
+// chart, marked when given.
+[[nodiscard]] std::string BandsSvg(const BandsAnswer& answer, const charts::LocalHours* local = nullptr,
+                                   std::optional<std::size_t> nowColumn = std::nullopt);
+[[nodiscard]] std::string MufSvg(const MufAnswer& answer, const charts::LocalHours* local = nullptr,
+                                 std::optional<float> nowHourUtc = std::nullopt);
+
+// The CSV columns mode .. db_over_s9 and a row's fields of them (empty when it shows no values), for the answers
+// that write modes beside their own columns.
+[[nodiscard]] std::string ModeCsvColumns();
+[[nodiscard]] std::string ModeCsvFields(const api::PredictionRow& row);
 
 }  // namespace hopwise::answers

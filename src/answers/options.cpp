@@ -60,6 +60,17 @@ constexpr std::array kOptionRules{
     OptionRule{"projection", "equirectangular|azimuthal",
                "the SVG's projection (default equirectangular); azimuthal is centred on\n"
                "the transmitter, with range rings every 5000 km and bearings"},
+    OptionRule{"hour", "H", "one whole UTC hour only, instead of --from and --to", "predict"},
+    OptionRule{"method", "ray|zone|zone-skew", "ray tracing (default), or a zone method for paths of 8000 km or more",
+               "bands"},
+    // The plan's own meanings.
+    OptionRule{"rx", "PLACE",
+               "a target (repeatable): a place, or a receiver named in the station file\n"
+               "(default: every receiver of the station file)",
+               "plan"},
+    OptionRule{"date", "YYYY-MM-DD", "plan that whole UTC day (default: the next 24 hours from now)", "plan"},
+    OptionRule{"from", "H", "first whole UTC hour of the 24 (default: the current hour, or 0 with --date)", "plan"},
+    OptionRule{"svg", "FILE", "also draw the plan as an SVG file", "plan"},
     OptionRule{"svg", "FILE",
                "also draw the map as an SVG file; with a window of hours the name takes the\n"
                "hour in a placeholder such as %02d: --svg 'map-%02d.svg'",
@@ -107,7 +118,7 @@ const std::vector<SubcommandRule>& Table() {
        "--rx PLACE --freq F|--band NAME [options]",
        "The path prediction for one frequency: modes, angles, % days, signal and quality per time step.",
        {"tx",         "rx",        "date",         "long",   "ssn",        "flux",      "freq",
-        "band",       "method",    "from",         "to",     "step",       "all-modes", "max-angle",
+        "band",       "method",    "hour",       "from",         "to",     "step",       "all-modes", "max-angle",
         "tx-antenna", "tx-height", "tx-gain",      "power",  "rx-antenna", "rx-height", "rx-gain",
         "mode",       "noise",     "required-snr", "format", "output",     "help"},
        kStationNotes},
@@ -120,9 +131,20 @@ const std::vector<SubcommandRule>& Table() {
        "colour blocks (NO_COLOR=1 for plain characters); piped or with --output a plain-character scale.\n"
        "The hours --from and --to are whole UTC hours 0..23. The cells are computed on as many threads\n"
        "as the work is worth (a day's chart: one); HOPWISE_THREADS=N sets the number (1: none).",
-       {"tx",        "rx",         "date",         "long",    "ssn",    "flux",       "from",       "to",
+       {"tx",        "rx",         "date",         "long",    "ssn",    "flux",       "method",     "from",       "to",
         "max-angle", "tx-antenna", "tx-height",    "tx-gain", "power",  "rx-antenna", "rx-height",  "rx-gain",
         "mode",      "noise",      "required-snr", "format",  "output", "svg",        "local-time", "help"},
+       kStationNotes},
+      {"plan",
+       "the best band of every hour for all my targets at once",
+       "[--rx PLACE]... [options]",
+       "One strip per target (each --rx, else every receiver of the station file): the best band of\n"
+       "each UTC hour, by % days, with its % days, the hours of a possible grey-line opening, and the\n"
+       "current hour marked NOW. On a terminal the bands are shaded by % days (NO_COLOR=1 for plain\n"
+       "text). CSV and JSON hold every band of every hour of every target.",
+       {"tx",         "rx",        "date",    "from",       "long",      "ssn",     "flux",
+        "max-angle",  "tx-antenna", "tx-height", "tx-gain",  "power",     "rx-antenna", "rx-height",
+        "rx-gain",    "format",    "output",  "svg",        "local-time", "help"},
        kStationNotes},
       {"map",
        "where a frequency reaches from the transmitter: the coverage map",
@@ -268,7 +290,8 @@ CommandLine ReadCommandLine(std::span<const std::string> words) {
       if (rule == nullptr || !Takes(*line.subcommand, name)) {
         throw UsageError("unknown option '--" + name + "' for 'hopwise " + subcommand + "' (try --help)");
       }
-      if (line.Has(rule->name)) throw UsageError("option --" + name + " is given more than once");
+      const bool repeatable = rule->name == "rx" && line.subcommand->name == "plan";
+      if (line.Has(rule->name) && !repeatable) throw UsageError("option --" + name + " is given more than once");
       GivenOption given{rule->name, ""};
       if (rule->valueName.empty()) {
         if (equals != std::string::npos) throw UsageError("option --" + name + " takes no value");

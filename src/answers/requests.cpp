@@ -22,7 +22,7 @@ std::string Lower(std::string_view text) {
 
 // A whole UTC hour (the band chart's and the map's), or a time of a prediction window.
 float HourValue(std::string_view subcommand, std::string_view name, const std::string& value) {
-  if (subcommand == "bands" || subcommand == "map") return static_cast<float>(api::ReadWholeHour(name, value));
+  if (subcommand == "bands" || subcommand == "map" || subcommand == "plan") return static_cast<float>(api::ReadWholeHour(name, value));
   return api::ReadFigure(name, value, name == "from" ? api::kStartHourRange : api::kEndHourRange);
 }
 
@@ -221,8 +221,6 @@ api::Station StationOf(float frequencyMhz, const Inputs& c, const FileStation& f
   return station;
 }
 
-namespace {
-
 // The values given, else the station file's, else the default flux.
 api::SolarActivity SolarOf(const Inputs& c, const FileStation& station) {
   if (c.sunspotNumber) return api::SolarActivity::FromSunspotNumber(*c.sunspotNumber);
@@ -230,8 +228,6 @@ api::SolarActivity SolarOf(const Inputs& c, const FileStation& station) {
   if (station.sunspotNumber) return api::SolarActivity::FromSunspotNumber(*station.sunspotNumber);
   return api::SolarActivity::FromFlux(station.flux.value_or(api::kDefaultFluxSfu));
 }
-
-}  // namespace
 
 api::PathRequest PathRequestOf(const Inputs& c, const FileStation& station, const CommandEnvironment& environment) {
   if (!c.rx) throw MissingInput("rx", "is required (--rx PLACE)");
@@ -251,8 +247,8 @@ api::PredictionRequest PredictionRequestOf(const Inputs& c, const FileStation& s
   prediction.station = StationOf(*c.frequencyMhz, c, station);
   prediction.method = c.method;
   prediction.modes = c.allModes ? api::Modes::kAll : api::Modes::kBest;
-  prediction.startHourUtc = c.from.value_or(0.0f);
-  prediction.endHourUtc = c.to.value_or(api::kDefaultEndHourUtc);
+  prediction.startHourUtc = c.hour ? static_cast<float>(*c.hour) : c.from.value_or(0.0f);
+  prediction.endHourUtc = c.hour ? static_cast<float>(*c.hour) : c.to.value_or(api::kDefaultEndHourUtc);
   prediction.stepHours = c.step.value_or(api::kDefaultStepHours);
   prediction.maxAngleDeg = c.maxAngle.value_or(0.0f);
   prediction.readability = ReadabilityRequestOf(c, station);
@@ -316,6 +312,15 @@ int CurrentHourUtc() {
   const std::time_t now = std::time(nullptr);
   std::tm utc{};
   return ::gmtime_r(&now, &utc) != nullptr ? utc.tm_hour : 0;
+}
+
+std::optional<CurrentTime> NowOfChart(const Inputs& c, const CommandEnvironment& environment) {
+  const auto& now = environment.now;
+  if (!now) return std::nullopt;
+  if (c.date && !(c.date->year == now->date.year && c.date->month == now->date.month && c.date->day == now->date.day)) {
+    return std::nullopt;
+  }
+  return now;
 }
 
 int ThreadsOf(const CommandEnvironment& environment) {

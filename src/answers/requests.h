@@ -16,9 +16,18 @@
 
 namespace hopwise::answers {
 
+// The current UTC time, which the charts of the day mark.
+struct CurrentTime {
+  api::Date date;
+  int hourUtc = 0;    // 0..23
+  int minuteUtc = 0;  // 0..59
+};
+
 // What a command needs of its surroundings.
 struct CommandEnvironment {
   api::Date today;  // the date when --date is not given
+  // The current time; nullopt when there is none to mark (HOPWISE_DATE fixes the date of the run).
+  std::optional<CurrentTime> now;
   // The transmitter kept by the interactive program (HOPWISE.QTH in the working folder): nullopt when there is
   // none, with the reason in `problem`.
   std::function<std::optional<api::Place>(std::string& problem)> storedTransmitter;
@@ -87,6 +96,9 @@ struct FileStation {
 // The station of one frequency: the defaults it implies, then the station file, then the values given.
 [[nodiscard]] api::Station StationOf(float frequencyMhz, const Inputs& inputs, const FileStation& station);
 
+// The solar activity given (the sunspot number or the flux), else the station file's, else the default flux.
+[[nodiscard]] api::SolarActivity SolarOf(const Inputs& inputs, const FileStation& station);
+
 // The requests of the subcommands. The path needs "rx"; the map needs "freq" or "band".
 [[nodiscard]] api::PathRequest PathRequestOf(const Inputs& inputs, const FileStation& station,
                                              const CommandEnvironment& environment);
@@ -106,6 +118,10 @@ struct FileStation {
 
 // The UTC hour of the system's clock: the hour mapped when none is asked for.
 [[nodiscard]] int CurrentHourUtc();
+
+// The current time when a chart of the values given is of today (no date given, or the current UTC date);
+// nullopt otherwise, and when the surroundings have no current time.
+[[nodiscard]] std::optional<CurrentTime> NowOfChart(const Inputs& inputs, const CommandEnvironment& environment);
 
 // The threads for a band chart or a map (HOPWISE_THREADS, else as many as the work is worth).
 [[nodiscard]] int ThreadsOf(const CommandEnvironment& environment);

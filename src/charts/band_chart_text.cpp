@@ -17,6 +17,7 @@ constexpr float kHighestShownMhz = 99.0f;
 constexpr std::array<char, kDaysLevels> kPlainCells{' ', '.', ':', '-', '=', '#', '@'};
 constexpr std::array<int, kDaysLevels> kColourCodes{0, 230, 193, 150, 114, 35, 22};
 constexpr const char* kGraylineMark = "GL";
+constexpr const char* kNowMark = "NOW";
 
 std::string Padded(std::string text, std::size_t width) {
   if (text.size() < width) text.append(width - text.size(), ' ');
@@ -65,7 +66,7 @@ int DaysLevelColourCode(int level) {
 }
 
 std::string BandChartText(const api::BandChart& chart, const api::ChartCaption& caption, bool colour,
-                          const LocalHours* local, bool readable) {
+                          const LocalHours* local, bool readable, std::optional<std::size_t> nowColumn) {
   std::string out;
   std::string line;
   line = Cut("BAND CHART: " + caption.pathLine);
@@ -86,6 +87,11 @@ std::string BandChartText(const api::BandChart& chart, const api::ChartCaption& 
       const std::string hour = c < local->hours.size() ? local->hours[c] : "";
       line += RightAligned(hour.substr(0, hour.find(':')), kCellWidth);
     }
+    EndLine(line, out);
+  }
+  const bool markNow = nowColumn && *nowColumn < columns;
+  if (markNow) {
+    line = Padded(" NOW", kLabelWidth) + std::string(*nowColumn * kCellWidth, ' ') + kNowMark;
     EndLine(line, out);
   }
   const auto& bands = api::AmateurBands();
@@ -112,6 +118,10 @@ std::string BandChartText(const api::BandChart& chart, const api::ChartCaption& 
   EndLine(line, out);
   line = " " + std::string(kGraylineMark) + ": A POSSIBLE GRAYLINE OPENING IN THE HOUR.";
   EndLine(line, out);
+  if (markNow) {
+    line = " " + std::string(kNowMark) + ": THE HOUR OF THE CURRENT UTC TIME.";
+    EndLine(line, out);
+  }
   if (local != nullptr) {
     bool minutes = false;
     for (const std::string& hour : local->hours) minutes = minutes || hour.find(':') != std::string::npos;

@@ -1,6 +1,7 @@
 #pragma once
 // The band chart on a terminal: a heat map of % days, bands down and UTC hours across, with the MUF, LUF and
 // grayline rows and a legend, in at most 79 columns.
+#include <optional>
 #include <string>
 
 #include "charts/chart_levels.h"
@@ -21,8 +22,9 @@ inline constexpr std::size_t kChartTextWidth = 79;
 [[nodiscard]] int DaysLevelColourCode(int level);
 
 // With `readable` the cells hold readable % days (the % days on which a mode's SNR is reached), and the title and
-// the legend say so.
+// the legend say so. With `nowColumn` a row under the hours marks that column (the current hour) NOW.
 [[nodiscard]] std::string BandChartText(const api::BandChart& chart, const api::ChartCaption& caption, bool colour,
-                                        const LocalHours* local = nullptr, bool readable = false);
+                                        const LocalHours* local = nullptr, bool readable = false,
+                                        std::optional<std::size_t> nowColumn = std::nullopt);
 
 }  // namespace hopwise::charts

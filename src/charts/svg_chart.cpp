@@ -39,6 +39,7 @@ constexpr const char* kLufColour = "#1f5fa8";
 constexpr const char* kGraylineColour = "#7f7f7f";
 constexpr const char* kBandLineColour = "#8a6d3b";
 constexpr const char* kLocalColour = "#666666";
+constexpr const char* kNowColour = "#d00000";
 
 // The levels of % days run from a clear yellow to dark green; level 0 (no usable mode) is a pale grey, and in the
 // band chart hatched grey on white, which no shade of % days resembles.
@@ -291,7 +292,7 @@ std::string_view DaysLevelFill(int level) {
 std::string_view BandCellFill(int level) { return level <= 0 ? std::string_view(kNoModeFill) : DaysLevelFill(level); }
 
 std::string BandChartSvg(const api::BandChart& chart, const api::ChartCaption& caption, const LocalHours* local,
-                         bool readable) {
+                         bool readable, std::optional<std::size_t> nowColumn) {
   const auto& bands = api::AmateurBands();
   const int columns = static_cast<int>(chart.hoursUtc.size());
   const int gridWidth = columns * kColumnWidth;
@@ -344,6 +345,17 @@ std::string BandChartSvg(const api::BandChart& chart, const api::ChartCaption& c
     }
   }
   out += CurvePanel(kLeftMargin, panelTop, chart.hoursUtc, chart.mufMhz, chart.lufMhz, chart.graylineHour, local);
+  if (nowColumn && *nowColumn < chart.hoursUtc.size()) {
+    const float x = static_cast<float>(kLeftMargin + static_cast<int>(*nowColumn) * kColumnWidth);
+    out += Rect(x - 1.0f, static_cast<float>(gridTop) - 1.0f, static_cast<float>(kColumnWidth) + 2.0f,
+                static_cast<float>(gridBottom - gridTop) + 2.0f, "none",
+                std::string("id=\"now-hour\" stroke=\"") + kNowColour + "\" stroke-width=\"3\"");
+    out += Line(x + static_cast<float>(kColumnWidth) / 2.0f, static_cast<float>(panelTop),
+                x + static_cast<float>(kColumnWidth) / 2.0f, static_cast<float>(panelTop + kPanelHeight), kNowColour,
+                "stroke-width=\"2\" id=\"now-line\"");
+    out += Text(x + static_cast<float>(kColumnWidth) / 2.0f, static_cast<float>(gridBottom + 30), "NOW", 10, "middle",
+                std::string("font-weight=\"bold\" fill=\"") + kNowColour + "\"");
+  }
 
   // Legend: the shades, the stars, then the curves.
   out += "<g id=\"legend\">\n";
@@ -370,7 +382,7 @@ std::string BandChartSvg(const api::BandChart& chart, const api::ChartCaption& c
 }
 
 std::string MufChartSvg(const api::HourlyMuf& table, const std::vector<bool>& graylineHour, const api::ChartCaption& caption,
-                        const LocalHours* local) {
+                        const LocalHours* local, std::optional<float> nowHourUtc) {
   std::vector<int> hours;
   std::vector<float> muf, luf;
   for (int hour = 0; hour < kHoursPerDay; ++hour) {
@@ -385,6 +397,15 @@ std::string MufChartSvg(const api::HourlyMuf& table, const std::vector<bool>& gr
   std::string out = Head(width, height);
   out += Title(caption, "MUF AND LUF", "MAXIMUM AND LOWEST USABLE FREQUENCY OF THE PATH BY UTC HOUR");
   out += CurvePanel(kLeftMargin, panelTop, hours, muf, luf, graylineHour, local);
+  if (nowHourUtc && std::isfinite(*nowHourUtc)) {
+    // Hour h is drawn at the centre of column h; the panel ends half a column after 23.
+    const float at = std::clamp(*nowHourUtc + 0.5f, 0.0f, static_cast<float>(kHoursPerDay));
+    const float x = static_cast<float>(kLeftMargin) + at * static_cast<float>(kColumnWidth);
+    out += Line(x, static_cast<float>(panelTop), x, static_cast<float>(panelTop + kPanelHeight), kNowColour,
+                "stroke-width=\"2\" id=\"now-line\"");
+    out += Text(x, static_cast<float>(panelTop) - 4.0f, "NOW", 10, "middle",
+                std::string("font-weight=\"bold\" fill=\"") + kNowColour + "\"");
+  }
   out += "<g id=\"legend\">\n" + CurveLegend(16.0f, static_cast<float>(legendTop)) + "</g>\n</svg>\n";
   return out;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The charts as SVG 1.1 documents, written as text: the band chart (cells of % days with the quality stars, and
 // the MUF and LUF curves under them) and the MUF chart (the hourly MUF and LUF curves).
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,14 +26,17 @@ namespace hopwise::charts {
 // grayline opening marked, a second panel with the MUF and LUF curves (ids "muf-curve" and "luf-curve") over a
 // frequency axis in MHz with a labelled line at each amateur band, and a legend of the shades, the stars and
 // the curves. With `local` the local hours are written under the UTC hours. With `readable` the cells hold
-// readable % days, and the title, the legend and the tooltips say so.
+// readable % days, and the title, the legend and the tooltips say so. With `nowColumn` that column (the current
+// hour) is framed (id "now-hour") and labelled NOW.
 [[nodiscard]] std::string BandChartSvg(const api::BandChart& chart, const api::ChartCaption& caption,
-                                       const LocalHours* local = nullptr, bool readable = false);
+                                       const LocalHours* local = nullptr, bool readable = false,
+                                       std::optional<std::size_t> nowColumn = std::nullopt);
 
 // The hourly MUF and LUF of the path (hours 0..23) as two curves over labelled axes, UTC hours across and MHz up,
 // with the grayline hours shaded and the amateur bands drawn as labelled lines. Values that are not finite leave
-// a gap in their curve.
+// a gap in their curve. With `nowHourUtc` (the current UTC time in hours, 0..24) a line marks it (id "now-line").
 [[nodiscard]] std::string MufChartSvg(const api::HourlyMuf& table, const std::vector<bool>& graylineHour,
-                                      const api::ChartCaption& caption, const LocalHours* local = nullptr);
+                                      const api::ChartCaption& caption, const LocalHours* local = nullptr,
+                                      std::optional<float> nowHourUtc = std::nullopt);
 
 }  // namespace hopwise::charts

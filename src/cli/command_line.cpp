@@ -15,7 +15,10 @@
 #include "answers/map_answer.h"
 #include "answers/options.h"
 #include "answers/readability_answers.h"
+#include "answers/place_note.h"
+#include "answers/plan_answer.h"
 #include "answers/requests.h"
+#include "answers/zone_band_chart.h"
 #include "charts/coverage_map.h"
 #include "charts/utf8_text.h"
 #include "hopwise/inputs.h"
@@ -185,6 +188,35 @@ std::string MapAnswerText(const answers::Inputs& c, const Output& o, const answe
   return answers::Write(answer, o.format, colour, columns);
 }
 
+// `hopwise plan`: the targets given, else the station file's receivers, over 24 hours.
+std::string PlanAnswerText(const answers::CommandLine& line, const answers::Inputs& c, const Output& o,
+                           const answers::FileStation& station, const CommandEnvironment& environment) {
+  answers::PlanRequest request;
+  std::string source;
+  request.transmitter = answers::TransmitterOf(c, station, environment, source);
+  for (const answers::GivenOption& given : line.given) {
+    if (given.name == "rx") request.targets.push_back(answers::PlaceOf("rx", given.value, station));
+  }
+  if (request.targets.empty()) {
+    for (const answers::StationFile::Receiver& receiver : station.file.receivers) {
+      request.targets.push_back(api::ReadPlace("rx", receiver.place.text, receiver.name, receiver.name));
+    }
+  }
+  if (request.targets.empty()) throw answers::MissingInput("rx", "is required (--rx PLACE), or receivers in the station file");
+  request.direction = c.longPath ? api::PathDirection::kLong : api::PathDirection::kShort;
+  request.solar = answers::SolarOf(c, station);
+  request.chart = answers::BandChartRequestOf(c, station);
+  const auto& now = environment.now;
+  request.startDate = c.date ? *c.date : now ? now->date : environment.today;
+  request.startHourUtc = c.from ? static_cast<int>(*c.from) : (!c.date && now) ? now->hourUtc : 0;
+  request.now = answers::NowOfChart(c, environment);
+  const answers::PlanAnswer answer = answers::AnswerPlan(request, answers::ThreadsOf(environment));
+  const charts::LocalHours local = answers::LocalHoursAt(answers::PlanColumns(answer));
+  const charts::LocalHours* shown = c.localTime ? &local : nullptr;
+  if (o.svg) WriteFile("svg", *o.svg, answers::PlanSvgOf(answer, shown));
+  return answers::Write(answer, o.format, environment.colourTerminal && !o.output, shown);
+}
+
 // Computes the answer of the command line and returns its text; writes the SVG file when asked.
 std::string Answer(const answers::CommandLine& line, const CommandEnvironment& environment) {
   const answers::SubcommandRule& subcommand = *line.subcommand;
@@ -210,6 +242,7 @@ std::string Answer(const answers::CommandLine& line, const CommandEnvironment& e
                                                     c.bandName.value_or(""), answers::NoiseEnvironmentOf(c, station)),
                                o.format);
   }
+  if (name == "plan") return PlanAnswerText(line, c, o, station, environment);
 
   // What must be given, in the order of the help.
   const api::PathRequest request = answers::PathRequestOf(c, station, environment);
@@ -220,11 +253,16 @@ std::string Answer(const answers::CommandLine& line, const CommandEnvironment& e
   if (name == "sun") return answers::Write(answers::AnswerSun(path), o.format);
   if (name == "muf") {
     const answers::MufAnswer answer = answers::AnswerMuf(path);
+    const charts::LocalHours local = answers::LocalHoursOf(request.date, api::HoursFromTo(0, api::kLastHourUtc));
+    const charts::LocalHours* shown = c.localTime ? &local : nullptr;
     if (o.svg) {
-      const charts::LocalHours local = answers::LocalHoursOf(request.date, api::HoursFromTo(0, api::kLastHourUtc));
-      WriteFile("svg", *o.svg, answers::MufSvg(answer, c.localTime ? &local : nullptr));
+      std::optional<float> nowHour;
+      if (const auto now = answers::NowOfChart(c, environment)) {
+        nowHour = static_cast<float>(now->hourUtc) + static_cast<float>(now->minuteUtc) / 60.0f;
+      }
+      WriteFile("svg", *o.svg, answers::MufSvg(answer, shown, nowHour));
     }
-    return answers::Write(answer, o.format);
+    return answers::Write(answer, o.format, shown);
   }
   if (name == "hops")
     return answers::Write(answers::AnswerHops(path, answers::HopsTimeOf(c), c.hops, c.angle), o.format);
@@ -234,12 +272,26 @@ std::string Answer(const answers::CommandLine& line, const CommandEnvironment& e
     return answers::Write(answer, o.format);
   }
   // bands
-  const answers::BandsAnswer answer =
-      answers::AnswerBands(path, answers::BandChartRequestOf(c, station), answers::ThreadsOf(environment));
+  const api::BandChartRequest chart = answers::BandChartRequestOf(c, station);
+  const answers::BandsAnswer answer = [&] {
+    if (c.method == api::Method::kRay) return answers::AnswerBands(path, chart, answers::ThreadsOf(environment));
+    auto zoneChart = answers::ComputeZoneBandChart(path, chart, c.method);
+    if (!zoneChart) {
+      throw api::InvalidInput("method", "the zone method needs a path of 8000 km or more (this one is " +
+                                            std::to_string(static_cast<long>(path.Figures().distanceKm)) +
+                                            " km); shorter paths are ray traced, the default");
+    }
+    return answers::BandsAnswer{path, chart, std::move(*zoneChart)};
+  }();
   const charts::LocalHours local = answers::LocalHoursOf(request.date, answer.request.hoursUtc);
   const charts::LocalHours* shown = c.localTime ? &local : nullptr;
-  if (o.svg) WriteFile("svg", *o.svg, answers::BandsSvg(answer, shown));
-  return answers::Write(answer, o.format, environment.colourTerminal && !o.output, shown);
+  std::optional<std::size_t> nowColumn;
+  if (const auto now = answers::NowOfChart(c, environment)) {
+    const auto at = std::find(chart.hoursUtc.begin(), chart.hoursUtc.end(), now->hourUtc);
+    if (at != chart.hoursUtc.end()) nowColumn = static_cast<std::size_t>(at - chart.hoursUtc.begin());
+  }
+  if (o.svg) WriteFile("svg", *o.svg, answers::BandsSvg(answer, shown, nowColumn));
+  return answers::Write(answer, o.format, environment.colourTerminal && !o.output, shown, nowColumn);
 }
 
 }  // namespace
@@ -262,6 +314,15 @@ int RunSubcommand(std::span<const std::string> words, const CommandEnvironment& 
       WriteFile("output", *output, answer);
     } else {
       out << answer;
+    }
+    // A place in signed degrees is echoed as read (west positive), once the command has answered.
+    for (const answers::GivenOption& given : line.given) {
+      if (given.name != "tx" && given.name != "rx") continue;
+      if (const auto reading = answers::SignedDegreesReading(given.value)) {
+        err << "hopwise " << subcommand << ": note: --" << given.name << " "
+            << charts::WithVisibleControls(given.value, true) << " is read as " << *reading
+            << " (longitudes count west positive; write W or E to be sure)\n";
+      }
     }
     return 0;
   } catch (const UsageError& error) {

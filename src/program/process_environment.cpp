@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "answers/station_file.h"
+#include "platform/current_time.h"
 #include "platform/failure.h"
 #include "platform/location_file.h"
 #include "platform/system_date.h"
@@ -14,6 +15,12 @@ CommandEnvironment ProcessEnvironment(bool colourTerminal) {
   CommandEnvironment environment;
   const CalendarDate today = SystemToday();
   environment.today = api::Date{today.year, today.month, today.day};
+  if (const auto moment = CurrentUtcMoment()) {
+    const api::Date date{moment->date.year, moment->date.month, moment->date.day};
+    environment.now = CurrentTime{date, moment->hourUtc, moment->minuteUtc};
+    // A time given in HOPWISE_NOW is the whole of the run's time: its date is today.
+    if (ParseUtcMoment(std::getenv("HOPWISE_NOW"))) environment.today = date;
+  }
   environment.storedTransmitter = [](std::string& problem) -> std::optional<api::Place> {
     try {
       const StoredLocation stored = ReadLocationFile("HOPWISE.QTH");

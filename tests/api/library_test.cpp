@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -69,7 +70,9 @@ TEST_F(LibraryTest, TextAnswersNeedNoTemporaryFolder) {
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   const Path path = SetUpPath(VictoriaLondon());
   EXPECT_EQ(result.out, HourlyMufReportText(path, ComputeHourlyMuf(path)));
-  EXPECT_EQ(result.err, "");
+  // Nothing on standard error but the notes on how the places in signed degrees were read.
+  std::istringstream err(result.err);
+  for (std::string line; std::getline(err, line);) EXPECT_NE(line.find(": note: --"), std::string::npos) << line;
 }
 
 TEST_F(LibraryTest, PredictionTextsEqualTheOneShotCommands) {
