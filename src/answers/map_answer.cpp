@@ -178,13 +178,14 @@ std::string MapCellWriter::Tail() const {
   return answer_.map.hours.empty() ? "\n  ]\n}\n" : "\n    ]}\n  ]\n}\n";
 }
 
-std::string Write(const MapAnswer& answer, Format format, bool colour, std::size_t columns) {
+std::string Write(const MapAnswer& answer, Format format, bool colour, std::size_t columns,
+                  std::optional<int> nowHourUtc) {
   const api::CoverageMap& map = answer.map;
   std::string out;
   if (format == Format::kText) {
     for (std::size_t h = 0; h < map.hours.size(); ++h) {
       if (h > 0) out += "\n";
-      out += CoverageMapText(map, h, answer.show, columns, colour);
+      out += CoverageMapText(map, h, answer.show, columns, colour, nowHourUtc);
     }
     return out;
   }

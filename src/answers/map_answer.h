@@ -3,6 +3,7 @@
 // cell and hour, or JSON with the inputs, the grid and every hour's cells. The cells are written one at a time, in
 // order, by MapCellWriter, so that a large map's answer can be sent as it is written.
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "answers/answers.h"
@@ -33,6 +34,8 @@ class MapCellWriter {
 };
 
 // The whole answer: text is the terminal map of every hour, `columns` wide, in colour when `colour`.
-[[nodiscard]] std::string Write(const MapAnswer& answer, Format format, bool colour = false, std::size_t columns = 80);
+// The text titles the hour `nowHourUtc` (today's current hour) as now.
+[[nodiscard]] std::string Write(const MapAnswer& answer, Format format, bool colour = false, std::size_t columns = 80,
+                                std::optional<int> nowHourUtc = std::nullopt);
 
 }  // namespace hopwise::answers

@@ -148,7 +148,7 @@ std::string QuantityName(MapQuantity quantity) {
   return "";
 }
 
-std::vector<std::string> CoverageTitle(const api::CoverageRequest& request, int hourUtc) {
+std::vector<std::string> CoverageTitle(const api::CoverageRequest& request, int hourUtc, bool now) {
   const float frequencyMhz = request.station.frequencyMhz;
   const std::string locator = LocatorForTitle(request.transmitter);
   std::string first = "COVERAGE FROM " + request.transmitter.name + " (" + (locator.empty() ? "" : locator + ", ") +
@@ -161,7 +161,7 @@ std::vector<std::string> CoverageTitle(const api::CoverageRequest& request, int 
   std::snprintf(hour, sizeof hour, "%02d", std::clamp(hourUtc, 0, 23));
   std::string second = std::to_string(request.date.day) + " " +
                        std::string(MonthName(static_cast<std::int16_t>(std::clamp(request.date.month, 1, 12)))) + " " +
-                       std::to_string(request.date.year) + ", " + hour + " UTC, SUNSPOT NUMBER " +
+                       std::to_string(request.date.year) + ", " + hour + (now ? " UTC (NOW), SUNSPOT NUMBER " : " UTC, SUNSPOT NUMBER ") +
                        TrimBlanks(NumberText(RoundHalfUp(request.solar.sunspotNumber))) + ", SOLAR FLUX " +
                        TrimBlanks(NumberText(RoundHalfUp(request.solar.fluxSfu)));
   return {first, second};

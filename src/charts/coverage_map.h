@@ -1,6 +1,7 @@
 #pragma once
 // The renderings of the library's coverage map (a terminal map, an SVG picture), its shading levels and titles.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,22 +27,24 @@ enum class MapQuantity { kDays, kSignal, kQuality, kReadable };
 
 // The title lines of a map at one hour: "COVERAGE FROM LONDON (IO91wm, 51.5N 0.1W), 14.2 MHZ (20M), SHORT PATH"
 // (no locator when the name is one) and
-// "21 JUN 2025 18 UTC, SUNSPOT NUMBER 105, SOLAR FLUX 150".
-[[nodiscard]] std::vector<std::string> CoverageTitle(const api::CoverageRequest& request, int hourUtc);
+// "21 JUN 2025 18 UTC, SUNSPOT NUMBER 105, SOLAR FLUX 150" ("18 UTC (NOW)" when `now`: the current hour).
+[[nodiscard]] std::vector<std::string> CoverageTitle(const api::CoverageRequest& request, int hourUtc,
+                                                     bool now = false);
 
 // The map of one hour on a terminal, `columns` wide (at least 80; the map takes columns/4 rows so that a
 // character's cell is about square on the Earth), equirectangular: each character is the shading of the cell
 // under it, land drawn over the sea, the transmitter as "X", cells in the skip zone marked, a legend under it.
 // With `colour` the shading is a 256-colour background (ANSI escapes); without it the band chart's plain
-// characters. Lines end in "\n".
+// characters. Lines end in "\n". The hour that is `nowHourUtc` (today's current hour) is titled as now.
 [[nodiscard]] std::string CoverageMapText(const api::CoverageMap& map, std::size_t hourIndex, MapQuantity quantity,
-                                          std::size_t columns, bool colour);
+                                          std::size_t columns, bool colour,
+                                          std::optional<int> nowHourUtc = std::nullopt);
 
 // The map of one hour as an SVG document: the cells shaded by `quantity`, the coastlines, the night side with the
 // day/night line and the grayline band at that hour, the transmitter marked and named, a title with the inputs
 // and a legend. Azimuthal maps add range rings every 5000 km and bearing ticks every 30 degrees.
 [[nodiscard]] std::string CoverageMapSvg(const api::CoverageMap& map, std::size_t hourIndex, MapQuantity quantity,
-                                         MapProjection projection);
+                                         MapProjection projection, std::optional<int> nowHourUtc = std::nullopt);
 
 // The hour placeholders of an `--svg` file name: "%d", or "%" with a width of one or two digits (a leading 0
 // pads with zeros) and "d", such as "%02d". Everything else in the name, other % signs included, is literal.

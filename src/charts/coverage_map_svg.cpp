@@ -144,7 +144,7 @@ std::string LegendSwatch(double x, double y, std::string_view fill, std::string_
 }  // namespace
 
 std::string CoverageMapSvg(const api::CoverageMap& map, std::size_t hourIndex, MapQuantity quantity,
-                           MapProjection projection) {
+                           MapProjection projection, std::optional<int> nowHourUtc) {
   const api::CoverageHour& hour = map.hours.at(hourIndex);
   const api::CoverageRequest& request = map.request;
   const GeoPoint transmitter{request.transmitter.latitudeDeg, request.transmitter.longitudeDeg};
@@ -158,7 +158,7 @@ std::string CoverageMapSvg(const api::CoverageMap& map, std::size_t hourIndex, M
   std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   out += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + Num(layout.width) + "\" height=\"" +
          Num(layout.height) + "\" viewBox=\"0 0 " + Num(layout.width) + " " + Num(layout.height) + "\">\n";
-  const std::vector<std::string> title = CoverageTitle(request, hour.hourUtc);
+  const std::vector<std::string> title = CoverageTitle(request, hour.hourUtc, nowHourUtc == hour.hourUtc);
   // The document's title, for viewers and screen readers.
   out += "<title>" + charts::XmlText(title[0] + ", " + title[1]) + "</title>\n";
   out += Rect(0, 0, layout.width, layout.height, "#ffffff");

@@ -35,13 +35,13 @@ std::string Cut(const std::string& text, std::size_t width) {
 }  // namespace
 
 std::string CoverageMapText(const api::CoverageMap& map, std::size_t hourIndex, MapQuantity quantity,
-                            std::size_t columns, bool colour) {
+                            std::size_t columns, bool colour, std::optional<int> nowHourUtc) {
   const std::size_t width = std::max(columns, kLeastColumns);
   const std::size_t rows = width / 4;
   const api::CoverageHour& hour = map.hours.at(hourIndex);
   std::string out;
   std::string line;
-  for (const std::string& title : CoverageTitle(map.request, hour.hourUtc)) {
+  for (const std::string& title : CoverageTitle(map.request, hour.hourUtc, nowHourUtc == hour.hourUtc)) {
     line = Cut(charts::WithVisibleControls(title), width);  // the transmitter's name is shown, not obeyed
     EndLine(line, out);
   }

@@ -165,7 +165,8 @@ std::size_t MapColumns(bool toTerminal, const char* columnsVariable) {
 // `hopwise map`: the coverage map of the transmitter, and an SVG picture per hour when asked.
 std::string MapAnswerText(const answers::Inputs& c, const Output& o, const answers::FileStation& station,
                           const CommandEnvironment& environment) {
-  const api::CoverageRequest coverage = answers::CoverageRequestOf(c, station, environment, answers::CurrentHourUtc());
+  const int currentHour = environment.now ? environment.now->hourUtc : answers::CurrentHourUtc();
+  const api::CoverageRequest coverage = answers::CoverageRequestOf(c, station, environment, currentHour);
   if (c.show == MapQuantity::kReadable && !coverage.readability) {
     throw UsageError("option --show: readable needs --mode or --required-snr");
   }
@@ -178,14 +179,16 @@ std::string MapAnswerText(const answers::Inputs& c, const Output& o, const answe
   }
   const bool colour = environment.colourTerminal && !o.output;
   const std::size_t columns = MapColumns(colour, std::getenv("COLUMNS"));
+  std::optional<int> nowHour;
+  if (const auto now = answers::NowOfChart(c, environment)) nowHour = now->hourUtc;
   const answers::MapAnswer answer{api::ComputeCoverageMap(coverage, answers::ThreadsOf(environment)), c.show};
   if (o.svg) {
     for (std::size_t h = 0; h < answer.map.hours.size(); ++h) {
       WriteFile("svg", HourFileName(*o.svg, answer.map.hours[h].hourUtc),
-                CoverageMapSvg(answer.map, h, answer.show, c.projection));
+                CoverageMapSvg(answer.map, h, answer.show, c.projection, nowHour));
     }
   }
-  return answers::Write(answer, o.format, colour, columns);
+  return answers::Write(answer, o.format, colour, columns, nowHour);
 }
 
 // `hopwise plan`: the targets given, else the station file's receivers, over 24 hours.

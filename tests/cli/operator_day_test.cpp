@@ -181,5 +181,32 @@ TEST_F(OperatorDayTest, MufChartMarksTheCurrentTime) {
   EXPECT_EQ(pixel.out, "d00000\n");
 }
 
+// The map of the current hour says so in its title, in the text and in the picture; other hours and dates do not.
+TEST_F(OperatorDayTest, TheMapOfTheCurrentHourIsTitledNow) {
+  const std::map<std::string, std::string> clock = {{"HOPWISE_DATE", ""}, {"HOPWISE_NOW", "2026-12-25T16:30"}};
+  struct Case {
+    std::vector<std::string> more;
+    std::string dateLine;
+  };
+  const std::vector<Case> cases = {
+      {{}, "25 DEC 2026, 16 UTC (NOW), SUNSPOT NUMBER 150, SOLAR FLUX 193"},
+      {{"--hour", "3"}, "25 DEC 2026, 03 UTC, SUNSPOT NUMBER 150, SOLAR FLUX 193"},
+      {{"--date", "2026-12-24", "--hour", "16"}, "24 DEC 2026, 16 UTC, SUNSPOT NUMBER 150, SOLAR FLUX 193"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> words = {
+        "map", "--tx", "JO01", "--band", "20m", "--step", "10", "--ssn", "150", "--svg", (work_ / "map.svg").string()};
+    words.insert(words.end(), c.more.begin(), c.more.end());
+    const ProcessResult map = Command(words, clock);
+    ASSERT_EQ(map.exitStatus, 0) << map.err;
+    std::istringstream lines(map.out);
+    std::string line;
+    std::getline(lines, line);
+    std::getline(lines, line);
+    EXPECT_EQ(line, c.dateLine);
+    EXPECT_NE(testing::ReadFile(work_ / "map.svg").find(c.dateLine), std::string::npos) << c.dateLine;
+  }
+}
+
 }  // namespace
 }  // namespace hopwise
