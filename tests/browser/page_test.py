@@ -223,6 +223,16 @@ def main():
         ready(driver)
         check(driver.find_element(By.ID, "rx").get_attribute("value") != "51.5N,0.1W,London",
               "a click on the map sets the receiver")
+        # A receiver in signed degrees is shown as it was read, west positive, with the note.
+        rx = driver.find_element(By.ID, "rx")
+        rx.clear()
+        rx.send_keys("40.7,-74.0", Keys.TAB)
+        ready(driver)
+        read = driver.find_element(By.ID, "rx-read").text
+        check("40.70N 74.00E" in read and "west positive" in read, f"a signed receiver is shown as read ({read})")
+        told = driver.find_element(By.ID, "tx-read").text
+        check("48.40N 123.30W (CN88" in told and "west positive" not in told,
+              f"a place with suffixes is shown as read, without the note ({told})")
         driver.execute_script("window.scrollTo(0, 0)")
         driver.save_screenshot(os.path.join(shots, "page-desktop.png"))
         severe = [entry for entry in driver.get_log("browser")

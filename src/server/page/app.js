@@ -133,6 +133,30 @@ function endText(end) {
   return end.locator ? `${end.name} (${end.locator}, ${where})` : `${end.name} (${where})`;
 }
 
+// How a place input was read, under it: "51.50N 1.00E (JO01mm)". A place typed in signed degrees (no N/S/E/W
+// after its longitude) adds that the program counts longitudes west positive, so that one copied from a map
+// that counts east positive is caught.
+function signedDegrees(text) {
+  const parts = text.split(',');
+  if (parts.length < 2 || /^\s*[A-Za-z]/.test(parts[0])) return false;
+  return /^\s*[-+]?[\d.]+(e[-+]?\d+)?\s*$/i.test(parts[1]);
+}
+function showReading(input, end) {
+  const target = $(`${input}-read`);
+  if (!target) return;
+  const typed = $(input).value.trim();
+  if (!end || !typed) {
+    target.hidden = true;
+    return;
+  }
+  const lat = end.latitudeDeg, lon = end.longitudeDeg;  // west positive
+  let text = `Read as ${shown(Math.abs(lat), 2)}${lat >= 0 ? 'N' : 'S'} ${shown(Math.abs(lon), 2)}${lon >= 0 ? 'W' : 'E'}` +
+             (end.locator ? ` (${end.locator})` : '');
+  if (signedDegrees(typed)) text += ': signed longitudes count west positive; write W or E to be sure';
+  target.textContent = text;
+  target.hidden = false;
+}
+
 function openingsText(openings) {
   if (openings === null || openings === undefined) return 'none';
   if (typeof openings === 'string') return openings.trim() || 'none';
@@ -320,6 +344,8 @@ async function updateBands() {
     return;
   }
   bandsAnswer = data.body;
+  showReading('tx', bandsAnswer.inputs.transmitter);
+  showReading('rx', bandsAnswer.inputs.receiver);
   const svg = importSvg(chart.body);
   if (svg) {
     svg.setAttribute('role', 'group');
