@@ -4,6 +4,7 @@
 
 #include "answers/json_records.h"
 #include "answers/number_text.h"
+#include "answers/readability_answers.h"
 #include "charts/utf8_text.h"
 #include "hopwise/operator_units.h"
 
@@ -70,15 +71,19 @@ PlanAnswer AnswerPlan(const PlanRequest& request, int threadCount) {
       api::BandChartRequest chartRequest = request.chart;
       chartRequest.hoursUtc = part.hours;
       const api::BandChart chart = api::ComputeBandChart(path, chartRequest, threadCount);
+      const api::BandChart judged = request.chart.readability ? ReadableChart(chart) : chart;
       for (std::size_t c = 0; c < chart.hoursUtc.size(); ++c) {
         charts::PlanHour hour;
         hour.date = part.date;
         hour.hourUtc = chart.hoursUtc[c];
-        for (std::size_t band = 0; band < api::kBandCount; ++band) hour.bands[band] = chart.Cell(band, c);
+        for (std::size_t band = 0; band < api::kBandCount; ++band) {
+          hour.bands[band] = chart.Cell(band, c);
+          hour.shown[band] = judged.Cell(band, c);
+        }
         hour.mufMhz = chart.mufMhz[c];
         hour.lufMhz = chart.lufMhz[c];
         hour.grayline = chart.graylineHour[c];
-        hour.bestBand = charts::BestBandOf(hour.bands);
+        hour.bestBand = charts::BestBandOf(hour.shown);
         target.hours.push_back(std::move(hour));
       }
     }
@@ -89,6 +94,14 @@ PlanAnswer AnswerPlan(const PlanRequest& request, int threadCount) {
     for (std::size_t c = 0; c < hours.size(); ++c) {
       if (SameDate(hours[c].date, request.now->date) && hours[c].hourUtc == request.now->hourUtc) plan.nowColumn = c;
     }
+  }
+  if (request.chart.readability) {
+    std::string note = ReadableShadingNote(*request.chart.readability);
+    while (!note.empty() && note.back() == '\n') note.pop_back();
+    // The plan's own heading says what the shades are; the note keeps the mode, the requirement and the noise.
+    const std::size_t colon = note.find(": ");
+    if (colon != std::string::npos) note = note.substr(colon + 2);
+    plan.readableNote = note;
   }
   const std::size_t count = request.targets.size();
   plan.caption.pathLine = request.transmitter.name + " TO " + std::to_string(count) +
@@ -149,6 +162,7 @@ Json PlanJson(const PlanAnswer& answer) {
       for (std::size_t band = 0; band < bands.size(); ++band) {
         Json cell{{"band", bands[band].name}, {"frequencyMhz", JsonNumber(bands[band].frequencyMhz)}};
         cell.update(Json(hour.bands[band]));
+        if (request.chart.readability) AddReadabilityJson(hour.bands[band].readability, cell);
         cells.push_back(std::move(cell));
       }
       hours.push_back(Json{{"date", DateText(hour.date)},
@@ -171,19 +185,22 @@ std::string Write(const PlanAnswer& answer, Format format, bool colour, const ch
   if (format == Format::kText) return charts::PlanText(ShownOnTerminal(answer.plan), colour, local);
   if (format == Format::kJson) return JsonText(PlanJson(answer));
   const auto& bands = api::AmateurBands();
-  std::string out =
-      "target,locator,date,hour_utc,band,frequency_mhz," + ModeCsvColumns() + ",best,muf_mhz,luf_mhz,grayline,now\n";
+  std::string out = "target,locator,date,hour_utc,band,frequency_mhz," + ModeCsvColumns() +
+                    (answer.request.chart.readability ? std::string(kReadabilityColumns) : "") +
+                    ",best,muf_mhz,luf_mhz,grayline,now\n";
   const auto& plan = answer.plan;
   for (const charts::PlanTarget& target : plan.targets) {
     for (std::size_t c = 0; c < target.hours.size(); ++c) {
       const charts::PlanHour& hour = target.hours[c];
       const std::string head = CsvField(target.receiver.name) + "," + target.locator + "," + DateText(hour.date) + "," +
                                std::to_string(hour.hourUtc) + ",";
+      const bool readable = answer.request.chart.readability.has_value();
       const std::string tail = "," + ShortestText(hour.mufMhz) + "," + ShortestText(hour.lufMhz) + "," +
                                (hour.grayline ? "1" : "0") + "," + (plan.nowColumn == c ? "1" : "0") + "\n";
       for (std::size_t band = 0; band < bands.size(); ++band) {
         out += head + std::string(bands[band].name) + "," + ShortestText(bands[band].frequencyMhz) + "," +
-               ModeCsvFields(hour.bands[band]) + "," + (hour.bestBand == static_cast<int>(band) ? "1" : "0") + tail;
+               ModeCsvFields(hour.bands[band]) + (readable ? ReadabilityCsv(hour.bands[band].readability) : "") + "," +
+               (hour.bestBand == static_cast<int>(band) ? "1" : "0") + tail;
       }
     }
   }

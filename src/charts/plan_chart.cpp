@@ -56,11 +56,11 @@ void EndLine(std::string line, std::string& out) {
 }
 
 int LevelOf(const PlanHour& hour) {
-  return hour.bestBand < 0 ? 0 : DaysLevel(hour.bands[static_cast<std::size_t>(hour.bestBand)]);
+  return hour.bestBand < 0 ? 0 : DaysLevel(hour.shown[static_cast<std::size_t>(hour.bestBand)]);
 }
 
 const api::PredictionRow* BestOf(const PlanHour& hour) {
-  return hour.bestBand < 0 ? nullptr : &hour.bands[static_cast<std::size_t>(hour.bestBand)];
+  return hour.bestBand < 0 ? nullptr : &hour.shown[static_cast<std::size_t>(hour.bestBand)];
 }
 
 std::string BandCellText(const PlanHour& hour, bool colour) {
@@ -92,7 +92,7 @@ std::string NowSummary(const Plan& plan, const PlanTarget& target) {
   const api::PredictionRow* best = BestOf(hour);
   if (best == nullptr) return ", NOW: NO USABLE BAND";
   return ", NOW: " + std::string(api::AmateurBands()[static_cast<std::size_t>(hour.bestBand)].name) + " " +
-         std::to_string(best->daysPercent) + " % DAYS";
+         std::to_string(best->daysPercent) + (plan.readableNote.empty() ? " % DAYS" : " READABLE % DAYS");
 }
 
 }  // namespace
@@ -127,7 +127,10 @@ std::string PlanText(const Plan& plan, bool colour, const LocalHours* local) {
   std::string out;
   EndLine("PLAN: " + plan.caption.pathLine, out);
   EndLine(plan.caption.dateLine, out);
-  EndLine("THE BEST BAND (METRES) OF EACH UTC HOUR AND ITS % DAYS", out);
+  EndLine(plan.readableNote.empty() ? "THE BEST BAND (METRES) OF EACH UTC HOUR AND ITS % DAYS"
+                                    : "THE BEST BAND (METRES) OF EACH UTC HOUR AND ITS READABLE % DAYS",
+          out);
+  if (!plan.readableNote.empty()) EndLine(plan.readableNote, out);
   EndLine("", out);
   const std::vector<PlanHour> none;
   const std::vector<PlanHour>& hours = plan.targets.empty() ? none : plan.targets.front().hours;
@@ -215,7 +218,12 @@ std::string PlanSvg(const Plan& plan, const LocalHours* local) {
   out += svg::Rect(0, 0, width, height, "#ffffff") + "\n";
   out += text(16, 24, "PLAN: " + plan.caption.pathLine, 16, "font-weight=\"bold\"") + "\n";
   out += text(16, 44, plan.caption.dateLine, 12) + "\n";
-  out += text(16, 62, "The best band (metres) of each UTC hour, shaded by its % days", 11, "fill=\"#444444\"") + "\n";
+  out += text(16, 62,
+              plan.readableNote.empty()
+                  ? "The best band (metres) of each UTC hour, shaded by its % days"
+                  : "The best band (metres) of each UTC hour, shaded by its readable % days: " + plan.readableNote,
+              11, "fill=\"#444444\"") +
+         "\n";
 
   const auto centre = [&](int column) { return kSvgLeft + column * kSvgCellWidth + kSvgCellWidth / 2.0; };
   for (int c = 0; c < columns; ++c) {

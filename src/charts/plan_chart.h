@@ -17,6 +17,8 @@ struct PlanHour {
   api::Date date;
   int hourUtc = 0;
   std::array<api::PredictionRow, api::kBandCount> bands;  // in AmateurBands() order
+  // The cells as the strips judge and shade them: the bands' own, or with a mode their readable % days.
+  std::array<api::PredictionRow, api::kBandCount> shown;
   float mufMhz = 0.0f;
   float lufMhz = 0.0f;
   bool grayline = false;  // a possible grey-line opening overlaps the hour
@@ -34,6 +36,7 @@ struct Plan {
   api::ChartCaption caption;  // "JO01 TO 3 TARGETS, SHORT PATH" and the window with the solar activity
   std::vector<PlanTarget> targets;
   std::optional<std::size_t> nowColumn;  // the hour of the window that holds the current time
+  std::string readableNote;              // with a mode: what the readable % days are of ("FT8, ..."); empty without
 };
 
 // The band that does best of an hour's cells: the highest % days, then the highest quality index, then the

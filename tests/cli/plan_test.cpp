@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -98,6 +99,36 @@ TEST_F(PlanTest, CellsAreTheBandChartsOfEachDateOfTheWindow) {
   for (const auto& [hour, best] : bestPerHour) EXPECT_LE(best, 1) << hour;
 }
 
+// With a mode the strips judge the bands by their readable % days, and the CSV holds the readability as the band
+// chart of the mode does.
+TEST_F(PlanTest, WithAModeTheBestBandIsTheMostReadable) {
+  const ProcessResult plan =
+      Command({"plan", "--tx", "JO01", "--rx", "QF56", "--mode", "ft8", "--date", "2026-12-25", "--format", "csv"});
+  ASSERT_EQ(plan.exitStatus, 0) << plan.err;
+  const ProcessResult chart =
+      Command({"bands", "--tx", "JO01", "--rx", "QF56", "--mode", "ft8", "--date", "2026-12-25", "--format", "csv"});
+  ASSERT_EQ(chart.exitStatus, 0) << chart.err;
+  const auto rows = CsvRows(plan.out);
+  ASSERT_EQ(rows.size(), 1u + 24u * 10u);
+  ASSERT_EQ(rows[0][20], "readable_percent");
+  ASSERT_EQ(rows[0][21], "best");
+  std::map<std::string, std::string> readableOfChart;  // "band hour" -> readable %, as the band chart gives it
+  const auto chartRows = CsvRows(chart.out);
+  const auto header = chartRows.front();
+  const auto column = std::find(header.begin(), header.end(), "readable_percent") - header.begin();
+  for (const auto& row : chartRows) readableOfChart[row[0] + " " + row[2]] = row[static_cast<std::size_t>(column)];
+  std::map<std::string, std::pair<float, float>> hours;  // hour -> (most readable, readable of the best)
+  for (std::size_t r = 1; r < rows.size(); ++r) {
+    const auto& row = rows[r];
+    EXPECT_EQ(row[20], readableOfChart[row[4] + " " + row[3]]) << "row " << r;
+    const float readable = row[20].empty() ? 0.0f : std::floor(std::stof(row[20]) + 0.5f);
+    auto& hour = hours[row[3]];
+    hour.first = std::max(hour.first, readable);
+    if (row[21] == "1") hour.second = readable;
+  }
+  for (const auto& [hour, figures] : hours) EXPECT_EQ(figures.first, figures.second) << hour;
+}
+
 // The best band: most % days, then the best quality, then the higher band; none where nothing is usable.
 TEST(PlanBestBandTest, MostDaysThenQualityThenTheHigherBand) {
   struct Case {
@@ -165,6 +196,7 @@ TEST_F(PlanTest, TheStationFilesReceiversFitTheTerminalWithNowMarked) {
       hour.bands[static_cast<std::size_t>(hour.bestBand)].showsValues = true;
       hour.bands[static_cast<std::size_t>(hour.bestBand)].daysPercent = std::min(h * 5, 100);
     }
+    hour.shown = hour.bands;
     hour.grayline = h == 7;
     target.hours.push_back(hour);
   }
