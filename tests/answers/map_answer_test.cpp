@@ -83,12 +83,13 @@ TEST(MapAnswerTest, CellsWrittenOneByOneMakeTheWholeAnswerInBothFormats) {
 }
 
 // A map streamed in bands on several threads is the answer of the map held whole, byte for byte: over more than
-// one band, both paths (the long one has no skip zone) and any thread count.
+// one band, both paths (the long one has no skip zone), with and without readability, and any thread count.
 TEST(MapAnswerTest, StreamedMapIsTheWholeAnswer) {
   api::CoverageRequest request = SmallRequest("LONDON");
   request.gridStepDeg = 5.0;  // 2592 cells: bands of more than one size
   for (const api::PathDirection direction : {api::PathDirection::kShort, api::PathDirection::kLong}) {
     request.direction = direction;
+    if (direction == api::PathDirection::kLong) request.readability = api::ReadabilityRequest{"ft8", {}, {}};
     const MapAnswer whole{api::ComputeCoverageMap(request, 1), MapQuantity::kSignal};
     for (const Format format : {Format::kCsv, Format::kJson}) {
       const std::string expected = Write(whole, format);
