@@ -7,8 +7,11 @@
 // (CentreLongitudeEastDeg, CellAt) are east positive, as a picture of the world has east on the right.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "hopwise/hopwise.h"
@@ -111,5 +114,25 @@ struct CoverageMap {
 // CoverageGridOfStep refuses (field "step"), no hours, more than kMostMapHours or one outside 0..23 (field
 // "hour"), and a transmitter, date, solar activity or station that SetUpPath or Predict refuses (their fields).
 [[nodiscard]] CoverageMap ComputeCoverageMap(const CoverageRequest& request, int threadCount = 1);
+
+// A run of consecutive cells of one hour of a map, with their receivers, as StreamCoverageMap hands them out.
+struct CoverageBand {
+  std::size_t hourIndex = 0;  // into request.hoursUtc
+  int hourUtc = 0;
+  std::size_t firstCell = 0;  // the grid index of cells[0]
+  std::span<const CoverageReceiver> receivers;
+  std::span<const CoverageCell> cells;
+};
+
+// The map of the request, cell for cell the one ComputeCoverageMap makes, handed out as text and never held whole:
+// every hour's cells in bands of consecutive cells, in the order of the hours and of the grid. `bandText` makes a
+// band's text; it is called on the work threads, several at once. `write` takes the texts in that order, one at a
+// time, on the caller's thread, while the threads go on with the next bands; at most a few bands' texts wait for
+// it. The cells themselves are kept in a compact form, as many hours at a time as a few tens of megabytes hold.
+// Refuses a request as ComputeCoverageMap does, before the first write. What either function throws stops the map
+// and is thrown again once every thread has finished.
+void StreamCoverageMap(const CoverageRequest& request, int threadCount,
+                       const std::function<std::string(const CoverageBand&)>& bandText,
+                       const std::function<void(std::string_view)>& write);
 
 }  // namespace hopwise::api

@@ -68,8 +68,7 @@ std::string CellLocator(const api::CoverageReceiver& r) {
   return api::LocatorOfPlace(api::Place{"", r.latitudeDeg, r.longitudeDeg}, kLocatorCharacters);
 }
 
-Json InputsJson(const MapAnswer& answer) {
-  const api::CoverageRequest& request = answer.map.request;
+Json InputsJson(const api::CoverageRequest& request, MapQuantity show) {
   const api::Station& station = request.station;
   const auto antenna = [](const api::Antenna& a) {
     return Json{{"polarisation", PolarisationName(a.polarisation)},
@@ -87,7 +86,7 @@ Json InputsJson(const MapAnswer& answer) {
                                {"powerKw", JsonNumber(station.powerKw)},
                                {"receiverAntenna", antenna(station.receiver)}}},
               {"maxAngleDeg", JsonNumber(request.maxAngleDeg)},
-              {"show", ShowText(answer.show)}};
+              {"show", ShowText(show)}};
   if (request.readability) inputs["readability"] = ReadabilityJson(*request.readability);
   return inputs;
 }
@@ -102,80 +101,136 @@ std::string MemberText(const Json& value) {
 }
 
 // The JSON answer's head: the command, its inputs and the grid, then the opening of the hours.
-std::string JsonHead(const MapAnswer& answer) {
-  const api::CoverageGrid& grid = answer.map.grid;
-  return "{\n  \"command\": \"map\",\n  \"inputs\": " + MemberText(InputsJson(answer)) + ",\n  \"grid\": " +
+std::string JsonHead(const api::CoverageRequest& request, const api::CoverageGrid& grid, MapQuantity show) {
+  return "{\n  \"command\": \"map\",\n  \"inputs\": " + MemberText(InputsJson(request, show)) + ",\n  \"grid\": " +
          MemberText(Json{{"stepDeg", grid.stepDeg}, {"rows", grid.rows}, {"columns", grid.columns}}) +
          ",\n  \"hours\": [";
 }
 
-std::string CsvCell(const api::CoverageMap& map, std::size_t h, std::size_t i) {
-  const api::CoverageReceiver& r = map.receivers[i];
-  const api::CoverageCell& cell = map.hours[h].cells[i];
-  std::string out = std::to_string(map.hours[h].hourUtc) + "," + ShortestText(r.latitudeDeg) + "," +
-                    ShortestText(r.longitudeDeg) + "," + CellLocator(r) + "," + ShortestText(r.distanceKm) + "," +
-                    ShortestText(r.bearingDeg) + ",";
+// `readability`: whether the map was asked for it, when every cell ends with its figures.
+void AppendCsvCell(std::string& out, int hourUtc, const api::CoverageReceiver& r, const api::CoverageCell& cell,
+                   bool readability) {
+  out += std::to_string(hourUtc);
+  out += ',';
+  out += ShortestText(r.latitudeDeg);
+  out += ',';
+  out += ShortestText(r.longitudeDeg);
+  out += ',';
+  out += CellLocator(r);
+  out += ',';
+  out += ShortestText(r.distanceKm);
+  out += ',';
+  out += ShortestText(r.bearingDeg);
+  out += ',';
   out += ReachText(cell.reach);
-  const std::string readability = map.request.readability ? ReadabilityCsv(cell.readability) : "";
-  if (cell.reach != api::CellReach::kOpen) return out + ",,,,,,,,," + readability + "\n";
+  if (cell.reach != api::CellReach::kOpen) {
+    out += ",,,,,,,,,";
+    if (readability) out += ReadabilityCsv(cell.readability);
+    out += '\n';
+    return;
+  }
   const ShownCell shown = Shown(cell);
-  return out + "," + CsvField(cell.mode) + "," + ShortestText(shown.elevationDeg) + "," + ShortestText(cell.days) +
-         "," + std::to_string(cell.daysPercent) + "," + ShortestText(shown.signalDb) + "," +
-         std::to_string(cell.qualityIndex) + "," + CsvField(cell.qualityStars) + "," + shown.reading.text + "," +
-         ShortestText(shown.reading.dbOverS9) + readability + "\n";
+  for (const std::string& field :
+       {CsvField(cell.mode), ShortestText(shown.elevationDeg), ShortestText(cell.days), std::to_string(cell.daysPercent),
+        ShortestText(shown.signalDb), std::to_string(cell.qualityIndex), CsvField(cell.qualityStars),
+        std::string(shown.reading.text), ShortestText(shown.reading.dbOverS9)}) {
+    out += ',';
+    out += field;
+  }
+  if (readability) out += ReadabilityCsv(cell.readability);
+  out += '\n';
 }
 
-std::string JsonCell(const api::CoverageMap& map, std::size_t h, std::size_t i) {
-  const api::CoverageReceiver& r = map.receivers[i];
-  const api::CoverageCell& cell = map.hours[h].cells[i];
-  std::string out;
+void AppendJsonCell(std::string& out, std::size_t h, int hourUtc, std::size_t i, const api::CoverageReceiver& r,
+                    const api::CoverageCell& cell, bool readability) {
   if (i == 0) {
     out += h == 0 ? "\n" : "\n    ]},\n";
-    out += "    {\"hourUtc\": " + std::to_string(map.hours[h].hourUtc) + ", \"cells\": [\n      ";
+    out += "    {\"hourUtc\": ";
+    out += std::to_string(hourUtc);
+    out += ", \"cells\": [\n      ";
   } else {
     out += ",\n      ";
   }
-  out += "{\"latitudeDeg\": " + JsonNumberText(r.latitudeDeg) +
-         ", \"longitudeDeg\": " + JsonNumberText(r.longitudeDeg) + ", \"locator\": " + JsonStringText(CellLocator(r)) +
-         ", \"distanceKm\": " + JsonNumberText(r.distanceKm) + ", \"bearingDeg\": " + JsonNumberText(r.bearingDeg) +
-         ", \"reach\": " + JsonStringText(ReachText(cell.reach));
-  const std::string readability = map.request.readability ? ReadabilityJsonText(cell.readability) : "";
+  const auto member = [&out](std::string_view name, const std::string& value) {
+    out += name;
+    out += value;
+  };
+  member("{\"latitudeDeg\": ", JsonNumberText(r.latitudeDeg));
+  member(", \"longitudeDeg\": ", JsonNumberText(r.longitudeDeg));
+  member(", \"locator\": ", JsonStringText(CellLocator(r)));
+  member(", \"distanceKm\": ", JsonNumberText(r.distanceKm));
+  member(", \"bearingDeg\": ", JsonNumberText(r.bearingDeg));
+  member(", \"reach\": ", JsonStringText(ReachText(cell.reach)));
   if (cell.reach != api::CellReach::kOpen) {
-    return out +
-           ", \"mode\": null, \"elevationDeg\": null, \"days\": null, \"daysPercent\": null, "
-           "\"signalDb\": null, \"qualityIndex\": null, \"qualityStars\": null, \"sMeter\": null, "
-           "\"dbOverS9\": null" +
-           readability + "}";
+    out +=
+        ", \"mode\": null, \"elevationDeg\": null, \"days\": null, \"daysPercent\": null, "
+        "\"signalDb\": null, \"qualityIndex\": null, \"qualityStars\": null, \"sMeter\": null, "
+        "\"dbOverS9\": null";
+    if (readability) out += ReadabilityJsonText(cell.readability);
+    out += '}';
+    return;
   }
   const ShownCell shown = Shown(cell);
-  return out + ", \"mode\": " + JsonStringText(cell.mode) +
-         ", \"elevationDeg\": " + JsonNumberText(shown.elevationDeg) + ", \"days\": " + JsonNumberText(cell.days) +
-         ", \"daysPercent\": " + std::to_string(cell.daysPercent) +
-         ", \"signalDb\": " + JsonNumberText(shown.signalDb) +
-         ", \"qualityIndex\": " + std::to_string(cell.qualityIndex) +
-         ", \"qualityStars\": " + JsonStringText(cell.qualityStars) +
-         ", \"sMeter\": " + JsonStringText(shown.reading.text) +
-         ", \"dbOverS9\": " + JsonNumberText(shown.reading.dbOverS9) + readability + "}";
+  member(", \"mode\": ", JsonStringText(cell.mode));
+  member(", \"elevationDeg\": ", JsonNumberText(shown.elevationDeg));
+  member(", \"days\": ", JsonNumberText(cell.days));
+  member(", \"daysPercent\": ", std::to_string(cell.daysPercent));
+  member(", \"signalDb\": ", JsonNumberText(shown.signalDb));
+  member(", \"qualityIndex\": ", std::to_string(cell.qualityIndex));
+  member(", \"qualityStars\": ", JsonStringText(cell.qualityStars));
+  member(", \"sMeter\": ", JsonStringText(shown.reading.text));
+  member(", \"dbOverS9\": ", JsonNumberText(shown.reading.dbOverS9));
+  if (readability) out += ReadabilityJsonText(cell.readability);
+  out += '}';
 }
 
 }  // namespace
 
-MapCellWriter::MapCellWriter(const MapAnswer& answer, Format format) : answer_(answer), format_(format) {}
+MapCellWriter::MapCellWriter(const MapAnswer& answer, Format format)
+    : request_(answer.map.request),
+      grid_(answer.map.grid),
+      show_(answer.show),
+      format_(format),
+      map_(&answer.map),
+      noHours_(answer.map.hours.empty()) {}
+
+MapCellWriter::MapCellWriter(const api::CoverageRequest& request, const api::CoverageGrid& grid, MapQuantity show,
+                             Format format)
+    : request_(request), grid_(grid), show_(show), format_(format), noHours_(request.hoursUtc.empty()) {}
 
 std::string MapCellWriter::Head() const {
-  if (format_ == Format::kJson) return JsonHead(answer_);
+  if (format_ == Format::kJson) return JsonHead(request_, grid_, show_);
   return "hour_utc,latitude_deg,longitude_deg,locator,distance_km,bearing_deg,reach,mode,elevation_deg,days,"
          "days_percent,signal_db,quality_index,quality_stars,s_meter,db_over_s9" +
-         std::string(answer_.map.request.readability ? kReadabilityColumns : "") + "\n";
+         std::string(request_.readability ? kReadabilityColumns : "") + "\n";
+}
+
+void MapCellWriter::Append(std::string& out, std::size_t hourIndex, int hourUtc, std::size_t cellIndex,
+                           const api::CoverageReceiver& receiver, const api::CoverageCell& cell) const {
+  if (format_ == Format::kJson) {
+    AppendJsonCell(out, hourIndex, hourUtc, cellIndex, receiver, cell, request_.readability.has_value());
+  } else {
+    AppendCsvCell(out, hourUtc, receiver, cell, request_.readability.has_value());
+  }
 }
 
 std::string MapCellWriter::Cell(std::size_t hour, std::size_t cell) const {
-  return format_ == Format::kJson ? JsonCell(answer_.map, hour, cell) : CsvCell(answer_.map, hour, cell);
+  std::string out;
+  Append(out, hour, map_->hours[hour].hourUtc, cell, map_->receivers[cell], map_->hours[hour].cells[cell]);
+  return out;
+}
+
+std::string MapCellWriter::Band(const api::CoverageBand& band) const {
+  std::string out;
+  for (std::size_t k = 0; k < band.cells.size(); ++k) {
+    Append(out, band.hourIndex, band.hourUtc, band.firstCell + k, band.receivers[k], band.cells[k]);
+  }
+  return out;
 }
 
 std::string MapCellWriter::Tail() const {
   if (format_ != Format::kJson) return "";
-  return answer_.map.hours.empty() ? "\n  ]\n}\n" : "\n    ]}\n  ]\n}\n";
+  return noHours_ ? "\n  ]\n}\n" : "\n    ]}\n  ]\n}\n";
 }
 
 std::string Write(const MapAnswer& answer, Format format, bool colour, std::size_t columns,
@@ -192,9 +247,29 @@ std::string Write(const MapAnswer& answer, Format format, bool colour, std::size
   const MapCellWriter writer(answer, format);
   out = writer.Head();
   for (std::size_t h = 0; h < map.hours.size(); ++h) {
-    for (std::size_t i = 0; i < map.hours[h].cells.size(); ++i) out += writer.Cell(h, i);
+    for (std::size_t i = 0; i < map.hours[h].cells.size(); ++i) {
+      writer.Append(out, h, map.hours[h].hourUtc, i, map.receivers[i], map.hours[h].cells[i]);
+    }
   }
   return out + writer.Tail();
+}
+
+void StreamMap(const api::CoverageRequest& request, MapQuantity show, Format format, int threads,
+               const std::function<void(std::string_view)>& write) {
+  // A step the map refuses is refused before the first write; the grid is then the step's.
+  const api::CoverageGrid grid = api::CoverageGridOfStep(request.gridStepDeg).value_or(api::CoverageGrid{});
+  const MapCellWriter writer(request, grid, show, format);
+  bool started = false;
+  api::StreamCoverageMap(
+      request, threads, [&writer](const api::CoverageBand& band) { return writer.Band(band); },
+      [&](std::string_view text) {
+        if (!started) {
+          started = true;
+          write(writer.Head());
+        }
+        write(text);
+      });
+  write(writer.Tail());
 }
 
 }  // namespace hopwise::answers

@@ -3,8 +3,10 @@
 // cell and hour, or JSON with the inputs, the grid and every hour's cells. The cells are written one at a time, in
 // order, by MapCellWriter, so that a large map's answer can be sent as it is written.
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "answers/answers.h"
 #include "charts/coverage_map.h"
@@ -22,20 +24,37 @@ struct MapAnswer {
 class MapCellWriter {
  public:
   MapCellWriter(const MapAnswer& answer, Format format);  // kCsv or kJson
+  // A writer of a map that is not held whole: its request, grid and shown quantity; Cell is not to be called.
+  MapCellWriter(const api::CoverageRequest& request, const api::CoverageGrid& grid, MapQuantity show, Format format);
 
   [[nodiscard]] std::string Head() const;
   // The cell `cell` of the hour `hour` (indices into the map's hours and grid).
   [[nodiscard]] std::string Cell(std::size_t hour, std::size_t cell) const;
+  // Appends to `out` the cell `cellIndex` (into the grid) of the hour `hourIndex` (into the hours, hourUtc).
+  void Append(std::string& out, std::size_t hourIndex, int hourUtc, std::size_t cellIndex,
+              const api::CoverageReceiver& receiver, const api::CoverageCell& cell) const;
+  // The cells of a band, one after the other.
+  [[nodiscard]] std::string Band(const api::CoverageBand& band) const;
   [[nodiscard]] std::string Tail() const;
 
  private:
-  const MapAnswer& answer_;
+  const api::CoverageRequest& request_;
+  const api::CoverageGrid& grid_;
+  MapQuantity show_;
   Format format_;
+  const api::CoverageMap* map_ = nullptr;
+  bool noHours_;
 };
 
 // The whole answer: text is the terminal map of every hour, `columns` wide, in colour when `colour`.
 // The text titles the hour `nowHourUtc` (today's current hour) as now.
 [[nodiscard]] std::string Write(const MapAnswer& answer, Format format, bool colour = false, std::size_t columns = 80,
                                 std::optional<int> nowHourUtc = std::nullopt);
+
+// The CSV or JSON answer of the map of `request`, the same text as Write gives of it, handed to `write` piece by
+// piece (on the caller's thread) as the map is computed, its bands formatted on the map's `threads`; never held
+// whole. A request the map refuses is refused before the first piece.
+void StreamMap(const api::CoverageRequest& request, MapQuantity show, Format format, int threads,
+               const std::function<void(std::string_view)>& write);
 
 }  // namespace hopwise::answers

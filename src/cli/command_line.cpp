@@ -75,6 +75,36 @@ void WriteFile(std::string_view option, const std::string& path, const std::stri
   if (!file) throw UsageError("option --" + std::string(option) + ": cannot write '" + path + "'");
 }
 
+// Where an answer goes: standard output, or the --output file, which is created with the answer's first piece (so
+// not for a command that is refused before it has one).
+class AnswerSink {
+ public:
+  AnswerSink(std::ostream& out, const std::string* path) : out_(out), path_(path) {}
+
+  void Write(std::string_view text) {
+    if (path_ == nullptr) {
+      out_ << text;
+      return;
+    }
+    if (!file_.is_open()) file_.open(*path_, std::ios::binary | std::ios::trunc);
+    file_ << text;
+    if (!file_) Refuse();
+  }
+  void Finish() {
+    if (path_ == nullptr) return;
+    if (!file_.is_open()) file_.open(*path_, std::ios::binary | std::ios::trunc);
+    file_.flush();
+    if (!file_) Refuse();
+  }
+
+ private:
+  [[noreturn]] void Refuse() const { throw UsageError("option --output: cannot write '" + *path_ + "'"); }
+
+  std::ostream& out_;
+  const std::string* path_;
+  std::ofstream file_;
+};
+
 std::string PlaceText(const api::Place& place) {
   std::ostringstream text;
   text.setf(std::ios::fixed);
@@ -162,9 +192,10 @@ std::size_t MapColumns(bool toTerminal, const char* columnsVariable) {
   return std::clamp(columns, kLeastColumns, kMostColumns);
 }
 
-// `hopwise map`: the coverage map of the transmitter, and an SVG picture per hour when asked.
+// `hopwise map`: the coverage map of the transmitter, and an SVG picture per hour when asked. Its CSV or JSON
+// alone is written to `sink` as it is computed, and the text returned is then empty.
 std::string MapAnswerText(const answers::Inputs& c, const Output& o, const answers::FileStation& station,
-                          const CommandEnvironment& environment) {
+                          const CommandEnvironment& environment, AnswerSink& sink) {
   const int currentHour = environment.now ? environment.now->hourUtc : answers::CurrentHourUtc();
   const api::CoverageRequest coverage = answers::CoverageRequestOf(c, station, environment, currentHour);
   if (c.show == MapQuantity::kReadable && !coverage.readability) {
@@ -176,6 +207,11 @@ std::string MapAnswerText(const answers::Inputs& c, const Output& o, const answe
     if (placeholders == 0 && coverage.hoursUtc.size() > 1) {
       throw UsageError("option --svg: a window of hours needs an hour placeholder in the name, such as map-%02d.svg");
     }
+  }
+  if (!o.svg && o.format != Format::kText) {
+    answers::StreamMap(coverage, c.show, o.format, answers::ThreadsOf(environment),
+                       [&sink](std::string_view text) { sink.Write(text); });
+    return "";
   }
   const bool colour = environment.colourTerminal && !o.output;
   const std::size_t columns = MapColumns(colour, std::getenv("COLUMNS"));
@@ -221,7 +257,7 @@ std::string PlanAnswerText(const answers::CommandLine& line, const answers::Inpu
 }
 
 // Computes the answer of the command line and returns its text; writes the SVG file when asked.
-std::string Answer(const answers::CommandLine& line, const CommandEnvironment& environment) {
+std::string Answer(const answers::CommandLine& line, const CommandEnvironment& environment, AnswerSink& sink) {
   const answers::SubcommandRule& subcommand = *line.subcommand;
   const std::string_view name = subcommand.name;
   const answers::FileStation station =
@@ -234,7 +270,7 @@ std::string Answer(const answers::CommandLine& line, const CommandEnvironment& e
   }
   if (!line.problem.empty()) throw UsageError(line.problem);
   if (name == "station") return StationReport(c, station, environment);
-  if (name == "map") return MapAnswerText(c, o, station, environment);
+  if (name == "map") return MapAnswerText(c, o, station, environment, sink);
   if (name == "noise") {
     if (!c.rx) throw answers::MissingInput("rx", "is required (--rx PLACE)");
     if (!c.frequencyMhz) {
@@ -311,13 +347,9 @@ int RunSubcommand(std::span<const std::string> words, const CommandEnvironment& 
       out << answers::SubcommandHelp(*line.subcommand);
       return 0;
     }
-    const std::string answer = Answer(line, environment);
-    // The --output file is created only when there is an answer to put in it.
-    if (const std::string* output = line.Value("output")) {
-      WriteFile("output", *output, answer);
-    } else {
-      out << answer;
-    }
+    AnswerSink sink(out, line.Value("output"));
+    sink.Write(Answer(line, environment, sink));
+    sink.Finish();
     // A place in signed degrees is echoed as read (west positive), once the command has answered.
     for (const answers::GivenOption& given : line.given) {
       if (given.name != "tx" && given.name != "rx") continue;

@@ -29,9 +29,6 @@ struct Asked {
 Answer Json(const std::string& text) { return Answer{200, kJsonMediaType, text, {}}; }
 Answer Svg(std::string text) { return Answer{200, kSvgMediaType, std::move(text), {}}; }
 
-// A streamed answer's pieces are about this long: large enough to send well, small beside a map's whole text.
-constexpr std::size_t kPieceBytes = 64 * 1024;
-
 api::Path PathOf(const Asked& a) { return api::SetUpPath(answers::PathRequestOf(a.inputs, a.station, a.environment)); }
 
 const charts::LocalHours* LocalOf(const Asked& a, const api::Date& date, const std::vector<int>& hours,
@@ -84,22 +81,28 @@ answers::MapAnswer Map(const Asked& a) {
   return answers::MapAnswer{api::ComputeCoverageMap(request, answers::ThreadsOf(a.environment)), a.inputs.show};
 }
 
-// The map's JSON is written a cell at a time as it is sent: the computed map is held, its text never whole.
+// A client that has gone: the map stops.
+struct ClientGone {};
+
+// The map's JSON is sent as it is computed: each band of cells, formatted on the map's threads, is one piece; the
+// map is never held whole, nor its text. A request the map refuses is refused before the first piece.
 Answer MapJson(const Asked& a) {
-  auto answer = std::make_shared<const answers::MapAnswer>(Map(a));
-  return Answer{200, kJsonMediaType, {}, [answer](const PieceWriter& write) {
-                  const answers::MapCellWriter cells(*answer, answers::Format::kJson);
-                  std::string piece = cells.Head();
-                  for (std::size_t h = 0; h < answer->map.hours.size(); ++h) {
-                    for (std::size_t i = 0; i < answer->map.hours[h].cells.size(); ++i) {
-                      piece += cells.Cell(h, i);
-                      if (piece.size() < kPieceBytes) continue;
-                      if (!write(piece)) return Answer{200, kJsonMediaType, {}, {}};
-                      piece.clear();
-                    }
+  auto request = std::make_shared<const api::CoverageRequest>(
+      answers::CoverageRequestOf(a.inputs, a.station, a.environment, answers::CurrentHourUtc()));
+  const auto show = a.inputs.show;
+  const int threads = answers::ThreadsOf(a.environment);
+  return Answer{200, kJsonMediaType, {}, [request, show, threads](const PieceWriter& write) {
+                  try {
+                    answers::StreamMap(*request, show, answers::Format::kJson, threads, [&](std::string_view piece) {
+                      if (!write(piece)) throw ClientGone{};
+                    });
+                  } catch (const ClientGone&) {
+                  } catch (const api::InvalidInput& error) {
+                    return BadRequest(error.Field().empty() ? std::nullopt : std::optional<std::string_view>(error.Field()),
+                                      error.Reason());
+                  } catch (const std::exception&) {
+                    return ErrorAnswer(500, "the answer could not be computed");
                   }
-                  piece += cells.Tail();
-                  (void)write(piece);
                   return Answer{200, kJsonMediaType, {}, {}};
                 }};
 }

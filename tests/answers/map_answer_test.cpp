@@ -6,13 +6,14 @@
 
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace hopwise::answers {
 namespace {
 
-api::CoverageMap SmallMap(const std::string& name) {
+api::CoverageRequest SmallRequest(const std::string& name) {
   api::CoverageRequest request;
   request.transmitter = api::Place{name, 51.5f, 0.1f};
   request.date = api::Date{2025, 6, 21};
@@ -20,8 +21,10 @@ api::CoverageMap SmallMap(const std::string& name) {
   request.station = api::DefaultStation(14.2f);
   request.hoursUtc = {6, 18};
   request.gridStepDeg = 30.0;
-  return api::ComputeCoverageMap(request, 2);
+  return request;
 }
+
+api::CoverageMap SmallMap(const std::string& name) { return api::ComputeCoverageMap(SmallRequest(name), 2); }
 
 std::vector<std::string> Fields(const std::string& line) {
   std::vector<std::string> fields;
@@ -77,6 +80,50 @@ TEST(MapAnswerTest, CellsWrittenOneByOneMakeTheWholeAnswerInBothFormats) {
     }
   }
   EXPECT_GT(open, 0);
+}
+
+// A map streamed in bands on several threads is the answer of the map held whole, byte for byte: over more than
+// one band, both paths (the long one has no skip zone), with and without readability, and any thread count.
+TEST(MapAnswerTest, StreamedMapIsTheWholeAnswer) {
+  api::CoverageRequest request = SmallRequest("LONDON");
+  request.gridStepDeg = 5.0;  // 2592 cells: bands of more than one size
+  for (const api::PathDirection direction : {api::PathDirection::kShort, api::PathDirection::kLong}) {
+    request.direction = direction;
+    if (direction == api::PathDirection::kLong) request.readability = api::ReadabilityRequest{"ft8", {}, {}};
+    const MapAnswer whole{api::ComputeCoverageMap(request, 1), MapQuantity::kSignal};
+    for (const Format format : {Format::kCsv, Format::kJson}) {
+      const std::string expected = Write(whole, format);
+      for (const int threads : {1, 3}) {
+        std::string streamed;
+        std::size_t pieces = 0;
+        StreamMap(request, MapQuantity::kSignal, format, threads, [&](std::string_view text) {
+          streamed += text;
+          ++pieces;
+        });
+        EXPECT_EQ(streamed, expected) << threads;
+        EXPECT_GT(pieces, 4u);  // never the answer in one piece
+      }
+    }
+  }
+}
+
+// A refused map writes nothing; a writer that fails stops the map, and its failure comes back to the caller.
+TEST(MapAnswerTest, StreamedMapStopsOnRefusalAndOnAFailedWrite) {
+  api::CoverageRequest request = SmallRequest("LONDON");
+  request.gridStepDeg = 7.0;
+  bool written = false;
+  EXPECT_THROW(StreamMap(request, MapQuantity::kDays, Format::kCsv, 2, [&](std::string_view) { written = true; }),
+               api::InvalidInput);
+  EXPECT_FALSE(written);
+
+  request.gridStepDeg = 2.0;
+  std::size_t pieces = 0;
+  EXPECT_THROW(StreamMap(request, MapQuantity::kDays, Format::kJson, 4,
+                         [&](std::string_view) {
+                           if (++pieces == 3) throw std::runtime_error("disk full");
+                         }),
+               std::runtime_error);
+  EXPECT_EQ(pieces, 3u);
 }
 
 }  // namespace
