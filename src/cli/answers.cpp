@@ -38,12 +38,6 @@ Json Number(float value) {
   return number;
 }
 
-std::string DateText(const api::Date& date) {
-  char text[48];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
-  return text;
-}
-
 std::string_view MethodName(api::Method method) {
   switch (method) {
     case api::Method::kZone:
@@ -204,6 +198,18 @@ std::string UtcText(int minuteOfDay) {
   std::snprintf(text, sizeof text, "%02d%02d", minute / 60, minute % 60);
   return text;
 }
+
+std::string DateText(const api::Date& date) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
+  return text;
+}
+
+Json JsonNumber(float value) { return Number(value); }
+std::string CsvNumber(float value) { return NumberText(value); }
+void WriteModeJson(const api::PredictionRow& row, Json& into) { ModeJson(row, into); }
+std::string_view ModeCsvColumns() { return kModeColumns; }
+std::string ModeCsvFields(const api::PredictionRow& row) { return ModeCsv(row); }
 
 std::string JsonText(const nlohmann::ordered_json& value) {
   return value.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
@@ -406,8 +412,9 @@ std::string Write(const BandsAnswer& answer, Format format, bool colour, const c
   return out;
 }
 
-std::string BandsSvg(const BandsAnswer& answer, const charts::LocalHours* local) {
-  return charts::BandChartSvg(answer.chart, Caption(answer.path, true), local);
+std::string BandsSvg(const BandsAnswer& answer, const charts::LocalHours* local, const std::vector<bool>* heard,
+                     std::string_view heardText) {
+  return charts::BandChartSvg(answer.chart, Caption(answer.path, true), local, heard, heardText);
 }
 
 }  // namespace hopwise::cli

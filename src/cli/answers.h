@@ -64,12 +64,25 @@ struct BandsAnswer {
 [[nodiscard]] std::string JsonText(const nlohmann::ordered_json& value);
 
 // The charts of the answers as SVG documents; the titles name both ends with their locators.
-[[nodiscard]] std::string BandsSvg(const BandsAnswer& answer, const charts::LocalHours* local = nullptr);
+// With `heard` (a flag per cell of the chart) those cells are framed, the legend saying so with `heardText`.
+[[nodiscard]] std::string BandsSvg(const BandsAnswer& answer, const charts::LocalHours* local = nullptr,
+                                   const std::vector<bool>* heard = nullptr, std::string_view heardText = {});
 [[nodiscard]] std::string MufSvg(const MufAnswer& answer, const charts::LocalHours* local = nullptr);
 
 // A field of a CSV row: quoted when it holds a comma, a quote or a line end; invalid UTF-8 replaced.
 [[nodiscard]] std::string CsvField(std::string_view text);
 // A minute of the UTC day as "HHMM" (taken round the day: 1500 minutes is "0100").
 [[nodiscard]] std::string UtcText(int minuteOfDay);
+
+// The pieces every row writer shares: a number as JSON (null when not finite) and as a CSV field (empty when not
+// finite), both with the shortest digits that read back as the same float; a date as YYYY-MM-DD; and the mode
+// of a prediction row (its members "mode" .. "dbOverS9" in JSON, its fields mode .. db_over_s9 in CSV, with
+// their header), null or empty where the row shows no values.
+[[nodiscard]] nlohmann::ordered_json JsonNumber(float value);
+[[nodiscard]] std::string CsvNumber(float value);
+[[nodiscard]] std::string DateText(const api::Date& date);
+void WriteModeJson(const api::PredictionRow& row, nlohmann::ordered_json& into);
+[[nodiscard]] std::string_view ModeCsvColumns();
+[[nodiscard]] std::string ModeCsvFields(const api::PredictionRow& row);
 
 }  // namespace hopwise::cli

@@ -13,6 +13,7 @@
 #include "cli/answers.h"
 #include "cli/options.h"
 #include "cli/places.h"
+#include "cli/spots_answer.h"
 #include "cli/station_file.h"
 #include "hopwise/operator_units.h"
 #include "map/coverage.h"
@@ -483,6 +484,15 @@ std::string Answer(const CommandLine& line, const CommandEnvironment& environmen
   if (!line.problem.empty()) throw UsageError(line.problem);
   if (name == "station") return StationReport(c, station, environment);
   if (name == "map") return MapAnswer(line, c, station, environment);
+  if (name == "spots") {
+    if (!line.operand) throw UsageError("the spot log is required (hopwise spots FILE)");
+    return SpotsCommand(
+        *line.operand,
+        c.sunspotNumber ? api::SolarActivity::FromSunspotNumber(*c.sunspotNumber)
+                        : api::SolarActivity::FromFlux(c.flux.value_or(kDefaultFluxSfu)),
+        [&](float frequencyMhz) { return StationFor(frequencyMhz, c, station); }, ThreadsFor(environment), c.svg,
+        c.format);
+  }
 
   // What must be given, in the order of the help.
   if (!c.rx) throw UsageError("option --rx is required (--rx PLACE)");

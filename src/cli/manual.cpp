@@ -148,7 +148,8 @@ std::string BashCompletion() {
         out += "        --" + std::string(name) + ") return ;;\n";
       }
     }
-    out += "      esac ;;\n";
+    out += rule.operand.empty() ? "      esac ;;\n"
+                                : "      esac\n      if [[ $cur != -* ]]; then COMPREPLY=($(compgen -f -- \"$cur\")); return; fi ;;\n";
   }
   out +=
       "    serve) options=\"--port --bind --help\" ;;\n"

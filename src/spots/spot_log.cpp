@@ -530,7 +530,7 @@ SpotLogReading ReadSpotLog(std::istream& in, std::string_view name, const std::f
     const auto archiveRow = [&](std::string_view text) {
       const std::vector<std::string> f = SplitFields(text, ',');
       if (f.size() < kArchiveFieldsNeeded) {
-        bad("has " + std::to_string(f.size()) + " fields, an archive row at least " +
+        bad("has " + std::to_string(f.size()) + (f.size() == 1 ? " field" : " fields") + ", an archive row at least " +
             std::to_string(kArchiveFieldsNeeded));
         return;
       }
@@ -587,7 +587,8 @@ SpotLogReading ReadSpotLog(std::istream& in, std::string_view name, const std::f
     if (Skipped(line)) continue;
     const std::vector<std::string> f = SplitFields(line, header.delimiter);
     if (f.size() < needed) {
-      bad("has " + std::to_string(f.size()) + " fields, the header's columns need " + std::to_string(needed));
+      bad("has " + std::to_string(f.size()) + (f.size() == 1 ? " field" : " fields") + ", the header's columns need " +
+          std::to_string(needed));
       continue;
     }
     const RowFields row{field(f, Role::kTime),      field(f, Role::kTxLocator), field(f, Role::kRxLocator),

@@ -1,6 +1,6 @@
 // The one-shot commands and the charts reach the predictions only through the library's public headers (and the
-// command line the coverage map through its own module): no header of the engines, the models, the console or the
-// interactive program is included from src/cli or src/charts.
+// command line the coverage map and the spot logs through their own modules): no header of the engines, the
+// models, the console or the interactive program is included from src/cli or src/charts.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -26,9 +26,9 @@ TEST(LayeringTest, CommandLineAndChartsIncludeOnlyThePublicApi) {
         if (!std::regex_search(line, match, include)) continue;
         const std::string header = match[1];
         SCOPED_TRACE(entry.path().string() + ": " + header);
-        EXPECT_TRUE(header.rfind("hopwise/", 0) == 0 || header.rfind("cli/", 0) == 0 ||
-                    header.rfind("charts/", 0) == 0 ||
-                    (header.rfind("map/", 0) == 0 && std::string(folder) == "src/cli"));
+        EXPECT_TRUE(
+            header.rfind("hopwise/", 0) == 0 || header.rfind("cli/", 0) == 0 || header.rfind("charts/", 0) == 0 ||
+            ((header.rfind("map/", 0) == 0 || header.rfind("spots/", 0) == 0) && std::string(folder) == "src/cli"));
       }
     }
   }

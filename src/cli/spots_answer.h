@@ -1,0 +1,53 @@
+#pragma once
+// The answer of `hopwise spots`: a spot log scored against the predictions, written as text, CSV or JSON with the
+// pieces the other answers use, and drawn as the transmitter's coverage map with the receivers that heard it and
+// the band chart of its busiest path with the hours that had spots.
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "cli/answers.h"
+#include "hopwise/hopwise.h"
+#include "spots/spot_score.h"
+
+namespace hopwise::cli {
+
+struct SpotsAnswer {
+  std::string file;  // as given
+  api::SolarActivity solar;
+  spots::SpotScore score;
+};
+
+// Text: what was read (and the first rows that were not), then a line per heard path-hour and the summary. CSV:
+// one row per path-hour. JSON: "command", "inputs", "log" (what was read and left out), "groups", "summary".
+[[nodiscard]] std::string Write(const SpotsAnswer& answer, Format format);
+[[nodiscard]] nlohmann::ordered_json JsonOf(const SpotsAnswer& answer);
+
+// The pictures of the answer; both empty when no path-hour was scored.
+struct SpotsPictures {
+  std::string mapSvg;        // the busiest transmitter square at its busiest band and hour, receivers as dots
+  std::string bandChartSvg;  // the busiest path of that transmitter on that date, heard cells framed
+};
+[[nodiscard]] SpotsPictures DrawSpots(const SpotsAnswer& answer,
+                                      const std::function<api::Station(float frequencyMhz)>& stationFor,
+                                      int threadCount);
+
+// The fill of a dot of an observed SNR (dB), and the legend of the fills.
+[[nodiscard]] std::string SnrDotFill(float snrDb);
+
+// Where the band chart of `--svg FILE` goes: FILE with "-bands" before its ".svg" (or at its end).
+[[nodiscard]] std::string BandChartFileName(const std::string& svgFile);
+
+}  // namespace hopwise::cli
+
+namespace hopwise::cli {
+
+// `hopwise spots FILE`: reads and scores the log (the file opened without waiting on a FIFO that has no writer),
+// writes the pictures to `svgFile` and its band-chart name when one is given, and returns the answer in `format`.
+// Throws UsageError for a file that cannot be opened or read, or is no spot log (one line naming it).
+[[nodiscard]] std::string SpotsCommand(const std::string& file, const api::SolarActivity& solar,
+                                       const std::function<api::Station(float frequencyMhz)>& stationFor,
+                                       int threadCount, const std::optional<std::string>& svgFile, Format format);
+
+}  // namespace hopwise::cli
