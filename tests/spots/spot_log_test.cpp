@@ -53,9 +53,9 @@ struct FixtureCase {
 // at 12:02, a spot without a receiver locator, a row that cannot be read, and a 40 m spot at 13:00.
 TEST(SpotLog, EveryFormatReadsTheSameSpotsAndCountsTheBadRows) {
   const FixtureCase cases[] = {
-      {"wspr_archive.csv", SpotLogFormat::kWsprArchive, 14.09705f, 7.0401f, true, "wspr", 3, 4, "fields"},
+      {"wspr_archive.csv", SpotLogFormat::kWsprArchive, 14.09705f, 7.0401f, true, "wspr", 3, 4, "has 1 field,"},
       {"wspr_query.tsv", SpotLogFormat::kWsprQuery, 14.09705f, 7.0401f, true, "wspr", 4, 5, "time '2024-05-01 12:6'"},
-      {"psk_export.csv", SpotLogFormat::kHeaderCsv, 14.074f, 7.074f, false, "ft8", 4, 5, "fields"},
+      {"psk_export.csv", SpotLogFormat::kHeaderCsv, 14.074f, 7.074f, false, "ft8", 4, 5, "has 7 fields,"},
       {"hand_log.csv", SpotLogFormat::kHeaderCsv, 14.09705f, 7.0401f, false, "wspr", 5, 6, "SNR 'loud'"},
   };
   for (const FixtureCase& c : cases) {
