@@ -191,8 +191,7 @@ std::optional<Key> Busiest(const std::vector<spots::ScoredGroup>& groups, KeyOf 
   for (std::size_t i = 0; i < groups.size(); ++i) {
     const auto key = keyOf(groups[i]);
     if (!key) continue;
-    auto [at, fresh] = counts.try_emplace(*key, 0, i);
-    at->second.first += groups[i].spots;
+    counts.try_emplace(*key, 0, i).first->second.first += groups[i].spots;
   }
   std::optional<Key> best;
   std::pair<std::int64_t, std::size_t> bestCount{-1, 0};

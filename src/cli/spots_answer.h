@@ -33,7 +33,7 @@ struct SpotsPictures {
                                       const std::function<api::Station(float frequencyMhz)>& stationFor,
                                       int threadCount);
 
-// The fill of a dot of an observed SNR (dB), and the legend of the fills.
+// The fill of a receiver's dot by its observed SNR (dB): five classes from below -20 to 10 or more.
 [[nodiscard]] std::string SnrDotFill(float snrDb);
 
 // Where the band chart of `--svg FILE` goes: FILE with "-bands" before its ".svg" (or at its end).

@@ -222,6 +222,7 @@ SpotScore SpotGroups::Score(const ScoringSettings& settings, const SpotLogReadin
   std::atomic<std::size_t> next{0};
   std::exception_ptr failure;
   std::mutex failureMutex;
+  std::vector<char> noPath(score.groups.size(), 0);  // written by index, one thread per group
   auto work = [&]() {
     try {
       std::optional<api::Path> path;
@@ -246,7 +247,7 @@ SpotScore SpotGroups::Score(const ScoringSettings& settings, const SpotLogReadin
               // there is no path between them. Anything else is the caller's (the solar figure, say).
               if (error.Field() != "rx") throw;
               path.reset();
-              g.spots = -g.spots;  // marked, and taken out below
+              noPath[order[k]] = 1;
               continue;
             }
           }
@@ -273,13 +274,17 @@ SpotScore SpotGroups::Score(const ScoringSettings& settings, const SpotLogReadin
                               std::thread::hardware_concurrency()),
                work);
   if (failure) std::rethrow_exception(failure);
-  // Groups between two places that are one.
-  const auto samePlace = std::remove_if(score.groups.begin(), score.groups.end(), [&](const ScoredGroup& g) {
-    if (g.spots >= 0) return false;
-    score.spotsInOneSquare += -g.spots;
-    return true;
-  });
-  score.groups.erase(samePlace, score.groups.end());
+  // Groups between two places that are one are left out like the spots within one square.
+  std::vector<ScoredGroup> kept;
+  kept.reserve(score.groups.size());
+  for (std::size_t i = 0; i < score.groups.size(); ++i) {
+    if (noPath[i] != 0) {
+      score.spotsInOneSquare += score.groups[i].spots;
+    } else {
+      kept.push_back(std::move(score.groups[i]));
+    }
+  }
+  score.groups = std::move(kept);
   score.summary = SummaryOf(score.groups);
   return score;
 }
