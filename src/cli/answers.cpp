@@ -38,6 +38,12 @@ Json Number(float value) {
   return number;
 }
 
+std::string DateText(const api::Date& date) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
+  return text;
+}
+
 std::string_view MethodName(api::Method method) {
   switch (method) {
     case api::Method::kZone:
@@ -199,12 +205,7 @@ std::string UtcText(int minuteOfDay) {
   return text;
 }
 
-std::string DateText(const api::Date& date) {
-  char text[48];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
-  return text;
-}
-
+std::string IsoDateText(const api::Date& date) { return DateText(date); }
 Json JsonNumber(float value) { return Number(value); }
 std::string CsvNumber(float value) { return NumberText(value); }
 void WriteModeJson(const api::PredictionRow& row, Json& into) { ModeJson(row, into); }

@@ -80,7 +80,7 @@ struct BandsAnswer {
 // their header), null or empty where the row shows no values.
 [[nodiscard]] nlohmann::ordered_json JsonNumber(float value);
 [[nodiscard]] std::string CsvNumber(float value);
-[[nodiscard]] std::string DateText(const api::Date& date);
+[[nodiscard]] std::string IsoDateText(const api::Date& date);
 void WriteModeJson(const api::PredictionRow& row, nlohmann::ordered_json& into);
 [[nodiscard]] std::string_view ModeCsvColumns();
 [[nodiscard]] std::string ModeCsvFields(const api::PredictionRow& row);

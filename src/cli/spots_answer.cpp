@@ -130,7 +130,7 @@ std::string Text(const SpotsAnswer& answer) {
   out += "\nDATE        UTC BAND MODE   TX     RX        KM SPOTS    SNR  PREDICTED %DAYS SIGNAL";
   out += withSnr ? "   PRED SNR READ %   DIFF\n" : "\n";
   for (const spots::ScoredGroup& g : s.groups) {
-    std::string line = DateText(g.date) + Right(std::to_string(g.hourUtc), 5) + " " +
+    std::string line = IsoDateText(g.date) + Right(std::to_string(g.hourUtc), 5) + " " +
                        Left(std::string(BandName(g.band)), 4) + " " + Left(Upper(g.mode), 6) + " " +
                        Left(g.transmitterSquare, 6) + " " + Left(g.receiverSquare, 6) +
                        Right(Fixed(g.distanceKm, 0), 6) + Right(std::to_string(g.spots), 6) +
@@ -173,7 +173,7 @@ std::string Csv(const SpotsAnswer& answer) {
       "power_kw,observed_snr_db,open," +
       std::string(ModeCsvColumns()) + ",predicted_snr_db,readable_percent,difference_db\n";
   for (const spots::ScoredGroup& g : answer.score.groups) {
-    out += DateText(g.date) + "," + std::to_string(g.hourUtc) + "," + std::string(BandName(g.band)) + "," +
+    out += IsoDateText(g.date) + "," + std::to_string(g.hourUtc) + "," + std::string(BandName(g.band)) + "," +
            CsvField(g.mode) + "," + CsvField(g.transmitterSquare) + "," + CsvField(g.receiverSquare) + "," +
            CsvField(g.transmitterCall) + "," + CsvField(g.receiverCall) + "," + CsvNumber(g.distanceKm) + "," +
            std::to_string(g.spots) + "," + CsvNumber(g.frequencyMhz) + "," + OptionalCsv(g.powerDbm) + "," +
@@ -270,7 +270,7 @@ nlohmann::ordered_json JsonOf(const SpotsAnswer& answer) {
                      {"spotsBeyondLimit", s.spotsBeyondLimit}};
   Json groups = Json::array();
   for (const spots::ScoredGroup& g : s.groups) {
-    Json row{{"date", DateText(g.date)},
+    Json row{{"date", IsoDateText(g.date)},
              {"hourUtc", g.hourUtc},
              {"band", BandName(g.band)},
              {"logMode", g.mode},
