@@ -486,12 +486,12 @@ std::string Answer(const CommandLine& line, const CommandEnvironment& environmen
   if (name == "map") return MapAnswer(line, c, station, environment);
   if (name == "spots") {
     if (!line.operand) throw UsageError("the spot log is required (hopwise spots FILE)");
-    return SpotsCommand(
-        *line.operand,
-        c.sunspotNumber ? api::SolarActivity::FromSunspotNumber(*c.sunspotNumber)
-                        : api::SolarActivity::FromFlux(c.flux.value_or(kDefaultFluxSfu)),
-        [&](float frequencyMhz) { return StationFor(frequencyMhz, c, station); }, ThreadsFor(environment), c.svg,
-        c.format);
+    spots::ScoringSettings settings;
+    settings.solar = c.sunspotNumber ? api::SolarActivity::FromSunspotNumber(*c.sunspotNumber)
+                                     : api::SolarActivity::FromFlux(c.flux.value_or(kDefaultFluxSfu));
+    settings.stationFor = [&](float frequencyMhz) { return StationFor(frequencyMhz, c, station); };
+    settings.threadCount = ThreadsFor(environment);
+    return SpotsCommand(*line.operand, settings, c.svg, c.format);
   }
 
   // What must be given, in the order of the help.

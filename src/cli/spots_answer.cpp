@@ -331,8 +331,9 @@ std::string BandChartFileName(const std::string& svgFile) {
   return svgFile + "-bands.svg";
 }
 
-SpotsPictures DrawSpots(const SpotsAnswer& answer, const std::function<api::Station(float frequencyMhz)>& stationFor,
-                        int threadCount) {
+SpotsPictures DrawSpots(const SpotsAnswer& answer, const spots::ScoringSettings& settings) {
+  const auto& stationFor = settings.stationFor;
+  const int threadCount = settings.threadCount;
   const std::vector<spots::ScoredGroup>& groups = answer.score.groups;
   using HourKey = std::tuple<std::string, std::size_t, int, int, int, int>;  // tx, band, date, hour
   const auto hourKey = [](const spots::ScoredGroup& g) {
@@ -410,8 +411,7 @@ SpotsPictures DrawSpots(const SpotsAnswer& answer, const std::function<api::Stat
   return pictures;
 }
 
-std::string SpotsCommand(const std::string& file, const api::SolarActivity& solar,
-                         const std::function<api::Station(float frequencyMhz)>& stationFor, int threadCount,
+std::string SpotsCommand(const std::string& file, const spots::ScoringSettings& settings,
                          const std::optional<std::string>& svgFile, Format format) {
   const int descriptor = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (descriptor < 0) RefuseFile(file, std::strerror(errno));
@@ -422,11 +422,7 @@ std::string SpotsCommand(const std::string& file, const api::SolarActivity& sola
   // Reading waits for data again, as from any file; a FIFO without a writer reads as empty.
   ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
   std::istream in(&buffer);
-  spots::ScoringSettings settings;
-  settings.solar = solar;
-  settings.stationFor = stationFor;
-  settings.threadCount = threadCount;
-  SpotsAnswer answer{file, solar, {}};
+  SpotsAnswer answer{file, settings.solar, {}};
   try {
     answer.score = spots::ScoreSpotLog(in, file, settings);
   } catch (const spots::SpotLogError& error) {
@@ -434,7 +430,7 @@ std::string SpotsCommand(const std::string& file, const api::SolarActivity& sola
   }
   if (buffer.Error() != 0) RefuseFile(file, std::string("cannot be read: ") + std::strerror(buffer.Error()));
   if (svgFile) {
-    const SpotsPictures pictures = DrawSpots(answer, stationFor, threadCount);
+    const SpotsPictures pictures = DrawSpots(answer, settings);
     if (pictures.mapSvg.empty()) throw UsageError("option --svg: the log has no heard path-hour to draw");
     for (const auto& [name, text] :
          {std::pair{*svgFile, &pictures.mapSvg}, std::pair{BandChartFileName(*svgFile), &pictures.bandChartSvg}}) {

@@ -29,9 +29,7 @@ struct SpotsPictures {
   std::string mapSvg;        // the busiest transmitter square at its busiest band and hour, receivers as dots
   std::string bandChartSvg;  // the busiest path of that transmitter on that date, heard cells framed
 };
-[[nodiscard]] SpotsPictures DrawSpots(const SpotsAnswer& answer,
-                                      const std::function<api::Station(float frequencyMhz)>& stationFor,
-                                      int threadCount);
+[[nodiscard]] SpotsPictures DrawSpots(const SpotsAnswer& answer, const spots::ScoringSettings& settings);
 
 // The fill of a receiver's dot by its observed SNR (dB): five classes from below -20 to 10 or more.
 [[nodiscard]] std::string SnrDotFill(float snrDb);
@@ -46,8 +44,7 @@ namespace hopwise::cli {
 // `hopwise spots FILE`: reads and scores the log (the file opened without waiting on a FIFO that has no writer),
 // writes the pictures to `svgFile` and its band-chart name when one is given, and returns the answer in `format`.
 // Throws UsageError for a file that cannot be opened or read, or is no spot log (one line naming it).
-[[nodiscard]] std::string SpotsCommand(const std::string& file, const api::SolarActivity& solar,
-                                       const std::function<api::Station(float frequencyMhz)>& stationFor,
-                                       int threadCount, const std::optional<std::string>& svgFile, Format format);
+[[nodiscard]] std::string SpotsCommand(const std::string& file, const spots::ScoringSettings& settings,
+                                       const std::optional<std::string>& svgFile, Format format);
 
 }  // namespace hopwise::cli
