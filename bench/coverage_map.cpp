@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "hopwise/hopwise.h"
-#include "map/coverage.h"
+#include "charts/coverage_map.h"
 #include "process_timer.h"
 
 extern char** environ;

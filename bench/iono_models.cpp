@@ -6,7 +6,7 @@
 
 #include <sstream>
 
-#include "app/prediction_dialogues.h"
+#include "dialogue/prediction_dialogues.h"
 #include "console/scripted_backend.h"
 #include "geo/great_circle.h"
 #include "geo/hop_plan.h"

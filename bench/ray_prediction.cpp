@@ -8,7 +8,7 @@
 #include <ostream>
 #include <sstream>
 
-#include "app/path_diagram.h"
+#include "dialogue/path_diagram.h"
 #include "console/scripted_backend.h"
 #include "geo/hop_plan.h"
 #include "raytrace/ray_prediction.h"

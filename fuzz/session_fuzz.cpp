@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/program.h"
+#include "dialogue/program.h"
 #include "console/scripted_backend.h"
 #include "platform/failure.h"
 #include "platform/location_file.h"

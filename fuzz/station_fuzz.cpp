@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "cli/station_file.h"
+#include "answers/station_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // The file lives in memory; the reader opens it by name like any other.
@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (fd < 0 || ::ftruncate(fd, 0) != 0) return 0;
   if (size > 0 && ::pwrite(fd, data, size, 0) != static_cast<ssize_t>(size)) return 0;
   try {
-    (void)hopwise::cli::ReadStationFile("/proc/self/fd/" + std::to_string(fd));
-  } catch (const hopwise::cli::StationFileError&) {
+    (void)hopwise::answers::ReadStationFile("/proc/self/fd/" + std::to_string(fd));
+  } catch (const hopwise::answers::StationFileError&) {
   }
   return 0;
 }

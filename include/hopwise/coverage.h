@@ -54,7 +54,7 @@ struct CoverageRequest {
   Place transmitter{"TRANSMITTER", 0.0f, 0.0f};
   Date date;
   PathDirection direction = PathDirection::kShort;
-  SolarActivity solar = SolarActivity::FromFlux(150.0f);
+  SolarActivity solar = SolarActivity::FromFlux(kDefaultFluxSfu);
   Station station = DefaultStation(14.2f);  // its frequency is the map's
   std::string bandName;      // "20M" for the titles when the frequency was given as a band; the computation ignores it
   float maxAngleDeg = 0.0f;  // 0 = automatic

@@ -24,6 +24,8 @@
 #include <utility>
 #include <vector>
 
+#include "hopwise/values.h"
+
 namespace hopwise::api {
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -39,9 +41,10 @@ class Error : public std::runtime_error {
 // An input outside what the models accept (a latitude beyond 90, a date before 1950, a power of 0 kW, ...).
 // The field names are stable, spelt as the one-shot commands' options without their dashes: "tx", "rx" (also
 // for a receiver at the transmitter's place), "date", "ssn", "flux", "freq", "band", "power", "tx-antenna",
-// "tx-height", "tx-gain", "rx-antenna", "rx-height", "rx-gain", "time", "hops", "angle", "from", "to", "step",
-// "max-angle", "hour" and, for a text that is no Maidenhead locator, "locator". A front end turns the field into its
-// own word (an option, a query parameter, a prompt) and shows the reason beside it.
+// "tx-height", "tx-gain", "rx-antenna", "rx-height", "rx-gain", "method", "time", "hops", "angle", "from", "to",
+// "step", "max-angle", "hour" and, for a text that is no Maidenhead locator, "locator". The readers of
+// hopwise/inputs.h take the field from their caller. A front end turns the field into its own word (an option, a
+// query parameter, a prompt) and shows the reason beside it.
 class InvalidInput : public Error {
  public:
   InvalidInput(std::string field, const std::string& reason) : Error(reason), field_(std::move(field)) {}
@@ -56,7 +59,7 @@ class InvalidInput : public Error {
 // ---------------------------------------------------------------------------------------------------------------
 // Choices
 
-enum class PathDirection { kShort, kLong };
+// PathDirection (short or long path) is in values.h.
 enum class Polarisation { kHorizontal, kVertical, kIsotropic };
 // Ray tracing; the zone method (long paths only); the zone method with skewed paths near the ends.
 enum class Method { kRay, kZone, kZoneSkewed };
@@ -72,6 +75,7 @@ inline constexpr int kEarliestYear = 1950;
 inline constexpr int kLatestYear = 9999;
 inline constexpr float kMostSunspotNumber = 1000.0f;     // 0..1000
 inline constexpr float kLeastFluxSfu = 63.7f;            // the flux of no sunspots; a sunspot number of 0
+inline constexpr float kDefaultFluxSfu = 150.0f;         // the solar activity when none is given
 inline constexpr float kZoneMethodShortestKm = 8000.0f;  // the zone method needs a path at least this long
 inline constexpr float kEarliestStartHourUtc = -24.0f;
 inline constexpr float kLatestStartHourUtc = 23.0f;
@@ -115,7 +119,7 @@ struct PathRequest {
   Place receiver;  // a different place from the transmitter
   Date date;
   PathDirection direction = PathDirection::kShort;
-  SolarActivity solar = SolarActivity::FromFlux(150.0f);
+  SolarActivity solar = SolarActivity::FromFlux(kDefaultFluxSfu);
 };
 
 // Sunrise and sunset of one end on the date.
@@ -126,11 +130,7 @@ struct EndSun {
   int graylineHalfWidthMin = 0;  // the grey line lasts this long before and after sunrise and sunset
 };
 
-// A possible grey-line opening in minutes of the UTC day; the end may pass 1440 (it runs into the next day).
-struct MinuteWindow {
-  int startMinute = 0;
-  int endMinute = 0;
-};
+// A possible grey-line opening: MinuteWindow (values.h).
 
 // What a set-up path knows of itself.
 struct PathFigures {
@@ -185,14 +185,7 @@ struct HourlyMuf {
 
 [[nodiscard]] HourlyMuf ComputeHourlyMuf(const Path& path);
 
-struct HopMuf {
-  float hopNumber = 0.0f;
-  float distanceKm = 0.0f;  // of the hop's midpoint from the transmitter
-  float f2MufMhz = 0.0f;
-  float f2HeightKm = 0.0f;
-  float eMufMhz = 0.0f;
-};
-
+// One hop of the listing: HopMuf (values.h).
 struct HopMufs {
   float timeUtc = 0.0f;
   float hopCount = 0.0f;

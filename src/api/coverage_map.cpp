@@ -9,6 +9,7 @@
 #include <string_view>
 #include <thread>
 
+#include "api/input_rules.h"
 #include "api/path_state.h"
 #include "api/skip_zone.h"
 #include "hopwise/coverage.h"
@@ -136,12 +137,12 @@ void MarkSkipZone(const std::vector<CoverageReceiver>& receivers, std::vector<Co
 
 CoverageMap ComputeCoverageMap(const CoverageRequest& request, int threadCount) {
   const std::optional<CoverageGrid> grid = CoverageGridOfStep(request.gridStepDeg);
-  if (!grid) throw InvalidInput("step", "the grid step must divide 180 degrees and be at least 0.25 degrees");
+  if (!grid) throw InvalidInput("step", std::string(kGridStepRule));
   if (request.hoursUtc.empty() || request.hoursUtc.size() > kMostMapHours) {
     throw InvalidInput("hour", "a map covers 1 to 24 hours");
   }
   for (const int hour : request.hoursUtc) {
-    if (hour < 0 || hour > 23) throw InvalidInput("hour", "the hours of a map are whole UTC hours 0..23");
+    if (hour < 0 || hour > 23) throw InvalidInput("hour", std::string(kWholeHoursRule));
   }
   CoverageMap map;
   map.request = request;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 
+#include "api/input_rules.h"
 #include "api/path_state.h"
 #include "geo/calendar.h"
 #include "geo/coordinates.h"
@@ -259,8 +260,7 @@ PathSetup PathRecordOf(const PathRequest& request) {
   s.date.month = static_cast<int16_t>(request.date.month);
   s.date.year = static_cast<int16_t>(std::min(request.date.year, 32767));
   s.date.fractionalMonth = FractionalMonth(s.date.month, s.date.day);
-  s.pathDirection =
-      request.direction == PathDirection::kLong ? hopwise::PathDirection::kLong : hopwise::PathDirection::kShort;
+  s.pathDirection = request.direction;
   s.solar.sunspotNumber = request.solar.sunspotNumber;
   s.solar.flux = request.solar.fluxSfu;
   TracePath(s);
@@ -291,15 +291,11 @@ Path SetUpPath(const PathRequest& request) {
   f.highestOrderElevationDeg = s.path.highestOrderElevationDeg;
   f.transmitterSun = PublicSun(s.transmitter.sun);
   f.receiverSun = PublicSun(s.receiver.sun);
-  for (const hopwise::MinuteWindow& window : GraylineWindows(s.transmitter.sun, s.receiver.sun)) {
-    f.graylineOpenings.push_back(MinuteWindow{window.startMinute, window.endMinute});
-  }
+  f.graylineOpenings = GraylineWindows(s.transmitter.sun, s.receiver.sun);
   return PathAccess::Make(std::move(state));
 }
 
-bool OpeningOverlapsHour(const MinuteWindow& opening, int hourUtc) {
-  return WindowOverlapsHour(hopwise::MinuteWindow{opening.startMinute, opening.endMinute}, hourUtc);
-}
+bool OpeningOverlapsHour(const MinuteWindow& opening, int hourUtc) { return WindowOverlapsHour(opening, hourUtc); }
 
 HourlyMuf ComputeHourlyMuf(const Path& path) {
   const HourlyMufTable table = ComputeHourlyMufTable(MufInputsOf(PathAccess::State(path).setUp));
@@ -326,9 +322,7 @@ HopMufs ComputeHopMufs(const Path& path, float timeUtc, std::optional<float> hop
   out.elevationDeg = angle;
   out.hopArcDeg = listing.hopArcDeg;
   out.hopLengthKm = listing.hopLengthKm;
-  for (const HopMufRow& row : listing.rows) {
-    out.hops.push_back(HopMuf{row.hopNumber, row.distanceKm, row.f2MufMhz, row.f2HeightKm, row.eMufMhz});
-  }
+  out.hops = listing.rows;
   return out;
 }
 
@@ -419,7 +413,7 @@ BandChart ComputeBandChart(const Path& path, const BandChartRequest& request, in
   for (std::size_t band = 0; band < kBandCount; ++band)
     internal.stations[band] = InternalStation(request.stations[band]);
   for (const int hour : request.hoursUtc) {
-    Require(hour >= 0 && hour <= 23, "hour", "the chart's hours are whole UTC hours 0..23");
+    Require(hour >= 0 && hour <= 23, "hour", std::string(kWholeHoursRule));
   }
   Require(std::isfinite(request.maxAngleDeg), "max-angle", "the maximum angle must be a number");
   internal.hoursUtc = request.hoursUtc;
@@ -467,7 +461,7 @@ std::string HourlyMufReportText(const Path& path, const HourlyMuf& table) {
 std::string HopMufsText(const HopMufs& hops) {
   std::string text = "\n" + HopMufNoteLine(hops.elevationDeg) + "\n";
   for (const HopMuf& hop : hops.hops) {
-    text += HopMufLine(HopMufRow{hop.hopNumber, hop.distanceKm, hop.f2MufMhz, hop.f2HeightKm, hop.eMufMhz}) + "\n";
+    text += HopMufLine(hop) + "\n";
   }
   return text;
 }

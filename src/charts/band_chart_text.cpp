@@ -64,7 +64,7 @@ int DaysLevelColourCode(int level) {
   return kColourCodes[static_cast<std::size_t>(std::clamp(level, 0, kDaysLevels - 1))];
 }
 
-std::string BandChartText(const api::BandChart& chart, const ChartCaption& caption, bool colour,
+std::string BandChartText(const api::BandChart& chart, const api::ChartCaption& caption, bool colour,
                           const LocalHours* local) {
   std::string out;
   std::string line;

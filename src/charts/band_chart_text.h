@@ -20,7 +20,7 @@ inline constexpr std::size_t kChartTextWidth = 79;
 [[nodiscard]] char DaysLevelPlainCharacter(int level);
 [[nodiscard]] int DaysLevelColourCode(int level);
 
-[[nodiscard]] std::string BandChartText(const api::BandChart& chart, const ChartCaption& caption, bool colour,
+[[nodiscard]] std::string BandChartText(const api::BandChart& chart, const api::ChartCaption& caption, bool colour,
                                         const LocalHours* local = nullptr);
 
 }  // namespace hopwise::charts

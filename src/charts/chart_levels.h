@@ -20,13 +20,6 @@ inline constexpr std::array<int, kDaysLevels - 1> kDaysLevelLowestPercent{0, 10,
 // The quality stars as the legends explain them: the lowest quality index of one to four stars.
 inline constexpr std::array<int, 4> kLowestQualityOfStars{10, 20, 30, 40};
 
-// The caption lines of a chart, names as given: the path ("VICTORIA TO LONDON, SHORT PATH, 7622 KM") and the
-// date with the solar activity ("21 JUN 1990, SUNSPOT NUMBER 105, SOLAR FLUX 150").
-struct ChartCaption {
-  std::string pathLine;
-  std::string dateLine;
-};
-
 // The local time at the start of each UTC hour of a chart's columns, in a time zone.
 struct LocalHours {
   std::string zoneName;            // "CET", "+0530", ...

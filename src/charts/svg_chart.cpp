@@ -97,7 +97,7 @@ std::string Text(float x, float y, std::string_view text, int size, std::string_
   return svg::TextElement(static_cast<double>(x), static_cast<double>(y), attributes, text);
 }
 
-std::string Title(const ChartCaption& caption, std::string_view heading, std::string_view subtitle) {
+std::string Title(const api::ChartCaption& caption, std::string_view heading, std::string_view subtitle) {
   std::string out;
   out += Text(16.0f, 24.0f, std::string(heading) + ": " + caption.pathLine, 16, "start", "font-weight=\"bold\"");
   out += Text(16.0f, 44.0f, caption.dateLine, 12);
@@ -291,7 +291,7 @@ std::string_view DaysLevelFill(int level) {
 
 std::string_view BandCellFill(int level) { return level <= 0 ? std::string_view(kNoModeFill) : DaysLevelFill(level); }
 
-std::string BandChartSvg(const api::BandChart& chart, const ChartCaption& caption, const LocalHours* local,
+std::string BandChartSvg(const api::BandChart& chart, const api::ChartCaption& caption, const LocalHours* local,
                          const std::vector<bool>* heard, std::string_view heardText) {
   const bool marked = heard != nullptr && heard->size() == chart.cells.size();
   const auto& bands = api::AmateurBands();
@@ -385,7 +385,7 @@ std::string BandChartSvg(const api::BandChart& chart, const ChartCaption& captio
   return out;
 }
 
-std::string MufChartSvg(const api::HourlyMuf& table, const std::vector<bool>& graylineHour, const ChartCaption& caption,
+std::string MufChartSvg(const api::HourlyMuf& table, const std::vector<bool>& graylineHour, const api::ChartCaption& caption,
                         const LocalHours* local) {
   std::vector<int> hours;
   std::vector<float> muf, luf;

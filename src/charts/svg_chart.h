@@ -27,7 +27,7 @@ namespace hopwise::charts {
 // the curves. With `local` the local hours are written under the UTC hours. With `heard` (one flag per cell, in the
 // order of chart.cells) the cells flagged get a heavy frame (class "heard") and the legend a line for it, headed
 // `heardText` ("HEARD: SPOTS IN THE LOG").
-[[nodiscard]] std::string BandChartSvg(const api::BandChart& chart, const ChartCaption& caption,
+[[nodiscard]] std::string BandChartSvg(const api::BandChart& chart, const api::ChartCaption& caption,
                                        const LocalHours* local = nullptr, const std::vector<bool>* heard = nullptr,
                                        std::string_view heardText = {});
 
@@ -35,6 +35,6 @@ namespace hopwise::charts {
 // with the grayline hours shaded and the amateur bands drawn as labelled lines. Values that are not finite leave
 // a gap in their curve.
 [[nodiscard]] std::string MufChartSvg(const api::HourlyMuf& table, const std::vector<bool>& graylineHour,
-                                      const ChartCaption& caption, const LocalHours* local = nullptr);
+                                      const api::ChartCaption& caption, const LocalHours* local = nullptr);
 
 }  // namespace hopwise::charts

@@ -3,10 +3,16 @@
 #include <set>
 #include <vector>
 
-#include "cli/options.h"
+#include "answers/options.h"
 
 namespace hopwise::cli {
 namespace {
+
+using answers::FindOption;
+using answers::OptionRule;
+using answers::PlaceHelp;
+using answers::SubcommandRule;
+using answers::SubcommandRules;
 
 // Text as man(7) takes it: backslashes and dashes escaped, no line starting with a control character.
 std::string Roff(std::string_view text) {

@@ -3,11 +3,12 @@
 #include <string_view>
 
 #include "geo/coordinates.h"
+#include "hopwise/values.h"
 
 namespace hopwise {
 
-// Which way round the great circle the path goes: the short way, or the long way round the other side.
-enum class PathDirection { kShort, kLong };
+// Which way round the great circle the path goes: the library's own value.
+using api::PathDirection;
 
 // The geometry of the radio path and its hop plan. The first four fields come from the
 // great-circle computation, the rest from PlanPathHops.

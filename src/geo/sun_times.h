@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "geo/coordinates.h"
+#include "hopwise/values.h"
 
 namespace hopwise {
 
@@ -66,11 +67,9 @@ struct SunReport {
                                                std::int16_t secondMinute, std::int16_t secondHalfWidthMin,
                                                GraylineOpenings openings);
 
-// A possible grayline opening, in minutes of the UTC day (the end may pass 1440: windows are not wrapped).
-struct MinuteWindow {
-  int startMinute = 0;
-  int endMinute = 0;
-};
+// A possible grayline opening, in minutes of the UTC day (the end may pass 1440: windows are not wrapped): the
+// library's own value.
+using api::MinuteWindow;
 
 // The overlap of the windows minute +- half-width of two ends, when they overlap or touch and both ends of the
 // overlap are at minute 1 or later.

@@ -6,6 +6,7 @@
 
 #include "geo/coordinates.h"
 #include "geo/great_circle.h"
+#include "hopwise/values.h"
 
 namespace hopwise {
 
@@ -33,14 +34,8 @@ struct MufPathInputs {
 // kMaxListedHops are taken as that many hops.
 [[nodiscard]] HourlyMufTable ComputeHourlyMufTable(const MufPathInputs& in);
 
-// One line of the per-hop listing.
-struct HopMufRow {
-  float hopNumber = 0.0f;   // 1, 2, ...
-  float distanceKm = 0.0f;  // of the hop's midpoint from the transmitter
-  float f2MufMhz = 0.0f;
-  float f2HeightKm = 0.0f;
-  float eMufMhz = 0.0f;
-};
+// One line of the per-hop listing: the library's own value.
+using HopMufRow = api::HopMuf;
 
 struct HopMufListing {
   float hopArcDeg = 0.0f;    // distance / (hops * 111.111)

@@ -3,12 +3,12 @@
 #include <cstdlib>
 #include <thread>
 
-#include "cli/station_file.h"
+#include "answers/station_file.h"
 #include "platform/failure.h"
 #include "platform/location_file.h"
 #include "platform/system_date.h"
 
-namespace hopwise::cli {
+namespace hopwise::answers {
 
 CommandEnvironment ProcessEnvironment(bool colourTerminal) {
   CommandEnvironment environment;
@@ -31,4 +31,4 @@ CommandEnvironment ProcessEnvironment(bool colourTerminal) {
   return environment;
 }
 
-}  // namespace hopwise::cli
+}  // namespace hopwise::answers

@@ -1,55 +1,119 @@
 #include "server/web_api.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <set>
-#include <sstream>
 
-#include "cli/command_line.h"
-#include "cli/options.h"
+#include "answers/answers.h"
+#include "answers/map_answer.h"
+#include "answers/options.h"
+#include "charts/coverage_map.h"
+#include "hopwise/coverage.h"
+#include "hopwise/inputs.h"
 
 namespace hopwise::web {
 namespace {
 
+using answers::Inputs;
+
+// What a handler has to work with: the parameters read into the inputs, the station file and the surroundings.
+struct Asked {
+  Inputs inputs;
+  answers::FileStation station;
+  const answers::CommandEnvironment& environment;
+};
+
+Answer Json(const std::string& text) { return Answer{200, kJsonMediaType, text}; }
+Answer Svg(std::string text) { return Answer{200, kSvgMediaType, std::move(text)}; }
+
+api::Path PathOf(const Asked& a) { return api::SetUpPath(answers::PathRequestOf(a.inputs, a.station, a.environment)); }
+
+const charts::LocalHours* LocalOf(const Asked& a, const api::Date& date, const std::vector<int>& hours,
+                                  charts::LocalHours& local) {
+  if (!a.inputs.localTime) return nullptr;
+  local = answers::LocalHoursOf(date, hours);
+  return &local;
+}
+
+Answer SunJson(const Asked& a) { return Json(answers::Write(answers::AnswerSun(PathOf(a)), answers::Format::kJson)); }
+
+Answer MufJson(const Asked& a) { return Json(answers::Write(answers::AnswerMuf(PathOf(a)), answers::Format::kJson)); }
+
+Answer MufChart(const Asked& a) {
+  const answers::MufAnswer answer = answers::AnswerMuf(PathOf(a));
+  charts::LocalHours local;
+  return Svg(
+      answers::MufSvg(answer, LocalOf(a, answer.path.Figures().date, api::HoursFromTo(0, api::kLastHourUtc), local)));
+}
+
+Answer HopsJson(const Asked& a) {
+  const api::Path path = PathOf(a);
+  return Json(answers::Write(answers::AnswerHops(path, answers::HopsTimeOf(a.inputs), a.inputs.hops, a.inputs.angle),
+                             answers::Format::kJson));
+}
+
+Answer PredictJson(const Asked& a) {
+  const api::Path path = PathOf(a);
+  const answers::PredictAnswer answer = answers::AnswerPredict(path, answers::PredictionRequestOf(a.inputs, a.station));
+  answers::RefuseZoneOnShortPath(answer);
+  return Json(answers::Write(answer, answers::Format::kJson));
+}
+
+answers::BandsAnswer Bands(const Asked& a) {
+  return answers::AnswerBands(PathOf(a), answers::BandChartRequestOf(a.inputs, a.station),
+                              answers::ThreadsOf(a.environment));
+}
+
+Answer BandsJson(const Asked& a) { return Json(answers::Write(Bands(a), answers::Format::kJson)); }
+
+Answer BandsChart(const Asked& a) {
+  const answers::BandsAnswer answer = Bands(a);
+  charts::LocalHours local;
+  return Svg(answers::BandsSvg(answer, LocalOf(a, answer.path.Figures().date, answer.request.hoursUtc, local)));
+}
+
+answers::MapAnswer Map(const Asked& a) {
+  const api::CoverageRequest request =
+      answers::CoverageRequestOf(a.inputs, a.station, a.environment, answers::CurrentHourUtc());
+  return answers::MapAnswer{api::ComputeCoverageMap(request, answers::ThreadsOf(a.environment)), a.inputs.show};
+}
+
+Answer MapJson(const Asked& a) { return Json(answers::Write(Map(a), answers::Format::kJson)); }
+
+Answer MapChart(const Asked& a) {
+  const answers::MapAnswer answer = Map(a);
+  return Svg(CoverageMapSvg(answer.map, 0, answer.show, a.inputs.projection));
+}
+
 struct Endpoint {
   std::string_view path;
-  std::string_view subcommand;
-  bool svg;
-  [[nodiscard]] bool Map() const { return subcommand == "map"; }
+  std::string_view subcommand;  // whose options the parameters are
+  Answer (*handler)(const Asked&);
 };
 
 constexpr std::array<Endpoint, 9> kEndpoints{{
-    {"/api/sun", "sun", false},
-    {"/api/muf", "muf", false},
-    {"/api/hops", "hops", false},
-    {"/api/predict", "predict", false},
-    {"/api/bands", "bands", false},
-    {"/api/map", "map", false},
-    {"/chart/bands.svg", "bands", true},
-    {"/chart/muf.svg", "muf", true},
-    {"/chart/map.svg", "map", true},
+    {"/api/sun", "sun", SunJson},
+    {"/api/muf", "muf", MufJson},
+    {"/api/hops", "hops", HopsJson},
+    {"/api/predict", "predict", PredictJson},
+    {"/api/bands", "bands", BandsJson},
+    {"/api/map", "map", MapJson},
+    {"/chart/bands.svg", "bands", BandsChart},
+    {"/chart/muf.svg", "muf", MufChart},
+    {"/chart/map.svg", "map", MapChart},
 }};
 
 const Endpoint* EndpointOf(std::string_view path) {
   for (const Endpoint& endpoint : kEndpoints) {
-    if (endpoint.path == path) return &endpoint;
+    if (endpoint.path == path && answers::FindSubcommand(endpoint.subcommand) != nullptr) return &endpoint;
   }
   return nullptr;
 }
 
 // Options that name a file of the machine or change the form of the answer: the server decides those.
 const std::set<std::string, std::less<>> kServerOwnedOptions{"format", "output", "svg", "help"};
-// An option of the command line without a value (--long, --all-modes, ...).
-bool IsFlag(std::string_view name, std::string_view subcommand) {
-  const cli::OptionRule* rule = cli::FindOption(name, subcommand);
-  return rule != nullptr && rule->valueName.empty();
-}
 
 // A name as the options are spelt without their dashes: a leading "-" would make "-h" the command line's --h.
 bool ValidName(std::string_view name) {
@@ -64,74 +128,43 @@ std::string Lower(std::string_view text) {
   return out;
 }
 
-// The parameter a command-line message names: the first "--name" in it.
-std::optional<std::string> NamedOption(const std::string& message) {
-  static const std::regex option("--([a-z0-9][a-z0-9-]*)");
-  std::smatch match;
-  if (std::regex_search(message, match, option)) return match[1].str();
-  return std::nullopt;
-}
-
-struct CommandRun {
-  int status = 0;
-  std::string out;
-  std::string err;
+// A refusal of the parameter `name` (none when empty).
+struct Refused {
+  std::string parameter;
+  std::string reason;
 };
 
-CommandRun RunCommand(const std::vector<std::string>& words, const cli::CommandEnvironment& environment) {
-  std::ostringstream out;
-  std::ostringstream err;
-  CommandRun run;
-  run.status = cli::RunSubcommand(words, environment, out, err);
-  run.out = out.str();
-  run.err = err.str();
-  return run;
-}
-
-// An anonymous in-memory file the chart writer writes to: nothing reaches the disk.
-class MemoryFile {
- public:
-  MemoryFile() : fd_(::memfd_create("hopwise-chart", MFD_CLOEXEC)) {}
-  ~MemoryFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  MemoryFile(const MemoryFile&) = delete;
-  MemoryFile& operator=(const MemoryFile&) = delete;
-  [[nodiscard]] bool Valid() const { return fd_ >= 0; }
-  [[nodiscard]] std::string Path() const { return "/proc/self/fd/" + std::to_string(fd_); }
-  [[nodiscard]] std::string Contents() const {
-    std::string text;
-    char buffer[65536];
-    off_t offset = 0;
-    for (;;) {
-      const ssize_t got = ::pread(fd_, buffer, sizeof buffer, offset);
-      if (got <= 0) break;
-      text.append(buffer, static_cast<std::size_t>(got));
-      offset += got;
+// Reads the parameters into the inputs, each by the rule of the option of the same name, in the order given.
+Inputs InputsOf(const Endpoint& endpoint, const QueryParameters& query) {
+  if (query.size() > kMostParameters) throw Refused{"", "more than " + std::to_string(kMostParameters) + " parameters"};
+  const answers::SubcommandRule& subcommand = *answers::FindSubcommand(endpoint.subcommand);
+  std::set<std::string, std::less<>> seen;
+  Inputs inputs;
+  for (const auto& [name, value] : query) {
+    if (!ValidName(name)) throw Refused{name.substr(0, kLongestParameterName), "not a parameter of the web page"};
+    if (!seen.insert(name).second) throw Refused{name, "given more than once"};
+    if (kServerOwnedOptions.count(name)) throw Refused{name, "not a parameter of the web page"};
+    if (value.size() > kLongestParameterValue) {
+      throw Refused{name, "longer than " + std::to_string(kLongestParameterValue) + " characters"};
     }
-    return text;
+    const answers::OptionRule* rule = answers::FindOption(name, subcommand.name);
+    if (rule == nullptr || !answers::Takes(subcommand, name)) {
+      throw Refused{name, "not a parameter of " + std::string(endpoint.path)};
+    }
+    // A map is one hour per request: a day of maps is more work than one answer may take.
+    if (endpoint.subcommand == "map" && (name == "from" || name == "to")) {
+      throw Refused{name, "the web page maps one hour at a time: give hour"};
+    }
+    if (rule->valueName.empty()) {
+      const std::string word = Lower(value);
+      if (word == "0" || word == "false" || word == "no" || word == "off") continue;
+      if (!(word.empty() || word == "1" || word == "true" || word == "yes" || word == "on")) {
+        throw Refused{name, "expected true or false, got '" + value + "'"};
+      }
+    }
+    answers::TakeInput(subcommand.name, rule->name, value, inputs);
   }
-
- private:
-  int fd_;
-};
-
-Answer Refusal(const Endpoint& endpoint, const std::string& err) {
-  // "hopwise bands: option --ssn: out of range" -> the message after the command's name.
-  std::string message = err;
-  while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
-  const std::string prefix = "hopwise " + std::string(endpoint.subcommand) + ": ";
-  if (message.rfind(prefix, 0) == 0) message.erase(0, prefix.size());
-  std::optional<std::string> parameter = NamedOption(message);
-  if (message.rfind("unknown option", 0) == 0) {
-    return BadRequest(parameter, "not a parameter of " + std::string(endpoint.path));
-  }
-  // "option --ssn: out of range" names its option in the parameter already.
-  if (parameter) {
-    const std::string named = "option --" + *parameter + ": ";
-    if (message.rfind(named, 0) == 0) message.erase(0, named.size());
-  }
-  return BadRequest(parameter, message);
+  return inputs;
 }
 
 }  // namespace
@@ -149,73 +182,26 @@ Answer BadRequest(std::optional<std::string_view> parameter, std::string_view re
   return Answer{400, kJsonMediaType, body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n"};
 }
 
-bool IsAnswerPath(std::string_view path) {
-  const Endpoint* endpoint = EndpointOf(path);
-  return endpoint != nullptr && cli::IsSubcommand(endpoint->subcommand);
-}
+bool IsAnswerPath(std::string_view path) { return EndpointOf(path) != nullptr; }
 
-std::vector<std::string> OptionsOfQuery(const QueryParameters& query, std::string_view subcommand) {
-  if (query.size() > kMostParameters) {
-    throw BadParameter{"", "more than " + std::to_string(kMostParameters) + " parameters"};
-  }
-  std::set<std::string, std::less<>> seen;
-  std::vector<std::string> options;
-  for (const auto& [name, value] : query) {
-    if (!ValidName(name)) {
-      throw BadParameter{name.substr(0, kLongestParameterName), "not a parameter of the web page"};
-    }
-    if (!seen.insert(name).second) throw BadParameter{name, "given more than once"};
-    if (kServerOwnedOptions.count(name)) throw BadParameter{name, "not a parameter of the web page"};
-    if (value.size() > kLongestParameterValue) {
-      throw BadParameter{name, "longer than " + std::to_string(kLongestParameterValue) + " characters"};
-    }
-    if (IsFlag(name, subcommand)) {
-      const std::string word = Lower(value);
-      if (word.empty() || word == "1" || word == "true" || word == "yes" || word == "on") {
-        options.push_back("--" + name);
-      } else if (!(word == "0" || word == "false" || word == "no" || word == "off")) {
-        throw BadParameter{name, "expected true or false, got '" + value + "'"};
-      }
-      continue;
-    }
-    options.push_back("--" + name + "=" + value);
-  }
-  return options;
-}
-
-Answer AnswerRequest(std::string_view path, const QueryParameters& query, const cli::CommandEnvironment& environment) {
+Answer AnswerRequest(std::string_view path, const QueryParameters& query,
+                     const answers::CommandEnvironment& environment) {
   const Endpoint* endpoint = EndpointOf(path);
-  if (endpoint == nullptr || !cli::IsSubcommand(endpoint->subcommand)) {
-    return ErrorAnswer(404, "no such page: " + std::string(path));
-  }
-  std::vector<std::string> arguments{std::string(endpoint->subcommand)};
-  // A map is one hour per request: a day of maps is more work than one answer may take.
-  if (endpoint->Map()) {
-    for (const auto& [name, value] : query) {
-      if (name == "from" || name == "to") return BadRequest(name, "the web page maps one hour at a time: give hour");
-    }
-  }
+  if (endpoint == nullptr) return ErrorAnswer(404, "no such page: " + std::string(path));
+  const auto named = [](const std::string& field) {
+    return field.empty() ? std::nullopt : std::optional<std::string_view>(field);
+  };
   try {
-    for (std::string& option : OptionsOfQuery(query, endpoint->subcommand)) arguments.push_back(std::move(option));
-  } catch (const BadParameter& bad) {
-    return BadRequest(bad.parameter.empty() ? std::nullopt : std::optional<std::string_view>(bad.parameter),
-                      bad.reason);
+    const Asked asked{InputsOf(*endpoint, query),
+                      answers::ReadStation(environment.stationFile, environment.stationFileNamedInFull), environment};
+    return endpoint->handler(asked);
+  } catch (const Refused& refused) {
+    return BadRequest(named(refused.parameter), refused.reason);
+  } catch (const api::InvalidInput& error) {
+    return BadRequest(named(error.Field()), error.Reason());
+  } catch (const api::Error&) {
+    return ErrorAnswer(500, "the answer could not be computed");
   }
-  if (!endpoint->svg) {
-    arguments.emplace_back("--format=json");
-    const CommandRun run = RunCommand(arguments, environment);
-    if (run.status == 2) return Refusal(*endpoint, run.err);
-    if (run.status != 0) return ErrorAnswer(500, "the answer could not be computed");
-    return Answer{200, kJsonMediaType, run.out};
-  }
-  const MemoryFile chart;
-  if (!chart.Valid()) return ErrorAnswer(503, "no memory for the chart");
-  arguments.push_back("--format=csv");
-  arguments.push_back("--svg=" + chart.Path());
-  const CommandRun run = RunCommand(arguments, environment);
-  if (run.status == 2) return Refusal(*endpoint, run.err);
-  if (run.status != 0) return ErrorAnswer(500, "the chart could not be drawn");
-  return Answer{200, kSvgMediaType, chart.Contents()};
 }
 
 }  // namespace hopwise::web

@@ -1,7 +1,8 @@
 #pragma once
 // The web page's answers: a GET of /api/<subcommand> or /chart/<name>.svg with query parameters named like the
-// one-shot command's options, answered by the one-shot command itself (the same option rules, the same JSON and
-// SVG), without a socket: the HTTP server only carries these answers.
+// one-shot command's options. One handler per answer reads its parameters through the same input layer, calls the
+// library and writes the answer with the same writers as the command (the same JSON and SVG), in memory and
+// without a socket: the HTTP server only carries these answers.
 #include <functional>
 #include <optional>
 #include <string>
@@ -9,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "cli/command_line.h"
+#include "answers/requests.h"
 
 namespace hopwise::web {
 
@@ -44,19 +45,10 @@ inline constexpr std::size_t kLongestParameterValue = 128;
 [[nodiscard]] bool IsAnswerPath(std::string_view path);
 
 // The answer to GET `path`?`query`: the one-shot command's JSON (or SVG chart) for the options the parameters
-// name, or 400 naming the parameter the command refused, and why. `environment` gives the defaults the command
+// name, or 400 naming the parameter refused, and why. `environment` gives the defaults the command
 // line would use (today, the stored transmitter, the station file); its colour setting is not used. Safe to call
 // from several threads at once.
 [[nodiscard]] Answer AnswerRequest(std::string_view path, const QueryParameters& query,
-                                   const cli::CommandEnvironment& environment);
-
-// The options of `hopwise <subcommand> ...` the parameters stand for: "--NAME=VALUE" per parameter (a flag of the
-// subcommand as "--NAME" for true, left out for false), in the order given. Throws BadParameter for a parameter
-// the web page does not take.
-struct BadParameter {
-  std::string parameter;
-  std::string reason;
-};
-[[nodiscard]] std::vector<std::string> OptionsOfQuery(const QueryParameters& query, std::string_view subcommand);
+                                   const answers::CommandEnvironment& environment);
 
 }  // namespace hopwise::web

@@ -245,7 +245,7 @@ std::string_view RefusalReason(int status) {
 }  // namespace
 
 struct WebServer::Impl {
-  std::function<cli::CommandEnvironment()> environment;
+  std::function<answers::CommandEnvironment()> environment;
   ServerLimits limits;
   std::unique_ptr<ComputePool> compute;
   httplib::Server http;
@@ -294,7 +294,7 @@ struct WebServer::Impl {
   }
 };
 
-WebServer::WebServer(std::function<cli::CommandEnvironment()> environment, ServerLimits limits)
+WebServer::WebServer(std::function<answers::CommandEnvironment()> environment, ServerLimits limits)
     : impl_(std::make_unique<Impl>()) {
   impl_->environment = std::move(environment);
   impl_->limits = limits;
@@ -371,7 +371,7 @@ constexpr const char* kServeHelp =
 
 }  // namespace
 
-int RunServeCommand(int argc, char** argv, const std::function<cli::CommandEnvironment()>& environment, std::ostream& out,
+int RunServeCommand(int argc, char** argv, const std::function<answers::CommandEnvironment()>& environment, std::ostream& out,
                     std::ostream& err) {
   std::string address = kLoopbackAddress;
   int port = kDefaultPort;

@@ -8,7 +8,7 @@
 #include <ostream>
 #include <string>
 
-#include "cli/command_line.h"
+#include "answers/requests.h"
 
 namespace hopwise::web {
 
@@ -29,7 +29,7 @@ struct ServerLimits {
 class WebServer {
  public:
   // `environment` is asked once per request (today's date may change while the server runs).
-  explicit WebServer(std::function<cli::CommandEnvironment()> environment, ServerLimits limits = {});
+  explicit WebServer(std::function<answers::CommandEnvironment()> environment, ServerLimits limits = {});
   ~WebServer();
   WebServer(const WebServer&) = delete;
   WebServer& operator=(const WebServer&) = delete;
@@ -49,7 +49,7 @@ class WebServer {
 
 // `hopwise serve [--port N] [--bind ADDRESS]` (argv[1] "serve" is optional): prints the address to open, serves until SIGINT or SIGTERM and
 // returns 0; 2 after one line on `err` for a bad option or an address that cannot be bound.
-int RunServeCommand(int argc, char** argv, const std::function<cli::CommandEnvironment()>& environment, std::ostream& out,
+int RunServeCommand(int argc, char** argv, const std::function<answers::CommandEnvironment()>& environment, std::ostream& out,
                     std::ostream& err);
 
 }  // namespace hopwise::web

@@ -132,8 +132,8 @@ BandChart ComputeBandChart(const PathSetup& setUp, const BandChartRequest& reque
       next = columns;
     }
   };
-  const int threads = ThreadsForWork(columns, static_cast<double>(kBandCount) * kCellCostUs,
-                                     std::min(threadCount, kMostChartThreads), std::thread::hardware_concurrency());
+  const int threads = ThreadsForWork(columns, static_cast<double>(kBandCount) * kCellCostUs, threadCount,
+                                     std::thread::hardware_concurrency());
   RunOnThreads(threads, work);
   if (failure) std::rethrow_exception(failure);
   return chart;

@@ -31,9 +31,6 @@ inline constexpr std::array<AmateurBand, kBandCount> kAmateurBands{{{"160M", 1.8
                                                                     {"12M", 24.94f},
                                                                     {"10M", 28.5f}}};
 
-// Most threads a chart uses, whatever HOPWISE_THREADS or the machine offers.
-inline constexpr int kMostChartThreads = kMostWorkThreads;
-
 // What to chart beyond the set-up path: the station of every band (in kAmateurBands order), the hours shown as
 // columns (whole hours 0..23, in order) and the operator's maximum elevation (0 = automatic).
 struct BandChartRequest {

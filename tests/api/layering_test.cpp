@@ -58,18 +58,18 @@ TEST(Layering, ModelAndEngineHeadersIncludeNoConsoleHeader) {
   EXPECT_GT(headers, 0);
 }
 
-// The library, the one-shot commands, the coverage map, the charts and the web server: none of their files
+// The library, the one-shot commands and what they share, the charts and the web server: none of their files
 // includes a header of the interactive program or of the console, directly or through another header.
 TEST(Layering, LibraryAndOtherFrontEndsStandBesideTheInteractiveProgram) {
   int files = 0;
-  for (const char* folder : {"api", "cli", "map", "charts", "server"}) {
+  for (const char* folder : {"api", "answers", "cli", "charts", "server"}) {
     for (const auto& entry : fs::recursive_directory_iterator(kSource / folder)) {
       const fs::path extension = entry.path().extension();
       if (!entry.is_regular_file() || (extension != ".h" && extension != ".cpp")) continue;
       ++files;
       const std::string file = fs::relative(entry.path(), kSource).string();
       for (const std::string& header : ProjectIncludes(entry.path())) {
-        for (const char* reached : {"app/", "console/"}) {
+        for (const char* reached : {"dialogue/", "console/"}) {
           std::set<std::string> seen;
           EXPECT_EQ(ChainTo(reached, header, seen), "") << file;
         }

@@ -12,6 +12,7 @@
 #include "charts/chart_levels.h"
 #include "cli/command_line.h"
 #include "hopwise/hopwise.h"
+#include "hopwise/inputs.h"
 #include "support/run_process.h"
 #include "support/test_folder.h"
 
@@ -28,9 +29,7 @@ const std::vector<std::string> kPath = {"--tx",   "48.4,123.3,Victoria", "--rx",
 
 class BandsCommandTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    work_ = testing::FreshTestFolder("hopwise_bands_");
-  }
+  void SetUp() override { work_ = testing::FreshTestFolder("hopwise_bands_"); }
   void TearDown() override { fs::remove_all(work_); }
 
   ProcessResult Command(const std::string& subcommand, std::vector<std::string> args,
@@ -138,9 +137,9 @@ TEST_F(BandsCommandTest, HoursWindowJsonAndRefusedOptions) {
     const char* message;
   };
   const Refused refused[] = {
-      {{"--from", "2.5"}, "option --from: the chart's hours are whole UTC hours 0..23"},
-      {{"--to", "24"}, "option --to: the chart's hours are whole UTC hours 0..23"},
-      {{"--from", "-1"}, "option --from: the chart's hours are whole UTC hours 0..23"},
+      {{"--from", "2.5"}, "option --from: the hours are whole UTC hours 0..23"},
+      {{"--to", "24"}, "option --to: the hours are whole UTC hours 0..23"},
+      {{"--from", "-1"}, "option --from: the hours are whole UTC hours 0..23"},
       {{"--step", "2"}, "unknown option '--step'"},
       {{"--svg", ""}, "option --svg needs a file name"},
       {{"--svg", "no/such/folder/chart.svg"}, "option --svg: cannot write 'no/such/folder/chart.svg'"},
@@ -210,15 +209,15 @@ TEST(BandChartTest, ThreadCountFromTheEnvironment) {
     const char* value;
     int expected;
   };
-  const int most = cli::kMostChartThreads;
+  // A count beyond what a computation can use is held to that by the computation itself.
   const int fromWork = api::kThreadsFromWork;
   const Case cases[] = {
-      {nullptr, fromWork}, {"1", 1},          {" 3 ", 3},     {"200", most},      {"0", fromWork},
-      {"-2", fromWork},    {"2.5", fromWork}, {"", fromWork}, {"four", fromWork}, {"1e9", most},
+      {nullptr, fromWork}, {"1", 1},       {" 3 ", 3},         {"200", 200},       {"0", fromWork},   {"-2", fromWork},
+      {"2.5", fromWork},   {"", fromWork}, {"four", fromWork}, {"1e39", fromWork}, {"1D1", fromWork},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value != nullptr ? c.value : "(unset)");
-    EXPECT_EQ(cli::ChartThreadCount(c.value), c.expected);
+    EXPECT_EQ(api::ThreadCountOf(c.value), c.expected);
   }
 }
 

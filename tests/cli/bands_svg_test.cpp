@@ -177,7 +177,7 @@ TEST_F(BandsSvgTest, NoModeLooksNothingLikeTheLowestShade) {
   chart.mufMhz = {10.0f, 10.0f};
   chart.lufMhz = {3.0f, 3.0f};
   chart.graylineHour = {false, false};
-  testing::WriteFile(work_ / "levels.svg", charts::BandChartSvg(chart, charts::ChartCaption{"A TO B", "1 JAN 2000"}));
+  testing::WriteFile(work_ / "levels.svg", charts::BandChartSvg(chart, api::ChartCaption{"A TO B", "1 JAN 2000"}));
   const ProcessResult render =
       RunProcess(rsvg, {(work_ / "levels.svg").string(), "-o", (work_ / "levels.png").string()}, work_, "", {});
   ASSERT_EQ(render.exitStatus, 0) << render.err;
@@ -222,7 +222,7 @@ TEST(SvgTextTest, CellsCarryTheirShadeAndStarsAndCurvesSkipWhatIsNotANumber) {
   chart.mufMhz = {21.0f};
   chart.lufMhz = {4.0f};
   chart.graylineHour = {true};
-  const std::string svg = charts::BandChartSvg(chart, charts::ChartCaption{"A TO B", "1 JAN 2000"});
+  const std::string svg = charts::BandChartSvg(chart, api::ChartCaption{"A TO B", "1 JAN 2000"});
   const std::size_t cell = svg.find("<rect id=\"cell-20M-7\"");
   ASSERT_NE(cell, std::string::npos);
   const std::string element = svg.substr(cell, svg.find("</rect>", cell) - cell);
@@ -248,7 +248,7 @@ TEST(SvgTextTest, CellsCarryTheirShadeAndStarsAndCurvesSkipWhatIsNotANumber) {
   }
   table.mufMhz[3] = std::numeric_limits<float>::quiet_NaN();
   const std::string muf =
-      charts::MufChartSvg(table, std::vector<bool>(24, false), charts::ChartCaption{"A TO B", "1 JAN 2000"});
+      charts::MufChartSvg(table, std::vector<bool>(24, false), api::ChartCaption{"A TO B", "1 JAN 2000"});
   const std::size_t curve = muf.find("id=\"muf-curve\"");
   ASSERT_NE(curve, std::string::npos);
   const std::size_t points = muf.find("points=\"", curve) + 8;

@@ -52,7 +52,7 @@ api::BandChart FixedChart() {
   return chart;
 }
 
-const charts::ChartCaption kCaption{"VICTORIA TO LONDON, SHORT PATH, 7662 KM",
+const api::ChartCaption kCaption{"VICTORIA TO LONDON, SHORT PATH, 7662 KM",
                                     "21 DEC 1990, SUNSPOT NUMBER 105, SOLAR FLUX 150"};
 
 // HOPWISE_UPDATE_GOLDEN=1 writes the golden text instead (review it as a diff).
@@ -83,7 +83,7 @@ TEST(BandChartTextTest, LinesFitTheTerminalWhateverTheNames) {
   chart.graylineHour.assign(24, true);
   // The date line is 80 bytes: the cut at 79 falls inside the second e-acute, which goes whole.
   const std::string longName = std::string(76, 'A') + "\xc3\xa9\xc3\xa9";
-  const charts::ChartCaption caption{longName + " TO B", longName};
+  const api::ChartCaption caption{longName + " TO B", longName};
   // With the local hours and their legend line too.
   charts::LocalHours local{"ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZ", {}};
   for (int hour = 0; hour < 24; ++hour) local.hours.push_back(std::to_string((hour + 5) % 24) + ":30");

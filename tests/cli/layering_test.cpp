@@ -1,23 +1,41 @@
-// The one-shot commands and the charts reach the predictions only through the library's public headers (and the
-// command line the coverage map and the spot logs through their own modules): no header of the engines, the
-// models, the console or the interactive program is included from src/cli or src/charts.
+// The front ends stand side by side on the library: each folder includes the public headers, its own and those
+// of the folders it is built on, never a header of the engines, the models, the console, the interactive program
+// or another front end. In particular the web server answers through the library and the shared answers, not
+// through the command line.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <string>
+#include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-TEST(LayeringTest, CommandLineAndChartsIncludeOnlyThePublicApi) {
+struct Folder {
+  const char* path;
+  std::vector<std::string> reaches;  // the include prefixes it may use
+};
+
+TEST(LayeringTest, FrontEndsIncludeOnlyThePublicApiAndWhatTheyStandOn) {
+  const std::vector<Folder> folders = {
+      // The map pictures also read the models' geography: coastlines, the sun's position, the calendar.
+      {"src/charts", {"hopwise/", "charts/", "geo/", "data/", "text/"}},
+      // The spot logs are scored through the library on its thread sizing.
+      {"src/spots", {"hopwise/", "spots/", "setup/work_threads.h"}},
+      {"src/answers", {"hopwise/", "answers/", "charts/", "spots/"}},
+      {"src/cli", {"hopwise/", "cli/", "answers/", "charts/"}},
+      {"src/server", {"hopwise/", "server/", "answers/", "charts/", "program/"}},
+  };
   const std::regex include("^\\s*#\\s*include\\s*\"([^\"]+)\"");
-  int files = 0;
-  for (const char* folder : {"src/cli", "src/charts"}) {
-    for (const auto& entry : fs::directory_iterator(fs::path(HOPWISE_SOURCE_DIR) / folder)) {
+  for (const Folder& folder : folders) {
+    int files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(HOPWISE_SOURCE_DIR) / folder.path)) {
       if (!entry.is_regular_file()) continue;
+      const std::string extension = entry.path().extension().string();
+      if (extension != ".h" && extension != ".cpp") continue;
       ++files;
       std::ifstream in(entry.path());
       std::string line;
@@ -25,14 +43,28 @@ TEST(LayeringTest, CommandLineAndChartsIncludeOnlyThePublicApi) {
         std::smatch match;
         if (!std::regex_search(line, match, include)) continue;
         const std::string header = match[1];
-        SCOPED_TRACE(entry.path().string() + ": " + header);
-        EXPECT_TRUE(
-            header.rfind("hopwise/", 0) == 0 || header.rfind("cli/", 0) == 0 || header.rfind("charts/", 0) == 0 ||
-            ((header.rfind("map/", 0) == 0 || header.rfind("spots/", 0) == 0) && std::string(folder) == "src/cli"));
+        bool allowed = false;
+        for (const std::string& prefix : folder.reaches) allowed = allowed || header.rfind(prefix, 0) == 0;
+        EXPECT_TRUE(allowed) << entry.path().string() << " includes " << header;
       }
     }
+    EXPECT_GT(files, 0) << folder.path;
   }
-  EXPECT_GT(files, 0);
+}
+
+// The server reads no option text and runs no command: nothing in it names the command line's entry points or
+// writes a file.
+TEST(LayeringTest, TheServerRunsNoCommandLineAndWritesNoFile) {
+  const std::regex forbidden(R"(RunSubcommand|ReadCommandLine|memfd_create|/proc/self/fd|std::ofstream|fopen)");
+  for (const auto& entry : fs::recursive_directory_iterator(fs::path(HOPWISE_SOURCE_DIR) / "src/server")) {
+    const std::string extension = entry.path().extension().string();
+    if (!entry.is_regular_file() || (extension != ".h" && extension != ".cpp")) continue;
+    std::ifstream in(entry.path());
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+      EXPECT_FALSE(std::regex_search(line, forbidden)) << entry.path().string() << ":" << number << ": " << line;
+    }
+  }
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "cli/options.h"
+#include "answers/options.h"
 #include "support/run_process.h"
 #include "support/test_folder.h"
 
@@ -21,9 +21,7 @@ using testing::RunProcess;
 
 class ManualTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    work_ = testing::FreshFolder("hopwise_manual");
-  }
+  void SetUp() override { work_ = testing::FreshFolder("hopwise_manual"); }
   void TearDown() override { fs::remove_all(work_); }
   fs::path work_;
 };
@@ -36,7 +34,7 @@ TEST_F(ManualTest, ManualPageRendersWithoutWarningsAndHasEveryOption) {
   ASSERT_EQ(man.exitStatus, 0) << man.err;
   EXPECT_EQ(man.err, "");
   // man hyphenates and may break lines; the option names themselves are whole words.
-  for (const cli::SubcommandRule& subcommand : cli::SubcommandRules()) {
+  for (const answers::SubcommandRule& subcommand : answers::SubcommandRules()) {
     SCOPED_TRACE(std::string(subcommand.name));
     EXPECT_NE(man.out.find("hopwise " + std::string(subcommand.name)), std::string::npos);
     for (const std::string_view option : subcommand.options) {

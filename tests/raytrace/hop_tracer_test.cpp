@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/path_diagram.h"
+#include "dialogue/path_diagram.h"
 #include "geo/great_circle.h"
 #include "iono/absorption.h"
 #include "ray_fixtures.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/path_diagram.h"
+#include "dialogue/path_diagram.h"
 #include "geo/hop_plan.h"
 #include "ray_fixtures.h"
 #include "report/results.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/muf_dialogue.h"
+#include "dialogue/muf_dialogue.h"
 #include "console/scripted_backend.h"
 #include "geo/hop_plan.h"
 #include "geo/sun_times.h"

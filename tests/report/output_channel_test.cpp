@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/report_devices.h"
+#include "dialogue/report_devices.h"
 #include "platform/failure.h"
 #include "report/output_channel.h"
 #include "support/scripted_session.h"

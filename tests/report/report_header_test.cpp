@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/screen_sink.h"
+#include "dialogue/screen_sink.h"
 #include "report/report_header.h"
 #include "support/scripted_session.h"
 

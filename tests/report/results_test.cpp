@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/report_devices.h"
+#include "dialogue/report_devices.h"
 #include "console/scripted_backend.h"
 #include "report/results.h"
 #include "support/run_process.h"

@@ -46,8 +46,8 @@ class Folder {
 };
 
 // No stored transmitter and no station file.
-cli::CommandEnvironment TestEnvironment() {
-  cli::CommandEnvironment environment;
+answers::CommandEnvironment TestEnvironment() {
+  answers::CommandEnvironment environment;
   environment.today = api::Date{2026, 12, 22};
   environment.storedTransmitter = [](std::string& problem) -> std::optional<api::Place> {
     problem = "no HOPWISE.QTH here";

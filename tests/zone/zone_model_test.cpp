@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/zone_narration.h"
+#include "dialogue/zone_narration.h"
 #include "zone/end_angles.h"
 #include "zone/zone_scan.h"
 

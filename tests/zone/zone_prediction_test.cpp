@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/zone_narration.h"
+#include "dialogue/zone_narration.h"
 #include "platform/failure.h"
 #include "geo/hop_plan.h"
 #include "geo/sun_times.h"

@@ -1,0 +1,348 @@
+#include "answers/answers.h"
+
+#include "answers/json_records.h"
+#include "answers/number_text.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+#include "charts/band_chart_text.h"
+#include "charts/svg_chart.h"
+#include "charts/utf8_text.h"
+#include "hopwise/operator_units.h"
+
+namespace hopwise::answers {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr int kLocatorCharacters = 6;
+
+std::string_view MethodName(api::Method method) {
+  switch (method) {
+    case api::Method::kZone:
+      return "zone";
+    case api::Method::kZoneSkewed:
+      return "zone-skew";
+    case api::Method::kRay:
+      break;
+  }
+  return "ray";
+}
+
+// The object's common part: inputs, path and sun times.
+Json Head(std::string_view command, const api::Path& path) {
+  const api::PathFigures& f = path.Figures();
+  Json json;
+  json["command"] = command;
+  json["inputs"] = Json{{"transmitter", f.transmitter},
+                        {"receiver", f.receiver},
+                        {"date", DateText(f.date)},
+                        {"path", api::PathDirectionText(f.direction)},
+                        {"sunspotNumber", JsonNumber(f.solar.sunspotNumber)},
+                        {"fluxSfu", JsonNumber(f.solar.fluxSfu)}};
+  json["path"] = Json{{"distanceKm", JsonNumber(f.distanceKm)},
+                      {"txBearingDeg", JsonNumber(f.txBearingDeg)},
+                      {"rxBearingDeg", JsonNumber(f.rxBearingDeg)},
+                      {"minFHops", JsonNumber(f.minFHops)},
+                      {"minHopElevationDeg", JsonNumber(f.minHopElevationDeg)}};
+  json["sun"] =
+      Json{{"transmitter", f.transmitterSun}, {"receiver", f.receiverSun}, {"graylineOpenings", f.graylineOpenings}};
+  return json;
+}
+
+// The fields mode .. db_over_s9 of a CSV row (empty when the row shows no values).
+constexpr const char* kModeColumns =
+    "mode,elevation_deg,tx_end_angle_deg,rx_end_angle_deg,days,days_percent,signal_db,quality_stars,s_meter,"
+    "db_over_s9";
+std::string ModeCsv(const api::PredictionRow& r) {
+  if (!r.showsValues) return ",,,,,,,,,";
+  const float signal = ShownSignal(r.signalDb);
+  const api::SReading reading = api::SReadingOf(signal);
+  return CsvField(r.mode) + "," + ShortestText(ShownAngle(r.elevationDeg)) + "," +
+         (r.txEndAngleDeg > 0.0f ? ShortestText(ShownAngle(r.txEndAngleDeg)) : "") + "," +
+         (r.rxEndAngleDeg > 0.0f ? ShortestText(ShownAngle(r.rxEndAngleDeg)) : "") + "," + ShortestText(r.days) + "," +
+         std::to_string(r.daysPercent) + "," + ShortestText(signal) + "," + r.qualityStars + "," + reading.text + "," +
+         ShortestText(reading.dbOverS9);
+}
+
+// The locator when the name is not already one.
+bool NameIsItsLocator(const api::Place& place) {
+  const std::size_t length = place.name.size();
+  if (length != 2 && length != 4 && length != 6 && length != 8) return false;
+  const std::string locator = api::LocatorOfPlace(place, static_cast<int>(length));
+  for (std::size_t i = 0; i < length; ++i) {
+    if (std::toupper(static_cast<unsigned char>(place.name[i])) != std::toupper(static_cast<unsigned char>(locator[i])))
+      return false;
+  }
+  return true;
+}
+
+std::string NamedWithLocator(const api::Place& place) {
+  if (NameIsItsLocator(place)) return place.name;
+  return place.name + " (" + api::LocatorOfPlace(place, kLocatorCharacters) + ")";
+}
+
+// A report as text for a terminal: the names in it may hold control characters, which are shown, not obeyed.
+// (CSV, JSON and the interactive program's reports keep the names as they are.)
+std::string TerminalText(const std::string& report) { return charts::WithVisibleControls(report, true); }
+
+api::ChartCaption Caption(const api::Path& path, bool withLocators) {
+  api::ChartCaption out = api::ChartCaptionOf(path);
+  if (!withLocators) return out;
+  const api::PathFigures& f = path.Figures();
+  const std::string ends = f.transmitter.name + " TO " + f.receiver.name;
+  if (out.pathLine.rfind(ends, 0) == 0) {
+    out.pathLine =
+        NamedWithLocator(f.transmitter) + " TO " + NamedWithLocator(f.receiver) + out.pathLine.substr(ends.size());
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string JsonText(const nlohmann::ordered_json& value) {
+  return value.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+}
+
+// The local time at the start of each UTC hour of the date, in the system's time zone (or TZ).
+charts::LocalHours LocalHoursOf(const api::Date& date, const std::vector<int>& hoursUtc) {
+  charts::LocalHours local;
+  std::tm day{};
+  day.tm_year = date.year - 1900;
+  day.tm_mon = date.month - 1;
+  day.tm_mday = date.day;
+  const std::time_t midnight = ::timegm(&day);
+  for (const int hour : hoursUtc) {
+    const std::time_t at = midnight + static_cast<std::time_t>(hour) * 3600;
+    std::tm there{};
+    if (::localtime_r(&at, &there) == nullptr) {
+      local.hours.emplace_back("--");
+      continue;
+    }
+    std::string text = std::to_string(there.tm_hour);
+    if (there.tm_min != 0) text += ":" + std::string(there.tm_min < 10 ? "0" : "") + std::to_string(there.tm_min);
+    local.hours.push_back(text);
+    if (local.zoneName.empty() && there.tm_zone != nullptr) local.zoneName = there.tm_zone;
+  }
+  if (local.zoneName.empty()) local.zoneName = "LOCAL TIME";
+  return local;
+}
+
+void RefuseZoneOnShortPath(const PredictAnswer& answer) {
+  if (answer.prediction.outcome != api::PredictionOutcome::kZonePathTooShort) return;
+  throw api::InvalidInput("method", "the zone method needs a path of 8000 km or more (this one is " +
+                                        std::to_string(static_cast<long>(answer.path.Figures().distanceKm)) + " km)");
+}
+
+SunAnswer AnswerSun(const api::Path& path) { return SunAnswer{path}; }
+
+MufAnswer AnswerMuf(const api::Path& path) { return MufAnswer{path, api::ComputeHourlyMuf(path)}; }
+
+HopsAnswer AnswerHops(const api::Path& path, float timeUtc, std::optional<float> hopCount,
+                      std::optional<float> elevationDeg) {
+  return HopsAnswer{path, api::ComputeHopMufs(path, timeUtc, hopCount, elevationDeg)};
+}
+
+PredictAnswer AnswerPredict(const api::Path& path, const api::PredictionRequest& request) {
+  return PredictAnswer{path, request, api::Predict(path, request)};
+}
+
+BandsAnswer AnswerBands(const api::Path& path, const api::BandChartRequest& request, int threadCount) {
+  return BandsAnswer{path, request, api::ComputeBandChart(path, request, threadCount)};
+}
+
+// --- sun
+
+Json JsonOf(const SunAnswer& answer) { return Head("sun", answer.path); }
+
+std::string Write(const SunAnswer& answer, Format format) {
+  if (format == Format::kText) return TerminalText(api::SunReportText(answer.path));
+  if (format == Format::kJson) return JsonText(JsonOf(answer));
+  const api::PathFigures& f = answer.path.Figures();
+  std::string out =
+      "row,name,latitude_deg,longitude_deg,locator,sunrise_utc,sunset_utc,grayline_half_width_min,start_utc,"
+      "end_utc,start_minute_utc,end_minute_utc\n";
+  for (const bool transmitter : {true, false}) {
+    const api::Place& end = transmitter ? f.transmitter : f.receiver;
+    const api::EndSun& sun = transmitter ? f.transmitterSun : f.receiverSun;
+    out += std::string(transmitter ? "transmitter" : "receiver") + "," + CsvField(end.name) + "," +
+           ShortestText(end.latitudeDeg) + "," + ShortestText(end.longitudeDeg) + "," +
+           api::LocatorOfPlace(end, kLocatorCharacters) + ",";
+    if (sun.valid) {
+      out += UtcText(sun.sunriseMinuteUtc) + "," + UtcText(sun.sunsetMinuteUtc) + "," +
+             std::to_string(sun.graylineHalfWidthMin);
+    } else {
+      out += ",,";
+    }
+    out += ",,,,\n";
+  }
+  for (const api::MinuteWindow& opening : f.graylineOpenings) {
+    out += "grayline_opening,,,,,,,," + UtcText(opening.startMinute) + "," + UtcText(opening.endMinute) + "," +
+           std::to_string(MinuteOfDay(opening.startMinute)) + "," + std::to_string(MinuteOfDay(opening.endMinute)) +
+           "\n";
+  }
+  return out;
+}
+
+// --- muf
+
+Json JsonOf(const MufAnswer& answer) {
+  auto json = Head("muf", answer.path);
+  auto& rows = json["rows"] = Json::array();
+  for (std::size_t hour = 0; hour < answer.table.mufMhz.size(); ++hour) {
+    rows.push_back(Json{{"hourUtc", static_cast<int>(hour)},
+                        {"lufMhz", JsonNumber(answer.table.lufMhz[hour])},
+                        {"mufMhz", JsonNumber(answer.table.mufMhz[hour])}});
+  }
+  return json;
+}
+
+std::string Write(const MufAnswer& answer, Format format) {
+  if (format == Format::kText) return TerminalText(api::HourlyMufReportText(answer.path, answer.table));
+  if (format == Format::kJson) return JsonText(JsonOf(answer));
+  std::string out = "hour_utc,luf_mhz,muf_mhz\n";
+  for (std::size_t hour = 0; hour < answer.table.mufMhz.size(); ++hour) {
+    out += std::to_string(hour) + "," + ShortestText(answer.table.lufMhz[hour]) + "," +
+           ShortestText(answer.table.mufMhz[hour]) + "\n";
+  }
+  return out;
+}
+
+std::string MufSvg(const MufAnswer& answer, const charts::LocalHours* local) {
+  const std::vector<bool> grayline = api::GraylineHours(answer.path, api::HoursFromTo(0, 23));
+  return charts::MufChartSvg(answer.table, grayline, Caption(answer.path, true), local);
+}
+
+// --- hops
+
+Json JsonOf(const HopsAnswer& answer) {
+  auto json = Head("hops", answer.path);
+  json["timeUtc"] = JsonNumber(answer.hops.timeUtc);
+  json["hopCount"] = JsonNumber(answer.hops.hopCount);
+  json["elevationDeg"] = JsonNumber(answer.hops.elevationDeg);
+  auto& rows = json["rows"] = Json::array();
+  for (const api::HopMuf& hop : answer.hops.hops) {
+    rows.push_back(Json{{"hop", JsonNumber(hop.hopNumber)},
+                        {"distanceKm", JsonNumber(hop.distanceKm)},
+                        {"f2MufMhz", JsonNumber(hop.f2MufMhz)},
+                        {"f2HeightKm", JsonNumber(hop.f2HeightKm)},
+                        {"eMufMhz", JsonNumber(hop.eMufMhz)}});
+  }
+  return json;
+}
+
+std::string Write(const HopsAnswer& answer, Format format) {
+  if (format == Format::kText) return api::HopMufsText(answer.hops);
+  if (format == Format::kJson) return JsonText(JsonOf(answer));
+  std::string out = "hop,distance_km,f2_muf_mhz,f2_height_km,e_muf_mhz\n";
+  for (const api::HopMuf& hop : answer.hops.hops) {
+    out += ShortestText(hop.hopNumber) + "," + ShortestText(hop.distanceKm) + "," + ShortestText(hop.f2MufMhz) + "," +
+           ShortestText(hop.f2HeightKm) + "," + ShortestText(hop.eMufMhz) + "\n";
+  }
+  return out;
+}
+
+// --- predict
+
+Json JsonOf(const PredictAnswer& answer) {
+  auto json = Head("predict", answer.path);
+  const bool skew = answer.request.method == api::Method::kZoneSkewed;
+  json["frequencyMhz"] = JsonNumber(answer.request.station.frequencyMhz);
+  json["method"] = MethodName(answer.request.method);
+  json["outcome"] =
+      answer.prediction.outcome == api::PredictionOutcome::kZonePathTooShort ? "zonePathTooShort" : "computed";
+  auto& rows = json["rows"] = Json::array();
+  for (const api::PredictionRow& r : answer.prediction.rows) {
+    auto row = Json{{"timeUtc", JsonNumber(r.timeUtc)}};
+    row.update(Json(r));
+    if (skew) {
+      row["rxSkewDeg"] = r.showsValues ? JsonNumber(ShownAngle(r.rxSkewDeg)) : Json(nullptr);
+      row["txSkewDeg"] = r.showsValues ? JsonNumber(ShownAngle(r.txSkewDeg)) : Json(nullptr);
+    }
+    rows.push_back(std::move(row));
+  }
+  return json;
+}
+
+std::string Write(const PredictAnswer& answer, Format format) {
+  if (format == Format::kText) {
+    return TerminalText(api::PredictionReportText(answer.path, answer.request, answer.prediction));
+  }
+  if (format == Format::kJson) return JsonText(JsonOf(answer));
+  const bool skew = answer.request.method == api::Method::kZoneSkewed;
+  std::string out = std::string("time_utc,") + kModeColumns + (skew ? ",rx_skew_deg,tx_skew_deg" : "") + "\n";
+  for (const api::PredictionRow& r : answer.prediction.rows) {
+    out += ShortestText(r.timeUtc) + "," + ModeCsv(r);
+    if (skew) {
+      out += r.showsValues ? "," + ShortestText(ShownAngle(r.rxSkewDeg)) + "," + ShortestText(ShownAngle(r.txSkewDeg))
+                           : ",,";
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+// --- bands
+
+Json JsonOf(const BandsAnswer& answer) {
+  const api::BandChart& chart = answer.chart;
+  const auto& bands = api::AmateurBands();
+  auto json = Head("bands", answer.path);
+  json["maxAngleDeg"] = JsonNumber(answer.request.maxAngleDeg);
+  auto& hours = json["hours"] = Json::array();
+  for (std::size_t c = 0; c < chart.hoursUtc.size(); ++c) {
+    hours.push_back(Json{{"hourUtc", chart.hoursUtc[c]},
+                         {"mufMhz", JsonNumber(chart.mufMhz[c])},
+                         {"lufMhz", JsonNumber(chart.lufMhz[c])},
+                         {"grayline", static_cast<bool>(chart.graylineHour[c])}});
+  }
+  auto& list = json["bands"] = Json::array();
+  for (std::size_t band = 0; band < bands.size(); ++band) {
+    auto cells = Json::array();
+    for (std::size_t c = 0; c < chart.hoursUtc.size(); ++c) {
+      auto cell = Json{{"hourUtc", chart.hoursUtc[c]}};
+      cell.update(Json(chart.Cell(band, c)));
+      cells.push_back(std::move(cell));
+    }
+    list.push_back(Json{{"band", bands[band].name},
+                        {"frequencyMhz", JsonNumber(bands[band].frequencyMhz)},
+                        {"cells", std::move(cells)}});
+  }
+  return json;
+}
+
+std::string Write(const BandsAnswer& answer, Format format, bool colour, const charts::LocalHours* local) {
+  const api::BandChart& chart = answer.chart;
+  if (format == Format::kText) {
+    api::ChartCaption caption = Caption(answer.path, false);
+    caption.pathLine = charts::WithVisibleControls(caption.pathLine);
+    caption.dateLine = charts::WithVisibleControls(caption.dateLine);
+    return charts::BandChartText(chart, caption, colour, local);
+  }
+  if (format == Format::kJson) return JsonText(JsonOf(answer));
+  const auto& bands = api::AmateurBands();
+  std::string out = std::string("band,frequency_mhz,hour_utc,") + kModeColumns + ",muf_mhz,luf_mhz,grayline\n";
+  for (std::size_t band = 0; band < bands.size(); ++band) {
+    for (std::size_t c = 0; c < chart.hoursUtc.size(); ++c) {
+      out += std::string(bands[band].name) + "," + ShortestText(bands[band].frequencyMhz) + "," +
+             std::to_string(chart.hoursUtc[c]) + "," + ModeCsv(chart.Cell(band, c)) + "," +
+             ShortestText(chart.mufMhz[c]) + "," + ShortestText(chart.lufMhz[c]) + "," +
+             (chart.graylineHour[c] ? "1" : "0") + "\n";
+    }
+  }
+  return out;
+}
+
+std::string BandsSvg(const BandsAnswer& answer, const charts::LocalHours* local, const std::vector<bool>* heard,
+                     std::string_view heardText) {
+  return charts::BandChartSvg(answer.chart, Caption(answer.path, true), local, heard, heardText);
+}
+
+std::string_view ModeCsvColumns() { return kModeColumns; }
+std::string ModeCsvFields(const api::PredictionRow& row) { return ModeCsv(row); }
+
+}  // namespace hopwise::answers

@@ -1,0 +1,33 @@
+#pragma once
+// The texts of the answers' numbers, dates and CSV fields, the same in every answer and format: a figure as the
+// shortest text that reads back as the same single-precision value, so that JSON and CSV hold the same digits.
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+#include "hopwise/hopwise.h"
+
+namespace hopwise::answers {
+
+// A figure as the results table shows it: an angle rounded half to even, a signal rounded half up.
+[[nodiscard]] float ShownAngle(float degrees);
+[[nodiscard]] float ShownSignal(float signalDb);
+
+// The shortest text that reads back as the same float; "" when it is not finite.
+[[nodiscard]] std::string ShortestText(float value);
+// A JSON number with the digits of ShortestText; null when not finite.
+[[nodiscard]] nlohmann::ordered_json JsonNumber(float value);
+// ShortestText as a JSON number's text; "null" when not finite.
+[[nodiscard]] std::string JsonNumberText(float value);
+// A JSON string's text; invalid UTF-8 has each bad byte replaced by U+FFFD.
+[[nodiscard]] std::string JsonStringText(std::string_view text);
+// A field of a CSV row: quoted when it holds a comma, a quote or a line end; invalid UTF-8 replaced.
+[[nodiscard]] std::string CsvField(std::string_view text);
+// YYYY-MM-DD.
+[[nodiscard]] std::string DateText(const api::Date& date);
+// A minute taken round the UTC day (1500 is 60, -30 is 1410).
+[[nodiscard]] int MinuteOfDay(int minute);
+// A minute of the UTC day as "HHMM" (taken round the day: 1500 minutes is "0100").
+[[nodiscard]] std::string UtcText(int minuteOfDay);
+
+}  // namespace hopwise::answers

@@ -1,0 +1,101 @@
+#pragma once
+// The library's requests from named values, as the one-shot commands take them from their options and the web
+// page from its query parameters: each value is read by the library's input layer where it stands, then the
+// requests are made with the defaults of the surroundings (today, the stored transmitter, the station file).
+// Every refusal is an api::InvalidInput whose field is the name of the value (an empty field: no one value).
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "answers/station_file.h"
+#include "charts/coverage_map.h"
+#include "hopwise/coverage.h"
+#include "hopwise/hopwise.h"
+
+namespace hopwise::answers {
+
+// What a command needs of its surroundings.
+struct CommandEnvironment {
+  api::Date today;  // the date when --date is not given
+  // The transmitter kept by the interactive program (HOPWISE.QTH in the working folder): nullopt when there is
+  // none, with the reason in `problem`.
+  std::function<std::optional<api::Place>(std::string& problem)> storedTransmitter;
+  std::filesystem::path stationFile;          // where the station file is looked for; empty: there is none
+  bool stationFileNamedInFull = true;         // messages give its whole path, else only its name
+  bool colourTerminal = false;                // standard output is a terminal that takes colour
+  std::optional<std::string> threadsSetting;  // HOPWISE_THREADS when it is set
+  unsigned hardwareThreads = 1;
+};
+
+// A value that must be given and was not: the field is the missing value's name, the reason ends the sentence
+// that starts with it ("is required (--rx PLACE)", "is missing and HOPWISE.QTH holds no transmitter location").
+class MissingInput : public api::InvalidInput {
+ public:
+  using api::InvalidInput::InvalidInput;
+};
+
+// The values given, each checked where it stands.
+struct Inputs {
+  std::optional<std::string> tx, rx;  // place texts, read once the station file is known
+  std::optional<api::Date> date;
+  bool longPath = false;
+  std::optional<float> sunspotNumber, flux;
+  bool localTime = false;
+  std::optional<float> timeUtc, hops, angle;
+  std::optional<float> frequencyMhz;
+  std::optional<std::string> bandName;
+  api::Method method = api::Method::kRay;
+  bool allModes = false;
+  std::optional<float> from, to, step, maxAngle;
+  std::optional<int> hour;  // the map's hour
+  std::optional<double> gridStepDeg;
+  MapQuantity show = MapQuantity::kDays;
+  MapProjection projection = MapProjection::kEquirectangular;
+  std::optional<api::Polarisation> txAntenna, rxAntenna;
+  std::optional<float> txHeight, txGain, power, rxHeight, rxGain;
+};
+
+// Reads the value of `name` for `subcommand` (one of the option table's names; a flag's value is ignored) into
+// `inputs`. The names that a front end reads itself (format, output, svg, help) are left alone.
+void TakeInput(std::string_view subcommand, std::string_view name, const std::string& value, Inputs& inputs);
+
+// The station file's values, checked by the rules of their options.
+struct FileStation {
+  StationFile file;
+  std::optional<api::Place> transmitter;
+  std::optional<api::Polarisation> antenna;
+  std::optional<float> heightM, gainDbd, powerKw;
+};
+// Refusals name the file (its whole path, or only its name unless `namedInFull`) and line, with an empty field.
+[[nodiscard]] FileStation ReadStation(const std::filesystem::path& path, bool namedInFull);
+
+// Where the transmitter in effect comes from: "command line", "station file F line N", "HOPWISE.QTH".
+[[nodiscard]] api::Place TransmitterOf(const Inputs& inputs, const FileStation& station,
+                                       const CommandEnvironment& environment, std::string& source);
+// A place given as `field` ("tx" or "rx"); a receiver may be named in the station file.
+[[nodiscard]] api::Place PlaceOf(std::string_view field, const std::string& text, const FileStation& station);
+// The solar activity given (a sunspot number or a flux), else the default flux.
+[[nodiscard]] api::SolarActivity SolarOf(const Inputs& inputs);
+// The station of one frequency: the defaults it implies, then the station file, then the values given.
+[[nodiscard]] api::Station StationOf(float frequencyMhz, const Inputs& inputs, const FileStation& station);
+
+// The requests of the subcommands. The path needs "rx"; the map needs "freq" or "band".
+[[nodiscard]] api::PathRequest PathRequestOf(const Inputs& inputs, const FileStation& station,
+                                             const CommandEnvironment& environment);
+[[nodiscard]] api::PredictionRequest PredictionRequestOf(const Inputs& inputs, const FileStation& station);
+[[nodiscard]] api::BandChartRequest BandChartRequestOf(const Inputs& inputs, const FileStation& station);
+// The time of the per-hop listing, which must be given.
+[[nodiscard]] float HopsTimeOf(const Inputs& inputs);
+// `currentHourUtc` is the hour mapped when none is asked for.
+[[nodiscard]] api::CoverageRequest CoverageRequestOf(const Inputs& inputs, const FileStation& station,
+                                                     const CommandEnvironment& environment, int currentHourUtc);
+
+// The UTC hour of the system's clock: the hour mapped when none is asked for.
+[[nodiscard]] int CurrentHourUtc();
+
+// The threads for a band chart or a map (HOPWISE_THREADS, else as many as the work is worth).
+[[nodiscard]] int ThreadsOf(const CommandEnvironment& environment);
+
+}  // namespace hopwise::answers

@@ -1,0 +1,83 @@
+// The map's CSV and JSON written cell by cell: the pieces in order are the whole answer, every cell appears once
+// per hour, the two formats hold the same figures, and a name that is not UTF-8 still gives valid JSON.
+#include "answers/map_answer.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace hopwise::answers {
+namespace {
+
+api::CoverageMap SmallMap(const std::string& name) {
+  api::CoverageRequest request;
+  request.transmitter = api::Place{name, 51.5f, 0.1f};
+  request.date = api::Date{2025, 6, 21};
+  request.solar = api::SolarActivity::FromSunspotNumber(105.0f);
+  request.station = api::DefaultStation(14.2f);
+  request.hoursUtc = {6, 18};
+  request.gridStepDeg = 30.0;
+  return api::ComputeCoverageMap(request, 2);
+}
+
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::stringstream in(line);
+  for (std::string field; std::getline(in, field, ',');) fields.push_back(field);
+  if (!line.empty() && line.back() == ',') fields.emplace_back();
+  return fields;
+}
+
+TEST(MapAnswerTest, CellsWrittenOneByOneMakeTheWholeAnswerInBothFormats) {
+  const MapAnswer answer{SmallMap("LONDON \xff"), MapQuantity::kDays};
+  const std::size_t cells = answer.map.grid.CellCount();
+  for (const Format format : {Format::kCsv, Format::kJson}) {
+    const MapCellWriter writer(answer, format);
+    std::string pieces = writer.Head();
+    for (std::size_t h = 0; h < answer.map.hours.size(); ++h) {
+      for (std::size_t i = 0; i < cells; ++i) pieces += writer.Cell(h, i);
+    }
+    pieces += writer.Tail();
+    EXPECT_EQ(pieces, Write(answer, format));
+  }
+
+  std::stringstream csv(Write(answer, Format::kCsv));
+  std::vector<std::vector<std::string>> rows;
+  for (std::string line; std::getline(csv, line);) rows.push_back(Fields(line));
+  ASSERT_EQ(rows.size(), 1 + 2 * cells);
+  const nlohmann::json json = nlohmann::json::parse(Write(answer, Format::kJson));
+  EXPECT_EQ(json["inputs"]["transmitter"]["name"], "LONDON \xef\xbf\xbd");
+  ASSERT_EQ(json["hours"].size(), 2u);
+  int open = 0;
+  for (std::size_t h = 0; h < 2; ++h) {
+    const nlohmann::json& hour = json["hours"][h];
+    ASSERT_EQ(hour["cells"].size(), cells);
+    for (std::size_t i = 0; i < cells; ++i) {
+      const std::vector<std::string>& row = rows[1 + h * cells + i];
+      const nlohmann::json& cell = hour["cells"][i];
+      SCOPED_TRACE(std::to_string(h) + " " + std::to_string(i));
+      ASSERT_EQ(row.size(), 16u);
+      EXPECT_EQ(row[0], std::to_string(hour["hourUtc"].get<int>()));
+      EXPECT_EQ(row[3], cell["locator"]);
+      EXPECT_EQ(row[6], cell["reach"]);
+      if (cell["reach"] != "open") {
+        EXPECT_TRUE(cell["mode"].is_null());
+        EXPECT_EQ(row[7], "");
+        continue;
+      }
+      ++open;
+      EXPECT_EQ(row[7], cell["mode"]);
+      EXPECT_EQ(std::stof(row[9]), cell["days"].get<float>());
+      EXPECT_EQ(std::stoi(row[10]), cell["daysPercent"].get<int>());
+      EXPECT_EQ(std::stof(row[11]), cell["signalDb"].get<float>());
+      EXPECT_EQ(row[14], cell["sMeter"]);
+    }
+  }
+  EXPECT_GT(open, 0);
+}
+
+}  // namespace
+}  // namespace hopwise::answers
