@@ -14,9 +14,9 @@
 #include <tuple>
 #include <vector>
 
-#include "cli/places.h"
 #include "hopwise/coverage.h"
 #include "hopwise/hopwise.h"
+#include "hopwise/inputs.h"
 #include "hopwise/operator_units.h"
 
 namespace py = pybind11;
@@ -437,7 +437,7 @@ PYBIND11_MODULE(_hopwise, m) {
   m.def(
       "read_place",
       [](const std::string& text, const std::string& coordinatesName) {
-        return PlaceTupleOf(hopwise::cli::ReadPlace(text, coordinatesName));
+        return PlaceTupleOf(api::ReadPlace("place", text, coordinatesName));
       },
       py::arg("text"), py::arg("coordinates_name"));
   m.def(
