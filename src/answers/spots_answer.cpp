@@ -9,9 +9,9 @@
 
 #include "answers/json_records.h"
 #include "answers/number_text.h"
+#include "charts/coverage_map.h"
 #include "hopwise/coverage.h"
 #include "hopwise/operator_units.h"
-#include "charts/coverage_map.h"
 
 namespace hopwise::answers {
 namespace {

@@ -38,4 +38,3 @@ struct SpotsPictures {
 [[nodiscard]] std::string BandChartFileName(const std::string& svgFile);
 
 }  // namespace hopwise::answers
-

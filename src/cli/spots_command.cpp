@@ -76,8 +76,8 @@ std::string SpotsCommand(const std::string& file, const spots::ScoringSettings& 
   if (svgFile) {
     const answers::SpotsPictures pictures = answers::DrawSpots(answer, settings);
     if (pictures.mapSvg.empty()) throw UsageError("option --svg: the log has no heard path-hour to draw");
-    for (const auto& [name, text] :
-         {std::pair{*svgFile, &pictures.mapSvg}, std::pair{answers::BandChartFileName(*svgFile), &pictures.bandChartSvg}}) {
+    for (const auto& [name, text] : {std::pair{*svgFile, &pictures.mapSvg},
+                                     std::pair{answers::BandChartFileName(*svgFile), &pictures.bandChartSvg}}) {
       std::ofstream out(name, std::ios::binary | std::ios::trunc);
       out << *text;
       out.flush();

@@ -26,7 +26,7 @@ TEST(LayeringTest, FrontEndsIncludeOnlyThePublicApiAndWhatTheyStandOn) {
       // The spot logs are scored through the library on its thread sizing.
       {"src/spots", {"hopwise/", "spots/", "setup/work_threads.h"}},
       {"src/answers", {"hopwise/", "answers/", "charts/", "spots/"}},
-      {"src/cli", {"hopwise/", "cli/", "answers/", "charts/"}},
+      {"src/cli", {"hopwise/", "cli/", "answers/", "charts/", "spots/"}},
       {"src/server", {"hopwise/", "server/", "answers/", "charts/", "program/"}},
   };
   const std::regex include("^\\s*#\\s*include\\s*\"([^\"]+)\"");
