@@ -40,7 +40,7 @@ int StartWebServer(char** argv) {
   argv[0] = server.data();
   ::execv(server.c_str(), argv);
   std::cerr << "hopwise serve: cannot start " << server << " (" << std::strerror(errno)
-            << "; it is built where libcpp-httplib-dev is installed)\n";
+            << "; it is built where libboost-dev is installed)\n";
   return 2;
 }
 

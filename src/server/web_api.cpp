@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -25,8 +26,11 @@ struct Asked {
   const answers::CommandEnvironment& environment;
 };
 
-Answer Json(const std::string& text) { return Answer{200, kJsonMediaType, text}; }
-Answer Svg(std::string text) { return Answer{200, kSvgMediaType, std::move(text)}; }
+Answer Json(const std::string& text) { return Answer{200, kJsonMediaType, text, {}}; }
+Answer Svg(std::string text) { return Answer{200, kSvgMediaType, std::move(text), {}}; }
+
+// A streamed answer's pieces are about this long: large enough to send well, small beside a map's whole text.
+constexpr std::size_t kPieceBytes = 64 * 1024;
 
 api::Path PathOf(const Asked& a) { return api::SetUpPath(answers::PathRequestOf(a.inputs, a.station, a.environment)); }
 
@@ -80,7 +84,25 @@ answers::MapAnswer Map(const Asked& a) {
   return answers::MapAnswer{api::ComputeCoverageMap(request, answers::ThreadsOf(a.environment)), a.inputs.show};
 }
 
-Answer MapJson(const Asked& a) { return Json(answers::Write(Map(a), answers::Format::kJson)); }
+// The map's JSON is written a cell at a time as it is sent: the computed map is held, its text never whole.
+Answer MapJson(const Asked& a) {
+  auto answer = std::make_shared<const answers::MapAnswer>(Map(a));
+  return Answer{200, kJsonMediaType, {}, [answer](const PieceWriter& write) {
+                  const answers::MapCellWriter cells(*answer, answers::Format::kJson);
+                  std::string piece = cells.Head();
+                  for (std::size_t h = 0; h < answer->map.hours.size(); ++h) {
+                    for (std::size_t i = 0; i < answer->map.hours[h].cells.size(); ++i) {
+                      piece += cells.Cell(h, i);
+                      if (piece.size() < kPieceBytes) continue;
+                      if (!write(piece)) return Answer{200, kJsonMediaType, {}, {}};
+                      piece.clear();
+                    }
+                  }
+                  piece += cells.Tail();
+                  (void)write(piece);
+                  return Answer{200, kJsonMediaType, {}, {}};
+                }};
+}
 
 Answer MapChart(const Asked& a) {
   const answers::MapAnswer answer = Map(a);
@@ -172,17 +194,22 @@ Inputs InputsOf(const Endpoint& endpoint, const QueryParameters& query) {
 Answer ErrorAnswer(int status, std::string_view reason) {
   nlohmann::json body;
   body["error"] = {{"parameter", nullptr}, {"reason", std::string(reason)}};
-  return Answer{status, kJsonMediaType, body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n"};
+  return Answer{status, kJsonMediaType, body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n", {}};
 }
 
 Answer BadRequest(std::optional<std::string_view> parameter, std::string_view reason) {
   nlohmann::json body;
   body["error"] = {{"parameter", parameter ? nlohmann::json(std::string(*parameter)) : nlohmann::json(nullptr)},
                    {"reason", std::string(reason)}};
-  return Answer{400, kJsonMediaType, body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n"};
+  return Answer{400, kJsonMediaType, body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n", {}};
 }
 
 bool IsAnswerPath(std::string_view path) { return EndpointOf(path) != nullptr; }
+
+bool IsHeavyAnswer(std::string_view path) {
+  const Endpoint* endpoint = EndpointOf(path);
+  return endpoint != nullptr && endpoint->subcommand == "map";
+}
 
 Answer AnswerRequest(std::string_view path, const QueryParameters& query,
                      const answers::CommandEnvironment& environment) {

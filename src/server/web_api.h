@@ -20,11 +20,19 @@ namespace hopwise::web {
 inline constexpr const char* kJsonMediaType = "application/json; charset=utf-8";
 inline constexpr const char* kSvgMediaType = "image/svg+xml; charset=utf-8";
 
+// Takes one piece of a streamed body; false once the client has gone (the writer stops then).
+using PieceWriter = std::function<bool(std::string_view piece)>;
+
 // One answer: an HTTP status, its media type and its body.
 struct Answer {
   int status = 200;
   std::string contentType;
   std::string body;
+  // Set for a body too large to hold whole (a map): called once, on a computing thread, it writes the body in
+  // pieces as they are made, and they are sent with the status and type above. One that writes nothing returns
+  // the answer to send instead (a refusal found only on the way); one that fails after writing returns a status
+  // other than 200, and the body is cut off rather than ended, so the client cannot take it for whole.
+  std::function<Answer(const PieceWriter& write)> stream;
 };
 
 // Query parameters in the order of the request (a name may repeat; a repeated one is refused).
@@ -43,6 +51,9 @@ inline constexpr std::size_t kLongestParameterValue = 128;
 // Whether `path` is one of the answers (/api/sun, /api/muf, /api/hops, /api/predict, /api/bands, /api/map,
 // /chart/bands.svg, /chart/muf.svg, /chart/map.svg).
 [[nodiscard]] bool IsAnswerPath(std::string_view path);
+// Whether the answer at `path` is a heavy one (a map: every core for a while, and a large body), which the server
+// computes apart from the light ones.
+[[nodiscard]] bool IsHeavyAnswer(std::string_view path);
 
 // The answer to GET `path`?`query`: the one-shot command's JSON (or SVG chart) for the options the parameters
 // name, or 400 naming the parameter refused, and why. `environment` gives the defaults the command

@@ -1,8 +1,10 @@
 #pragma once
-// `hopwise serve`: the web page and its answers over HTTP on one address, bounded in every direction (request
-// size, parameter lengths, connections waiting, worker threads, time per connection, answers computed at once
-// and time per answer). Nothing is stored and no
-// file of the machine is served: only the page's own built-in files and the computed answers.
+// `hopwise serve`: the web page and its answers over HTTP on one address, bounded in every direction. One thread
+// reads and writes every connection without blocking, so a client that is slow, idle or gone holds only its
+// socket; complete requests go to a few computing threads, the maps (heavy) apart from the rest (light) so that a
+// map never keeps a light answer waiting. Nothing is stored and no file of the machine is served: only the page's
+// own built-in files and the computed answers.
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -16,14 +18,19 @@ inline constexpr int kDefaultPort = 8573;
 inline constexpr const char* kLoopbackAddress = "127.0.0.1";
 
 struct ServerLimits {
-  int workerThreads = 0;              // 0: two per core, at least 16 and at most 64
-  int waitingConnections = 64;        // accepted connections waiting for a worker; beyond, accepting waits
-  int socketTimeoutSeconds = 5;       // a connection that sends or takes nothing this long is closed
-  int keepAliveSeconds = 5;           // an idle kept-alive connection is closed after this
-  std::size_t largestRequestBody = 4096;
-  int computeThreads = 8;             // answers computed at once (each may use every core itself)
-  int waitingAnswers = 64;            // answers waiting for a computing thread; beyond, 503 at once
-  int answerMilliseconds = 20000;     // a request waits this long for its answer, then gets 503
+  int lightThreads = 0;              // threads computing light answers; 0: one per core, at least 4, at most 16
+  int heavyThreads = 2;              // maps computed at once (each uses every core itself)
+  int waitingLight = 256;            // light answers waiting for a thread; beyond, 503 at once
+  int waitingHeavy = 32;             // maps waiting (or still being sent); beyond, 503 at once
+  int answerMilliseconds = 20000;    // a request waits this long for its answer to begin, then gets 503
+  int openConnections = 8192;        // beyond, new connections wait in the kernel's backlog
+  int idleSeconds = 5;               // a connection that starts no request this long is closed
+  int headerSeconds = 10;            // a request's line and headers must all arrive within this
+  std::size_t largestHeaders = 16384;  // the request line and headers together; beyond, 431
+  std::size_t longestTarget = 8192;    // the request line's address; beyond, 414
+  int sendSeconds = 5;               // a client that takes nothing of its answer this long is dropped
+  int answerSendSeconds = 60;        // ... and one that has not taken a whole answer in this long
+  int requestsPerConnection = 1000;  // then the connection is closed after its answer
 };
 
 class WebServer {
@@ -42,8 +49,9 @@ class WebServer {
   // May be called from any thread, also before Run().
   void Stop();
 
+  struct Impl;  // the connections and the computing threads, in web_server.cpp
+
  private:
-  struct Impl;
   std::unique_ptr<Impl> impl_;
 };
 

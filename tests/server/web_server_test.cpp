@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/select.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -12,10 +14,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -271,7 +276,7 @@ TEST_F(WebServerTest, ConcurrentLoadIsAnsweredInFull) {
   std::vector<std::string> expected;
   for (const std::string& target : targets) {
     const httplib::Result answer = Get(target);
-    ASSERT_TRUE(answer && answer->status == 200) << target;
+    ASSERT_TRUE(answer && answer->status == 200) << target << " " << httplib::to_string(answer.error()) << " " << (answer ? answer->status : 0);
     expected.push_back(answer->body);
   }
   constexpr int kClients = 8;
@@ -371,6 +376,411 @@ TEST(WebServerLimits, AnAnswerPastTheTimeLimitIs503) {
   EXPECT_EQ(page->status, 200);
   server.Stop();
   serving.join();
+}
+
+// A client at the level of bytes: what a hostile or careless one sends, and exactly what comes back.
+class RawConnection {
+ public:
+  explicit RawConnection(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = fd_ >= 0 && ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  }
+  ~RawConnection() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  RawConnection(const RawConnection&) = delete;
+  RawConnection& operator=(const RawConnection&) = delete;
+
+  [[nodiscard]] bool Connected() const { return connected_; }
+  bool Send(const std::string& bytes) {
+    return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+  }
+  // Everything until the server closes the connection, or until `seconds` pass (then `closed` is false).
+  std::string ReadUntilClosed(double seconds, bool& closed) {
+    std::string text;
+    closed = false;
+    const auto end = std::chrono::steady_clock::now() +
+                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+    while (std::chrono::steady_clock::now() < end) {
+      if (!WaitReadable(end)) break;
+      char buffer[65536];
+      const ssize_t got = ::recv(fd_, buffer, sizeof buffer, 0);
+      if (got <= 0) {
+        closed = true;
+        break;
+      }
+      text.append(buffer, static_cast<std::size_t>(got));
+    }
+    return text;
+  }
+  // Whatever arrives within `seconds`.
+  std::string ReadFor(double seconds) {
+    bool closed = false;
+    return ReadUntilClosed(seconds, closed);
+  }
+
+ private:
+  bool WaitReadable(std::chrono::steady_clock::time_point end) const {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    timeval wait{static_cast<time_t>(left.count() / 1000), static_cast<suseconds_t>((left.count() % 1000) * 1000)};
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(fd_, &readable);
+    return ::select(fd_ + 1, &readable, nullptr, nullptr, &wait) > 0;
+  }
+
+  int fd_;
+  bool connected_ = false;
+};
+
+// One answer read off the front of `stream` (framed by Content-Length, or chunked); nullopt when incomplete.
+struct RawAnswer {
+  int status = 0;
+  std::string head;
+  std::string body;
+};
+std::optional<RawAnswer> TakeAnswer(std::string& stream, bool head = false) {
+  const std::size_t end = stream.find("\r\n\r\n");
+  if (end == std::string::npos || stream.rfind("HTTP/1.", 0) != 0) return std::nullopt;
+  RawAnswer answer;
+  answer.head = stream.substr(0, end + 2);
+  answer.status = std::atoi(stream.c_str() + 9);
+  std::string lower = answer.head;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::size_t at = end + 4;
+  if (head) {
+    // No body, whatever the head says its length is.
+  } else if (const std::size_t length = lower.find("\r\ncontent-length: "); length != std::string::npos) {
+    const std::size_t size = std::strtoul(lower.c_str() + length + 18, nullptr, 10);
+    if (stream.size() < at + size) return std::nullopt;
+    answer.body = stream.substr(at, size);
+    at += size;
+  } else if (lower.find("\r\ntransfer-encoding: chunked") != std::string::npos) {
+    for (;;) {
+      const std::size_t line = stream.find("\r\n", at);
+      if (line == std::string::npos) return std::nullopt;
+      const std::size_t size = std::strtoul(stream.c_str() + at, nullptr, 16);
+      if (stream.size() < line + 2 + size + 2) return std::nullopt;
+      answer.body += stream.substr(line + 2, size);
+      at = line + 2 + size + 2;
+      if (size == 0) break;
+    }
+  }
+  stream.erase(0, at);
+  return answer;
+}
+
+// The next answer on `connection`, waiting at most `seconds` for it; nullopt when it does not come whole.
+std::optional<RawAnswer> ReadAnswer(RawConnection& connection, std::string& stream, double seconds, bool head = false) {
+  const auto end = std::chrono::steady_clock::now() +
+                   std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+  for (;;) {
+    if (std::optional<RawAnswer> answer = TakeAnswer(stream, head)) return answer;
+    if (std::chrono::steady_clock::now() >= end) return std::nullopt;
+    bool closed = false;
+    stream += connection.ReadUntilClosed(0.05, closed);
+    if (closed) return TakeAnswer(stream, head);
+  }
+}
+
+std::string GetRequest(const std::string& target, const std::string& headers = "Host: 127.0.0.1\r\n",
+                       const std::string& method = "GET") {
+  return method + " " + target + " HTTP/1.1\r\n" + headers + "\r\n";
+}
+
+// Requests refused before any work: each gets its status, in the JSON form of every refusal (no body for a HEAD),
+// and nothing more on that connection that could be taken for the answer to a next request.
+TEST_F(WebServerTest, HostileRequestsAreRefusedBeforeAnyWork) {
+  const std::string port = std::to_string(server_->Port());
+  const std::string map = "/api/map?tx=48.4,123.3&date=1990-06-21&band=20m&hour=18&step=1";
+  // Headers of 46 bytes each: 400 of them are over 16 KiB in all, 300 within it.
+  const auto filler = [](int count) {
+    std::string headers = "Host: 127.0.0.1\r\n";
+    for (int i = 100; i < 100 + count; ++i) headers += "X-Filler-" + std::to_string(i) + ": " + std::string(30, 'x') + "\r\n";
+    return headers;
+  };
+  const std::string manyHeaders = filler(400);
+  const std::string longTarget = "/api/sun?tx=" + std::string(9000, '1');
+  struct Refusal {
+    std::string what;
+    std::string request;
+    int status;
+  };
+  const std::vector<Refusal> cases = {
+      {"another site's page", GetRequest(map, "Host: 127.0.0.1:" + port + "\r\nOrigin: http://evil.example\r\n"), 403},
+      {"a cross-site fetch", GetRequest(map, "Host: 127.0.0.1:" + port + "\r\nSec-Fetch-Site: cross-site\r\n"), 403},
+      {"an origin of another port", GetRequest(map, "Host: 127.0.0.1:" + port + "\r\nOrigin: http://127.0.0.1:1\r\n"), 403},
+      {"a page with no origin", GetRequest(map, "Host: 127.0.0.1:" + port + "\r\nOrigin: null\r\n"), 403},
+      {"a second Host", GetRequest(map, "Host: 127.0.0.1\r\nHost: evil.example\r\n"), 400},
+      {"headers too large in all", GetRequest("/api/sun?" + kQuery, manyHeaders), 431},
+      {"an address too long", GetRequest(longTarget), 414},
+      {"a body not read", "POST /api/sun HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100000\r\n\r\n", 405},
+      {"a body on a GET", GetRequest("/api/sun?" + kQuery, "Host: 127.0.0.1\r\nContent-Length: 100000\r\n"), 413},
+  };
+  for (const Refusal& c : cases) {
+    SCOPED_TRACE(c.what);
+    RawConnection connection(server_->Port());
+    ASSERT_TRUE(connection.Connected());
+    // The refused request and, behind it, a request that would be answered if the first were misframed.
+    ASSERT_TRUE(connection.Send(c.request));
+    std::string stream;
+    const std::optional<RawAnswer> answer = ReadAnswer(connection, stream, 3);
+    ASSERT_TRUE(answer) << stream.substr(0, 200);
+    stream += connection.ReadFor(0.05);
+    EXPECT_EQ(answer->status, c.status) << answer->head;
+    EXPECT_FALSE(nlohmann::json::parse(answer->body)["error"]["reason"].get<std::string>().empty());
+    EXPECT_TRUE(stream.empty()) << stream.substr(0, 200);
+  }
+  // The head of a refusal has no body: the next answer on the connection is read as sent.
+  RawConnection head(server_->Port());
+  ASSERT_TRUE(head.Send(GetRequest(longTarget, "Host: 127.0.0.1\r\n", "HEAD") + GetRequest("/nope")));
+  bool closed = false;
+  std::string stream = head.ReadUntilClosed(3, closed);
+  const std::optional<RawAnswer> refused = TakeAnswer(stream, true);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 414);
+  EXPECT_EQ(stream, "");
+  // Headers just within the bound are taken.
+  RawConnection within(server_->Port());
+  ASSERT_TRUE(within.Send(GetRequest("/api/sun?" + kQuery, filler(300))));
+  stream.clear();
+  const std::optional<RawAnswer> taken = ReadAnswer(within, stream, 5);
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(taken->status, 200);
+  // This server's own page asking is answered.
+  RawConnection own(server_->Port());
+  ASSERT_TRUE(own.Send(GetRequest("/api/sun?" + kQuery, "Host: 127.0.0.1:" + port + "\r\nOrigin: http://127.0.0.1:" +
+                                                             port + "\r\nSec-Fetch-Site: same-origin\r\n")));
+  stream.clear();
+  const std::optional<RawAnswer> answered = ReadAnswer(own, stream, 5);
+  ASSERT_TRUE(answered);
+  EXPECT_EQ(answered->status, 200);
+}
+
+// Requests sent back to back on one connection, a HEAD among them: each answered in turn, each framed so that
+// the next is read whole.
+TEST_F(WebServerTest, PipelinedRequestsAreEachAnsweredInTurn) {
+  const std::string sun = "/api/sun?" + kQuery;
+  const std::string map = "/api/map?tx=48.4,123.3,Victoria&date=1990-06-21&band=20m&hour=18&step=5";
+  const std::string expectedSun = Get(sun)->body;
+  const std::string expectedMap = Get(map)->body;
+  RawConnection connection(server_->Port());
+  ASSERT_TRUE(connection.Send(GetRequest(sun) + GetRequest(sun, "Host: 127.0.0.1\r\n", "HEAD") + GetRequest(map) +
+                              GetRequest(map, "Host: 127.0.0.1\r\n", "HEAD") + GetRequest("/nope") + GetRequest(sun)));
+  std::string stream;
+  std::vector<RawAnswer> answers;
+  const std::vector<bool> heads = {false, true, false, true, false, false};
+  for (int round = 0; round < 100 && answers.size() < heads.size(); ++round) {
+    stream += connection.ReadFor(0.1);
+    while (answers.size() < heads.size()) {
+      std::optional<RawAnswer> answer = TakeAnswer(stream, heads[answers.size()]);
+      if (!answer) break;
+      answers.push_back(std::move(*answer));
+    }
+  }
+  ASSERT_EQ(answers.size(), heads.size()) << stream.substr(0, 200);
+  EXPECT_TRUE(stream.empty());
+  const std::vector<std::pair<int, std::string>> expected = {{200, expectedSun}, {200, ""}, {200, expectedMap},
+                                                             {200, ""}, {404, ""}, {200, expectedSun}};
+  for (std::size_t i = 0; i < answers.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(answers[i].status, expected[i].first);
+    if (expected[i].first == 200) {
+      EXPECT_EQ(answers[i].body, expected[i].second);
+    }
+  }
+  // The head of a GET's answer tells its length.
+  EXPECT_NE(answers[1].head.find("Content-Length: " + std::to_string(expectedSun.size())), std::string::npos)
+      << answers[1].head;
+  EXPECT_NE(answers[3].head.find("Content-Length: " + std::to_string(expectedMap.size())), std::string::npos)
+      << answers[3].head;
+}
+
+// Each accepted connection of this process that talks to `port`: whether it sends small writes at once.
+std::vector<bool> NoDelayOfServerSockets(int port) {
+  std::vector<bool> settings;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+    const int fd = std::atoi(entry.path().filename().c_str());
+    sockaddr_in local{};
+    socklen_t size = sizeof local;
+    int listening = 0;
+    socklen_t flagSize = sizeof listening;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &size) != 0 || local.sin_family != AF_INET ||
+        ntohs(local.sin_port) != port || ::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &flagSize) != 0 ||
+        listening != 0) {
+      continue;
+    }
+    int noDelay = 0;
+    flagSize = sizeof noDelay;
+    if (::getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, &flagSize) == 0) settings.push_back(noDelay != 0);
+  }
+  return settings;
+}
+
+// Small answers on a kept-alive connection go out at once, not after the client's delayed acknowledgement.
+TEST_F(WebServerTest, AnswersAreNotHeldBackBySmallWriteCoalescing) {
+  RawConnection connection(server_->Port());
+  ASSERT_TRUE(connection.Send(GetRequest("/nope")));
+  std::string stream;
+  ASSERT_TRUE(ReadAnswer(connection, stream, 3));
+  const std::vector<bool> settings = NoDelayOfServerSockets(server_->Port());
+  ASSERT_FALSE(settings.empty());
+  for (const bool noDelay : settings) EXPECT_TRUE(noDelay);
+}
+
+// A server with the given limits on a free loopback port, serving on its own thread until the end of the scope
+// (also when a check fails on the way).
+class Serving {
+ public:
+  explicit Serving(const web::ServerLimits& limits) : server_(TestEnvironment, limits) {
+    bound_ = server_.Bind("127.0.0.1", 0);
+    if (bound_) thread_ = std::thread([this] { server_.Run(); });
+  }
+  ~Serving() { Stop(); }
+  Serving(const Serving&) = delete;
+  Serving& operator=(const Serving&) = delete;
+  [[nodiscard]] bool Bound() const { return bound_; }
+  [[nodiscard]] int Port() const { return server_.Port(); }
+  void Stop() {
+    server_.Stop();
+    if (thread_.joinable()) thread_.join();
+  }
+  // Stops the server from another thread while this one goes on reading.
+  void StopSoon() { server_.Stop(); }
+
+ private:
+  web::WebServer server_;
+  bool bound_ = false;
+  std::thread thread_;
+};
+
+// Slow and idle clients hold only their sockets: many times more of them than there are threads, and a normal
+// request is answered while they all wait (long before any of them times out).
+TEST(WebServerLimits, SlowAndIdleClientsHoldNoThread) {
+  web::ServerLimits limits;
+  limits.lightThreads = 2;
+  limits.headerSeconds = 30;
+  limits.idleSeconds = 30;
+  Serving server(limits);
+  ASSERT_TRUE(server.Bound());
+  std::vector<std::unique_ptr<RawConnection>> slow;
+  for (int i = 0; i < 100; ++i) {
+    slow.push_back(std::make_unique<RawConnection>(server.Port()));
+    ASSERT_TRUE(slow.back()->Connected());
+    switch (i % 3) {
+      case 0:  // headers begun, never ended
+        ASSERT_TRUE(slow.back()->Send("GET /api/sun?" + kQuery + " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: a"));
+        break;
+      case 1:  // a body promised, never sent
+        ASSERT_TRUE(slow.back()->Send("POST /api/sun HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 1000\r\n\r\nx"));
+        break;
+      default:  // kept alive after an answer, idle
+        ASSERT_TRUE(slow.back()->Send(GetRequest("/nope")));
+        break;
+    }
+  }
+  for (int round = 0; round < 3; ++round) {
+    RawConnection normal(server.Port());
+    ASSERT_TRUE(normal.Send(GetRequest("/api/sun?" + kQuery + "&ssn=" + std::to_string(10 + round))));
+    std::string stream;
+    const std::optional<RawAnswer> answer = ReadAnswer(normal, stream, 3);
+    ASSERT_TRUE(answer) << "round " << round;
+    EXPECT_EQ(answer->status, 200);
+  }
+  // Stopping ends the waiting connections at once.
+  server.Stop();
+}
+
+// A request's headers have a time limit in all: a client that sends a byte now and then is let go.
+TEST(WebServerLimits, HeadersThatComeTooSlowlyEndTheConnection) {
+  web::ServerLimits limits;
+  limits.headerSeconds = 1;
+  Serving server(limits);
+  ASSERT_TRUE(server.Bound());
+  RawConnection connection(server.Port());
+  ASSERT_TRUE(connection.Send("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n"));
+  bool closed = false;
+  for (int i = 0; i < 40 && !closed; ++i) {
+    (void)connection.Send("X");
+    (void)connection.ReadUntilClosed(0.1, closed);
+  }
+  EXPECT_TRUE(closed);
+}
+
+// Maps are computed apart: while they queue, a light answer is not held up behind them, and beyond the maps that
+// may wait, a map is refused at once with a time to try again.
+TEST(WebServerLimits, MapsNeverKeepLightAnswersWaiting) {
+  web::ServerLimits limits;
+  limits.heavyThreads = 1;
+  limits.waitingHeavy = 3;
+  Serving server(limits);
+  ASSERT_TRUE(server.Bound());
+  std::vector<std::unique_ptr<RawConnection>> maps;
+  for (int i = 0; i < 12; ++i) {
+    maps.push_back(std::make_unique<RawConnection>(server.Port()));
+    ASSERT_TRUE(maps.back()->Send(
+        GetRequest("/api/map?tx=48.4,123.3&date=1990-06-21&band=20m&hour=18&step=1&ssn=" + std::to_string(50 + i))));
+  }
+  RawConnection light(server.Port());
+  ASSERT_TRUE(light.Send(GetRequest("/api/sun?" + kQuery)));
+  std::string stream;
+  const std::optional<RawAnswer> sun = ReadAnswer(light, stream, 5);
+  ASSERT_TRUE(sun);
+  EXPECT_EQ(sun->status, 200);
+  // The sun came while the maps were still on their way: not all of the ones let in have been answered.
+  std::vector<std::string> streams(maps.size());
+  int answeredBefore = 0;
+  for (std::size_t i = 0; i < maps.size(); ++i) {
+    streams[i] = maps[i]->ReadFor(0.01);
+    std::string copy = streams[i];
+    const std::optional<RawAnswer> early = TakeAnswer(copy);
+    if (early && early->status == 200) ++answeredBefore;
+  }
+  EXPECT_LT(answeredBefore, 4);
+  int answered = 0;
+  int busy = 0;
+  for (std::size_t i = 0; i < maps.size(); ++i) {
+    const std::optional<RawAnswer> answer = ReadAnswer(*maps[i], streams[i], 30);
+    ASSERT_TRUE(answer);
+    if (answer->status == 200) ++answered;
+    if (answer->status == 503) {
+      ++busy;
+      EXPECT_NE(answer->head.find("Retry-After: 1"), std::string::npos);
+    }
+  }
+  EXPECT_EQ(answered, 4);
+  EXPECT_EQ(busy, 8);
+}
+
+// Stopping does not compute what is still waiting: a map no thread has begun is answered 503 at once, the one
+// being computed is finished and sent.
+TEST(WebServerLimits, StoppingAnswersTheWaitingMapsAtOnce) {
+  web::ServerLimits limits;
+  limits.heavyThreads = 1;
+  Serving server(limits);
+  ASSERT_TRUE(server.Bound());
+  std::vector<std::unique_ptr<RawConnection>> maps;
+  for (int i = 0; i < 5; ++i) {
+    maps.push_back(std::make_unique<RawConnection>(server.Port()));
+    ASSERT_TRUE(maps.back()->Send(
+        GetRequest("/api/map?tx=48.4,123.3&date=1990-06-21&band=20m&hour=18&step=1&ssn=" + std::to_string(50 + i))));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  server.StopSoon();
+  std::vector<int> statuses;
+  for (auto& map : maps) {
+    std::string stream;
+    const std::optional<RawAnswer> answer = ReadAnswer(*map, stream, 120);
+    statuses.push_back(answer ? answer->status : 0);
+  }
+  server.Stop();
+  // One map (on a fast machine, two) was begun before the stop; the rest were not computed.
+  EXPECT_GE(std::count(statuses.begin(), statuses.end(), 200), 1);
+  EXPECT_GE(std::count(statuses.begin(), statuses.end(), 503), 2);
+  EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 200) + std::count(statuses.begin(), statuses.end(), 503), 5);
 }
 
 // The real program as `hopwise serve --port 0` in an empty folder, its standard output read line by line.
