@@ -60,6 +60,7 @@ struct CoverageRequest {
   float maxAngleDeg = 0.0f;  // 0 = automatic
   std::vector<int> hoursUtc{12};  // 1..kMostMapHours whole hours 0..23, in the order asked for
   double gridStepDeg = kDefaultGridStepDeg;
+  std::optional<ReadabilityRequest> readability;  // when set, every cell carries its readability
 };
 
 // What a receiver's cell holds at one hour.
@@ -80,7 +81,8 @@ struct CoverageCell {
   int daysPercent = 0;
   float signalDb = 0.0f;  // dB over 0.5 microvolt
   int qualityIndex = 0;
-  std::string qualityStars;  // as the results table shows them
+  std::string qualityStars;                // as the results table shows them
+  std::optional<Readability> readability;  // that of the prediction row (open or not), when the request asked
 };
 
 // A receiver: the centre of a grid cell, with the path to it from the transmitter.

@@ -201,6 +201,79 @@ struct HopMufs {
                                      std::optional<float> elevationDeg = std::nullopt);
 
 // ---------------------------------------------------------------------------------------------------------------
+// Noise and readability (the program's own extension over the path models; nothing else changes with it)
+//
+// The noise at the receiver is that of Recommendation ITU-R P.372: man-made noise of the surroundings, galactic
+// noise (counted at every frequency) and atmospheric noise from the recommendation's world maps by season and
+// 4-hour block of local time, combined with their upper and lower deciles. Noise factors Fa are in dB above kT0b.
+// The signal power is signalDb - 143.0 dBW; the noise power in b Hz is Fa - 204 + 10 log10(b) dBW. SNRs are in
+// the reference bandwidth of 2500 Hz (and in 1 Hz as dB-Hz). The readable % days is the % days times the share of
+// the open days on which the SNR reaches the mode's requirement (signal deciles 5 dB up and 8 dB down).
+
+enum class NoiseEnvironment { kCity, kResidential, kRural, kQuiet };
+
+inline constexpr float kLowestRequiredSnrDb = -50.0f;
+inline constexpr float kHighestRequiredSnrDb = 60.0f;
+inline constexpr float kReferenceBandwidthHz = 2500.0f;
+
+// An operating mode by name ("wspr", "ft8", "ft4", "cw", "psk31", "rtty", "ssb", "am") and its required SNR, dB
+// in 2500 Hz.
+struct OperatingMode {
+  std::string_view name;
+  float requiredSnrDb = 0.0f;
+};
+[[nodiscard]] const std::vector<OperatingMode>& OperatingModes();
+[[nodiscard]] std::optional<OperatingMode> OperatingModeNamed(std::string_view name);
+// "city", "residential", "rural", "quiet" and back.
+[[nodiscard]] std::string_view NoiseEnvironmentName(NoiseEnvironment environment);
+[[nodiscard]] std::optional<NoiseEnvironment> NoiseEnvironmentNamed(std::string_view name);
+
+// What a prediction is to be read with: a mode (its name), or a required SNR of one's own, or both (the figure
+// then overrides the mode's), and the receiver's surroundings. Throws InvalidInput where used with an unknown
+// mode (field "mode"), neither a mode nor a figure ("mode"), or a figure outside
+// kLowestRequiredSnrDb..kHighestRequiredSnrDb ("required-snr").
+struct ReadabilityRequest {
+  std::string mode;
+  std::optional<float> requiredSnrDb;
+  NoiseEnvironment noise = NoiseEnvironment::kResidential;
+};
+
+// The requirement a readability request sets (dB in 2500 Hz); throws InvalidInput as above.
+[[nodiscard]] float RequiredSnrOf(const ReadabilityRequest& request);
+
+// What a mode makes of one result: the noise power in 2500 Hz, the SNR there and in 1 Hz, the requirement and the
+// readable % days (0..100). hasSignal is false where the row shows no values: the SNRs are then 0 and the
+// readable % days 0.
+struct Readability {
+  bool hasSignal = false;
+  float noiseDbw = 0.0f;
+  float snrDb = 0.0f;
+  float snrDbHz = 0.0f;
+  float requiredSnrDb = 0.0f;
+  float readablePercent = 0.0f;
+};
+
+// A noise factor with the deviations of its upper and lower deciles from the median, all dB.
+struct NoiseFigure {
+  float medianDb = 0.0f;
+  float upperDecileDb = 0.0f;
+  float lowerDecileDb = 0.0f;
+};
+
+struct ReceiverNoise {
+  NoiseFigure atmospheric;
+  NoiseFigure manMade;
+  NoiseFigure galactic;
+  NoiseFigure total;
+  float totalPowerDbw = 0.0f;  // the total's median as a power in 2500 Hz
+};
+
+// The noise at a place on a date (its month), at a UTC hour 0..24 and a frequency (MHz, above 0). Throws
+// InvalidInput for a place ("rx"), date ("date"), hour ("hour") or frequency ("freq") outside the limits.
+[[nodiscard]] ReceiverNoise NoiseAt(const Place& place, const Date& date, float hourUtc, float frequencyMhz,
+                                    NoiseEnvironment environment = NoiseEnvironment::kResidential);
+
+// ---------------------------------------------------------------------------------------------------------------
 // Path prediction
 
 struct Antenna {
@@ -228,6 +301,7 @@ struct PredictionRequest {
   float endHourUtc = 23.0f;   // at most kLatestEndHourUtc; an end below the start runs into the next day
   float stepHours = 1.0f;     // at least kSmallestStepHours in size
   float maxAngleDeg = 0.0f;   // largest elevation accepted; 0 = automatic
+  std::optional<ReadabilityRequest> readability;  // when set, every row carries its readability
 };
 
 // The request of a prediction at `frequencyMhz` with the default station and the default window.
@@ -248,6 +322,7 @@ struct PredictionRow {
   std::string qualityStars;    // empty when no values are shown
   float rxSkewDeg = 0.0f;      // zone method with skewed paths only
   float txSkewDeg = 0.0f;
+  std::optional<Readability> readability;  // when the request asked for it
 };
 
 enum class PredictionOutcome {
@@ -275,9 +350,10 @@ inline constexpr std::size_t kBandCount = 10;
 [[nodiscard]] const std::array<AmateurBand, kBandCount>& AmateurBands();
 
 struct BandChartRequest {
-  std::array<Station, kBandCount> stations;  // in AmateurBands() order
-  std::vector<int> hoursUtc;                 // whole hours 0..23, the columns in order
-  float maxAngleDeg = 0.0f;                  // 0 = automatic
+  std::array<Station, kBandCount> stations;       // in AmateurBands() order
+  std::vector<int> hoursUtc;                      // whole hours 0..23, the columns in order
+  float maxAngleDeg = 0.0f;                       // 0 = automatic
+  std::optional<ReadabilityRequest> readability;  // when set, every cell carries its readability
 };
 
 // Every band with its default station, all hours 0..23.

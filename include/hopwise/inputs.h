@@ -45,6 +45,7 @@ inline constexpr FigureRange kStartHourRange{kEarliestStartHourUtc, kLatestStart
 inline constexpr FigureRange kEndHourRange{-kLatestTimeUtc, kLatestEndHourUtc, false, "UTC", "", ""};
 inline constexpr FigureRange kStepRange{kSmallestStepHours, kLongestStepHours, false, "hours", "", ""};
 inline constexpr FigureRange kHopCountRange{1.0f, kMostListedHops, false, "", "hops", ""};
+inline constexpr FigureRange kRequiredSnrRange{kLowestRequiredSnrDb, kHighestRequiredSnrDb, false, "dB", "", ""};
 
 // How a refusal shows a range (see FigureRange).
 [[nodiscard]] std::string RangeText(const FigureRange& range);
@@ -70,6 +71,10 @@ inline constexpr FigureRange kHopCountRange{1.0f, kMostListedHops, false, "", "h
 [[nodiscard]] Polarisation ReadPolarisation(std::string_view field, std::string_view text);
 // ray, zone or zone-skew.
 [[nodiscard]] Method ReadMethod(std::string_view field, std::string_view text);
+// An operating mode (wspr, ft8, ...) in either case, as OperatingModes() names it: "'ft9' is not a mode (...)".
+[[nodiscard]] std::string ReadMode(std::string_view field, std::string_view text);
+// city, residential, rural or quiet, in either case.
+[[nodiscard]] NoiseEnvironment ReadNoiseEnvironment(std::string_view field, std::string_view text);
 
 // A coverage map's grid step that CoverageGridOfStep takes, in degrees.
 [[nodiscard]] double ReadGridStep(std::string_view field, std::string_view text);

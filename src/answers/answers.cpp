@@ -2,6 +2,7 @@
 
 #include "answers/json_records.h"
 #include "answers/number_text.h"
+#include "answers/readability_answers.h"
 
 #include <cctype>
 #include <charconv>
@@ -255,6 +256,7 @@ Json JsonOf(const PredictAnswer& answer) {
   json["method"] = MethodName(answer.request.method);
   json["outcome"] =
       answer.prediction.outcome == api::PredictionOutcome::kZonePathTooShort ? "zonePathTooShort" : "computed";
+  if (answer.request.readability) json["readability"] = ReadabilityJson(*answer.request.readability);
   auto& rows = json["rows"] = Json::array();
   for (const api::PredictionRow& r : answer.prediction.rows) {
     auto row = Json{{"timeUtc", JsonNumber(r.timeUtc)}};
@@ -263,6 +265,7 @@ Json JsonOf(const PredictAnswer& answer) {
       row["rxSkewDeg"] = r.showsValues ? JsonNumber(ShownAngle(r.rxSkewDeg)) : Json(nullptr);
       row["txSkewDeg"] = r.showsValues ? JsonNumber(ShownAngle(r.txSkewDeg)) : Json(nullptr);
     }
+    if (answer.request.readability) AddReadabilityJson(r.readability, row);
     rows.push_back(std::move(row));
   }
   return json;
@@ -270,17 +273,21 @@ Json JsonOf(const PredictAnswer& answer) {
 
 std::string Write(const PredictAnswer& answer, Format format) {
   if (format == Format::kText) {
-    return TerminalText(api::PredictionReportText(answer.path, answer.request, answer.prediction));
+    return TerminalText(api::PredictionReportText(answer.path, answer.request, answer.prediction) +
+                        ReadabilityTable(answer.request, answer.prediction));
   }
   if (format == Format::kJson) return JsonText(JsonOf(answer));
   const bool skew = answer.request.method == api::Method::kZoneSkewed;
-  std::string out = std::string("time_utc,") + kModeColumns + (skew ? ",rx_skew_deg,tx_skew_deg" : "") + "\n";
+  const bool readable = answer.request.readability.has_value();
+  std::string out = std::string("time_utc,") + kModeColumns + (skew ? ",rx_skew_deg,tx_skew_deg" : "") +
+                    (readable ? std::string(kReadabilityColumns) : "") + "\n";
   for (const api::PredictionRow& r : answer.prediction.rows) {
     out += ShortestText(r.timeUtc) + "," + ModeCsv(r);
     if (skew) {
       out += r.showsValues ? "," + ShortestText(ShownAngle(r.rxSkewDeg)) + "," + ShortestText(ShownAngle(r.txSkewDeg))
                            : ",,";
     }
+    if (readable) out += ReadabilityCsv(r.readability);
     out += "\n";
   }
   return out;
@@ -293,6 +300,7 @@ Json JsonOf(const BandsAnswer& answer) {
   const auto& bands = api::AmateurBands();
   auto json = Head("bands", answer.path);
   json["maxAngleDeg"] = JsonNumber(answer.request.maxAngleDeg);
+  if (answer.request.readability) json["readability"] = ReadabilityJson(*answer.request.readability);
   auto& hours = json["hours"] = Json::array();
   for (std::size_t c = 0; c < chart.hoursUtc.size(); ++c) {
     hours.push_back(Json{{"hourUtc", chart.hoursUtc[c]},
@@ -306,6 +314,7 @@ Json JsonOf(const BandsAnswer& answer) {
     for (std::size_t c = 0; c < chart.hoursUtc.size(); ++c) {
       auto cell = Json{{"hourUtc", chart.hoursUtc[c]}};
       cell.update(Json(chart.Cell(band, c)));
+      if (answer.request.readability) AddReadabilityJson(chart.Cell(band, c).readability, cell);
       cells.push_back(std::move(cell));
     }
     list.push_back(Json{{"band", bands[band].name},
@@ -321,17 +330,22 @@ std::string Write(const BandsAnswer& answer, Format format, bool colour, const c
     api::ChartCaption caption = Caption(answer.path, false);
     caption.pathLine = charts::WithVisibleControls(caption.pathLine);
     caption.dateLine = charts::WithVisibleControls(caption.dateLine);
-    return charts::BandChartText(chart, caption, colour, local);
+    if (!answer.request.readability) return charts::BandChartText(chart, caption, colour, local);
+    return charts::BandChartText(ReadableChart(chart), caption, colour, local, true) +
+           ReadableShadingNote(*answer.request.readability);
   }
   if (format == Format::kJson) return JsonText(JsonOf(answer));
   const auto& bands = api::AmateurBands();
-  std::string out = std::string("band,frequency_mhz,hour_utc,") + kModeColumns + ",muf_mhz,luf_mhz,grayline\n";
+  const bool readable = answer.request.readability.has_value();
+  std::string out = std::string("band,frequency_mhz,hour_utc,") + kModeColumns + ",muf_mhz,luf_mhz,grayline" +
+                    (readable ? std::string(kReadabilityColumns) : "") + "\n";
   for (std::size_t band = 0; band < bands.size(); ++band) {
     for (std::size_t c = 0; c < chart.hoursUtc.size(); ++c) {
       out += std::string(bands[band].name) + "," + ShortestText(bands[band].frequencyMhz) + "," +
              std::to_string(chart.hoursUtc[c]) + "," + ModeCsv(chart.Cell(band, c)) + "," +
              ShortestText(chart.mufMhz[c]) + "," + ShortestText(chart.lufMhz[c]) + "," +
-             (chart.graylineHour[c] ? "1" : "0") + "\n";
+             (chart.graylineHour[c] ? "1" : "0") + (readable ? ReadabilityCsv(chart.Cell(band, c).readability) : "") +
+             "\n";
     }
   }
   return out;
@@ -339,7 +353,11 @@ std::string Write(const BandsAnswer& answer, Format format, bool colour, const c
 
 std::string BandsSvg(const BandsAnswer& answer, const charts::LocalHours* local, const std::vector<bool>* heard,
                      std::string_view heardText) {
-  return charts::BandChartSvg(answer.chart, Caption(answer.path, true), local, heard, heardText);
+  if (answer.request.readability) {
+    return charts::BandChartSvg(ReadableChart(answer.chart), Caption(answer.path, true), local, true, heard,
+                                heardText);
+  }
+  return charts::BandChartSvg(answer.chart, Caption(answer.path, true), local, false, heard, heardText);
 }
 
 std::string_view ModeCsvColumns() { return kModeColumns; }

@@ -4,6 +4,7 @@
 
 #include "answers/json_records.h"
 #include "answers/number_text.h"
+#include "answers/readability_answers.h"
 #include "hopwise/operator_units.h"
 
 namespace hopwise::answers {
@@ -31,6 +32,8 @@ std::string_view ShowText(MapQuantity quantity) {
       return "signal";
     case MapQuantity::kQuality:
       return "quality";
+    case MapQuantity::kReadable:
+      return "readable";
     case MapQuantity::kDays:
       break;
   }
@@ -73,7 +76,7 @@ Json InputsJson(const MapAnswer& answer) {
                 {"heightM", JsonNumber(a.heightM)},
                 {"gainDbd", JsonNumber(a.gainDbd)}};
   };
-  return Json{{"transmitter", request.transmitter},
+  Json inputs{{"transmitter", request.transmitter},
               {"date", DateText(request.date)},
               {"path", request.direction == api::PathDirection::kLong ? "LONG" : "SHORT"},
               {"sunspotNumber", JsonNumber(request.solar.sunspotNumber)},
@@ -85,6 +88,8 @@ Json InputsJson(const MapAnswer& answer) {
                                {"receiverAntenna", antenna(station.receiver)}}},
               {"maxAngleDeg", JsonNumber(request.maxAngleDeg)},
               {"show", ShowText(answer.show)}};
+  if (request.readability) inputs["readability"] = ReadabilityJson(*request.readability);
+  return inputs;
 }
 
 // A member's value as dumped at the document's first level: its inner lines indented one level more.
@@ -111,12 +116,13 @@ std::string CsvCell(const api::CoverageMap& map, std::size_t h, std::size_t i) {
                     ShortestText(r.longitudeDeg) + "," + CellLocator(r) + "," + ShortestText(r.distanceKm) + "," +
                     ShortestText(r.bearingDeg) + ",";
   out += ReachText(cell.reach);
-  if (cell.reach != api::CellReach::kOpen) return out + ",,,,,,,,,\n";
+  const std::string readability = map.request.readability ? ReadabilityCsv(cell.readability) : "";
+  if (cell.reach != api::CellReach::kOpen) return out + ",,,,,,,,," + readability + "\n";
   const ShownCell shown = Shown(cell);
   return out + "," + CsvField(cell.mode) + "," + ShortestText(shown.elevationDeg) + "," + ShortestText(cell.days) +
          "," + std::to_string(cell.daysPercent) + "," + ShortestText(shown.signalDb) + "," +
          std::to_string(cell.qualityIndex) + "," + CsvField(cell.qualityStars) + "," + shown.reading.text + "," +
-         ShortestText(shown.reading.dbOverS9) + "\n";
+         ShortestText(shown.reading.dbOverS9) + readability + "\n";
 }
 
 std::string JsonCell(const api::CoverageMap& map, std::size_t h, std::size_t i) {
@@ -133,11 +139,13 @@ std::string JsonCell(const api::CoverageMap& map, std::size_t h, std::size_t i) 
          ", \"longitudeDeg\": " + JsonNumberText(r.longitudeDeg) + ", \"locator\": " + JsonStringText(CellLocator(r)) +
          ", \"distanceKm\": " + JsonNumberText(r.distanceKm) + ", \"bearingDeg\": " + JsonNumberText(r.bearingDeg) +
          ", \"reach\": " + JsonStringText(ReachText(cell.reach));
+  const std::string readability = map.request.readability ? ReadabilityJsonText(cell.readability) : "";
   if (cell.reach != api::CellReach::kOpen) {
     return out +
            ", \"mode\": null, \"elevationDeg\": null, \"days\": null, \"daysPercent\": null, "
            "\"signalDb\": null, \"qualityIndex\": null, \"qualityStars\": null, \"sMeter\": null, "
-           "\"dbOverS9\": null}";
+           "\"dbOverS9\": null" +
+           readability + "}";
   }
   const ShownCell shown = Shown(cell);
   return out + ", \"mode\": " + JsonStringText(cell.mode) +
@@ -147,7 +155,7 @@ std::string JsonCell(const api::CoverageMap& map, std::size_t h, std::size_t i) 
          ", \"qualityIndex\": " + std::to_string(cell.qualityIndex) +
          ", \"qualityStars\": " + JsonStringText(cell.qualityStars) +
          ", \"sMeter\": " + JsonStringText(shown.reading.text) +
-         ", \"dbOverS9\": " + JsonNumberText(shown.reading.dbOverS9) + "}";
+         ", \"dbOverS9\": " + JsonNumberText(shown.reading.dbOverS9) + readability + "}";
 }
 
 }  // namespace
@@ -157,7 +165,8 @@ MapCellWriter::MapCellWriter(const MapAnswer& answer, Format format) : answer_(a
 std::string MapCellWriter::Head() const {
   if (format_ == Format::kJson) return JsonHead(answer_);
   return "hour_utc,latitude_deg,longitude_deg,locator,distance_km,bearing_deg,reach,mode,elevation_deg,days,"
-         "days_percent,signal_db,quality_index,quality_stars,s_meter,db_over_s9\n";
+         "days_percent,signal_db,quality_index,quality_stars,s_meter,db_over_s9" +
+         std::string(answer_.map.request.readability ? kReadabilityColumns : "") + "\n";
 }
 
 std::string MapCellWriter::Cell(std::size_t hour, std::size_t cell) const {

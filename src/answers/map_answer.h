@@ -6,8 +6,8 @@
 #include <string>
 
 #include "answers/answers.h"
-#include "hopwise/coverage.h"
 #include "charts/coverage_map.h"
+#include "hopwise/coverage.h"
 
 namespace hopwise::answers {
 

@@ -44,13 +44,19 @@ constexpr std::array kOptionRules{
     OptionRule{"rx-height", "M", "its height above ground, metres (0 or more)"},
     OptionRule{"rx-gain", "DBD", "its gain, dBd (-30..40; an isotropic receiver counts a fixed 6 dB)"},
     OptionRule{"svg", "FILE", "also draw the chart as an SVG file"},
+    OptionRule{"mode", "NAME",
+               "read the signal as a mode: wspr, ft8, ft4, cw, psk31, rtty, ssb or am; adds the\n"
+               "noise, SNR and readable % days (the % days on which the SNR reaches the mode's)"},
+    OptionRule{"noise", "city|residential|rural|quiet", "the receiver's surroundings (default residential)"},
+    OptionRule{"required-snr", "DB", "the SNR needed, dB in 2500 Hz (-50..60), instead of the mode's"},
     OptionRule{"local-time", "", "also show the local time (the system's time zone, or TZ) under the UTC hours"},
     // The coverage map's own options and meanings.
     OptionRule{"hour", "H", "the whole UTC hour mapped (default: the current hour)"},
     OptionRule{"from", "H", "first whole UTC hour of a window, one map per hour", "map"},
     OptionRule{"to", "H", "last whole UTC hour; an end below the start runs into the next day", "map"},
     OptionRule{"step", "DEG", "grid step in degrees (default 2); it must divide 180 and be at least 0.25", "map"},
-    OptionRule{"show", "days|signal|quality", "what the shading shows (default: % days)"},
+    OptionRule{"show", "days|signal|quality|readable",
+               "what the shading shows (default: % days; readable: the readable % days of --mode)"},
     OptionRule{"projection", "equirectangular|azimuthal",
                "the SVG's projection (default equirectangular); azimuthal is centred on\n"
                "the transmitter, with range rings every 5000 km and bearings"},
@@ -100,9 +106,10 @@ const std::vector<SubcommandRule>& Table() {
        "path prediction for one frequency",
        "--rx PLACE --freq F|--band NAME [options]",
        "The path prediction for one frequency: modes, angles, % days, signal and quality per time step.",
-       {"tx",      "rx",    "date",       "long",      "ssn",       "flux",      "freq",       "band",
-        "method",  "from",  "to",         "step",      "all-modes", "max-angle", "tx-antenna", "tx-height",
-        "tx-gain", "power", "rx-antenna", "rx-height", "rx-gain",   "format",    "output",     "help"},
+       {"tx",         "rx",        "date",         "long",   "ssn",        "flux",      "freq",
+        "band",       "method",    "from",         "to",     "step",       "all-modes", "max-angle",
+        "tx-antenna", "tx-height", "tx-gain",      "power",  "rx-antenna", "rx-height", "rx-gain",
+        "mode",       "noise",     "required-snr", "format", "output",     "help"},
        kStationNotes},
       {"bands",
        "which amateur band opens when: the band chart",
@@ -113,18 +120,19 @@ const std::vector<SubcommandRule>& Table() {
        "colour blocks (NO_COLOR=1 for plain characters); piped or with --output a plain-character scale.\n"
        "The hours --from and --to are whole UTC hours 0..23. The cells are computed on as many threads\n"
        "as the work is worth (a day's chart: one); HOPWISE_THREADS=N sets the number (1: none).",
-       {"tx",        "rx",        "date",       "long",      "ssn",     "flux",       "from",
-        "to",        "max-angle", "tx-antenna", "tx-height", "tx-gain", "power",      "rx-antenna",
-        "rx-height", "rx-gain",   "format",     "output",    "svg",     "local-time", "help"},
+       {"tx",        "rx",         "date",         "long",    "ssn",    "flux",       "from",       "to",
+        "max-angle", "tx-antenna", "tx-height",    "tx-gain", "power",  "rx-antenna", "rx-height",  "rx-gain",
+        "mode",      "noise",      "required-snr", "format",  "output", "svg",        "local-time", "help"},
        kStationNotes},
       {"map",
        "where a frequency reaches from the transmitter: the coverage map",
        "--freq F|--band NAME [--hour H|--from H --to H] [options]",
        "Where the frequency reaches from the transmitter: every receiver of a world grid gets the best\n"
        "ray-tracing mode of the hour, exactly as hopwise predict --rx <cell> --freq F --from H --to H gives it.",
-       {"tx",         "date",      "long",    "ssn",        "flux",      "freq",       "band",      "hour",    "from",
-        "to",         "step",      "show",    "projection", "max-angle", "tx-antenna", "tx-height", "tx-gain", "power",
-        "rx-antenna", "rx-height", "rx-gain", "format",     "output",    "svg",        "help"},
+       {"tx",         "date",      "long",         "ssn",    "flux",       "freq",       "band",
+        "hour",       "from",      "to",           "step",   "show",       "projection", "max-angle",
+        "tx-antenna", "tx-height", "tx-gain",      "power",  "rx-antenna", "rx-height",  "rx-gain",
+        "mode",       "noise",     "required-snr", "format", "output",     "svg",        "help"},
        "Text is a world map as wide as the terminal (COLUMNS when piped; at least 80 columns), land\n"
        "solid and sea every other character, X the transmitter, ~ the skip zone (nearer than the first\n"
        "hop reaches; short path only). CSV and JSON give one row per cell and hour: latitude,\n"
@@ -132,6 +140,14 @@ const std::vector<SubcommandRule>& Table() {
        "% days, signal, quality and S-meter reading. --long maps the long path.\n"
        "The cells are computed on as many threads as the work is worth (a world map: all cores);\n"
        "HOPWISE_THREADS=N sets the number of threads (1: none).\n"},
+      {"noise",
+       "the noise at a receiver through the day",
+       "--rx PLACE --freq F|--band NAME [options]",
+       "The radio noise at the receiver for every UTC hour 0..23: atmospheric noise (by season and local\n"
+       "time), man-made noise of the surroundings and galactic noise, each as Fa in dB above kT0b with\n"
+       "its upper and lower decile deviations, their total and its power in dBW in 2500 Hz.",
+       {"rx", "date", "freq", "band", "noise", "format", "output", "help"},
+       ""},
       {"spots",
        "predictions against what was heard: a WSPR or PSK spot log scored",
        "FILE [options]",

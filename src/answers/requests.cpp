@@ -93,8 +93,10 @@ void TakeInput(std::string_view subcommand, std::string_view name, const std::st
       c.show = MapQuantity::kSignal;
     } else if (show == "quality") {
       c.show = MapQuantity::kQuality;
+    } else if (show == "readable") {
+      c.show = MapQuantity::kReadable;
     } else {
-      Refuse(name, "expected days, signal or quality, got '" + v + "'");
+      Refuse(name, "expected days, signal, quality or readable, got '" + v + "'");
     }
   } else if (name == "projection") {
     const std::string projection = Lower(v);
@@ -113,6 +115,12 @@ void TakeInput(std::string_view subcommand, std::string_view name, const std::st
     (name == "tx-gain" ? c.txGain : c.rxGain) = api::ReadFigure(name, v, api::kAntennaGainRange);
   } else if (name == "power") {
     c.power = api::ReadFigure(name, v, api::kPowerRange);
+  } else if (name == "mode") {
+    c.mode = api::ReadMode(name, v);
+  } else if (name == "noise") {
+    c.noise = api::ReadNoiseEnvironment(name, v);
+  } else if (name == "required-snr") {
+    c.requiredSnrDb = api::ReadFigure(name, v, api::kRequiredSnrRange);
   }
 }
 
@@ -139,6 +147,18 @@ FileStation ReadStation(const std::filesystem::path& path, bool namedInFull) {
   if (file.heightM) station.heightM = FromFile(file, *file.heightM, "height_m", figure(api::kAntennaHeightRange));
   if (file.gainDbd) station.gainDbd = FromFile(file, *file.gainDbd, "gain_dbd", figure(api::kAntennaGainRange));
   if (file.powerKw) station.powerKw = FromFile(file, *file.powerKw, "power_kw", figure(api::kPowerRange));
+  if (file.mode) station.mode = FromFile(file, *file.mode, "mode", api::ReadMode);
+  if (file.noise) station.noise = FromFile(file, *file.noise, "noise", api::ReadNoiseEnvironment);
+  if (file.requiredSnr) {
+    station.requiredSnrDb = FromFile(file, *file.requiredSnr, "required_snr", figure(api::kRequiredSnrRange));
+  }
+  if (file.sunspotNumber && file.flux) {
+    throw api::InvalidInput("", file.Where(file.flux->line) + ": flux: give only one of ssn and flux");
+  }
+  if (file.sunspotNumber) {
+    station.sunspotNumber = FromFile(file, *file.sunspotNumber, "ssn", figure(api::kSunspotNumberRange));
+  }
+  if (file.flux) station.flux = FromFile(file, *file.flux, "flux", api::ReadFlux);
   for (const StationFile::Receiver& receiver : file.receivers) {
     try {
       (void)api::ReadPlace("rx", receiver.place.text, receiver.name, receiver.name);
@@ -201,9 +221,12 @@ api::Station StationOf(float frequencyMhz, const Inputs& c, const FileStation& f
   return station;
 }
 
-api::SolarActivity SolarOf(const Inputs& c) {
-  return c.sunspotNumber ? api::SolarActivity::FromSunspotNumber(*c.sunspotNumber)
-                         : api::SolarActivity::FromFlux(c.flux.value_or(api::kDefaultFluxSfu));
+// The values given, else the station file's, else the default flux.
+api::SolarActivity SolarOf(const Inputs& c, const FileStation& station) {
+  if (c.sunspotNumber) return api::SolarActivity::FromSunspotNumber(*c.sunspotNumber);
+  if (c.flux) return api::SolarActivity::FromFlux(*c.flux);
+  if (station.sunspotNumber) return api::SolarActivity::FromSunspotNumber(*station.sunspotNumber);
+  return api::SolarActivity::FromFlux(station.flux.value_or(api::kDefaultFluxSfu));
 }
 
 api::PathRequest PathRequestOf(const Inputs& c, const FileStation& station, const CommandEnvironment& environment) {
@@ -214,7 +237,7 @@ api::PathRequest PathRequestOf(const Inputs& c, const FileStation& station, cons
   request.receiver = PlaceOf("rx", *c.rx, station);
   request.date = c.date.value_or(environment.today);
   request.direction = c.longPath ? api::PathDirection::kLong : api::PathDirection::kShort;
-  request.solar = SolarOf(c);
+  request.solar = SolarOf(c, station);
   return request;
 }
 
@@ -228,7 +251,19 @@ api::PredictionRequest PredictionRequestOf(const Inputs& c, const FileStation& s
   prediction.endHourUtc = c.to.value_or(static_cast<float>(api::kLastHourUtc));
   prediction.stepHours = c.step.value_or(1.0f);
   prediction.maxAngleDeg = c.maxAngle.value_or(0.0f);
+  prediction.readability = ReadabilityRequestOf(c, station);
   return prediction;
+}
+
+std::optional<api::ReadabilityRequest> ReadabilityRequestOf(const Inputs& c, const FileStation& station) {
+  const auto mode = c.mode ? c.mode : station.mode;
+  const auto required = c.requiredSnrDb ? c.requiredSnrDb : station.requiredSnrDb;
+  if (!mode && !required) return std::nullopt;
+  return api::ReadabilityRequest{mode.value_or(""), required, NoiseEnvironmentOf(c, station)};
+}
+
+api::NoiseEnvironment NoiseEnvironmentOf(const Inputs& c, const FileStation& station) {
+  return c.noise.value_or(station.noise.value_or(api::NoiseEnvironment::kResidential));
 }
 
 float HopsTimeOf(const Inputs& c) {
@@ -244,6 +279,7 @@ api::BandChartRequest BandChartRequestOf(const Inputs& c, const FileStation& sta
   chart.hoursUtc = api::HoursFromTo(static_cast<int>(c.from.value_or(0.0f)),
                                     static_cast<int>(c.to.value_or(static_cast<float>(api::kLastHourUtc))));
   chart.maxAngleDeg = c.maxAngle.value_or(0.0f);
+  chart.readability = ReadabilityRequestOf(c, station);
   return chart;
 }
 
@@ -255,7 +291,8 @@ api::CoverageRequest CoverageRequestOf(const Inputs& c, const FileStation& stati
   if (!c.frequencyMhz) throw MissingInput("freq", "or --band is required: --freq F (MHz) or --band NAME (e.g. 20m)");
   coverage.date = c.date.value_or(environment.today);
   coverage.direction = c.longPath ? api::PathDirection::kLong : api::PathDirection::kShort;
-  coverage.solar = SolarOf(c);
+  coverage.solar = SolarOf(c, station);
+  coverage.readability = ReadabilityRequestOf(c, station);
   coverage.station = StationOf(*c.frequencyMhz, c, station);
   coverage.bandName = c.bandName.value_or("");
   coverage.maxAngleDeg = c.maxAngle.value_or(0.0f);

@@ -55,6 +55,10 @@ struct Inputs {
   MapProjection projection = MapProjection::kEquirectangular;
   std::optional<api::Polarisation> txAntenna, rxAntenna;
   std::optional<float> txHeight, txGain, power, rxHeight, rxGain;
+  // What the signal is to be read with (--mode, --noise, --required-snr).
+  std::optional<std::string> mode;
+  std::optional<api::NoiseEnvironment> noise;
+  std::optional<float> requiredSnrDb;
 };
 
 // Reads the value of `name` for `subcommand` (one of the option table's names; a flag's value is ignored) into
@@ -67,6 +71,10 @@ struct FileStation {
   std::optional<api::Place> transmitter;
   std::optional<api::Polarisation> antenna;
   std::optional<float> heightM, gainDbd, powerKw;
+  std::optional<std::string> mode;
+  std::optional<api::NoiseEnvironment> noise;
+  std::optional<float> requiredSnrDb;
+  std::optional<float> sunspotNumber, flux;
 };
 // Refusals name the file (its whole path, or only its name unless `namedInFull`) and line, with an empty field.
 [[nodiscard]] FileStation ReadStation(const std::filesystem::path& path, bool namedInFull);
@@ -76,8 +84,8 @@ struct FileStation {
                                        const CommandEnvironment& environment, std::string& source);
 // A place given as `field` ("tx" or "rx"); a receiver may be named in the station file.
 [[nodiscard]] api::Place PlaceOf(std::string_view field, const std::string& text, const FileStation& station);
-// The solar activity given (a sunspot number or a flux), else the default flux.
-[[nodiscard]] api::SolarActivity SolarOf(const Inputs& inputs);
+// The solar activity given (a sunspot number or a flux), else the station file's, else the default flux.
+[[nodiscard]] api::SolarActivity SolarOf(const Inputs& inputs, const FileStation& station);
 // The station of one frequency: the defaults it implies, then the station file, then the values given.
 [[nodiscard]] api::Station StationOf(float frequencyMhz, const Inputs& inputs, const FileStation& station);
 
@@ -86,6 +94,12 @@ struct FileStation {
                                              const CommandEnvironment& environment);
 [[nodiscard]] api::PredictionRequest PredictionRequestOf(const Inputs& inputs, const FileStation& station);
 [[nodiscard]] api::BandChartRequest BandChartRequestOf(const Inputs& inputs, const FileStation& station);
+// What the signal is to be read with: the values given over the station file's; nullopt unless a mode or a required
+// SNR is given in either.
+[[nodiscard]] std::optional<api::ReadabilityRequest> ReadabilityRequestOf(const Inputs& inputs,
+                                                                          const FileStation& station);
+// The receiver's surroundings in effect (the values given, else the station file, else residential).
+[[nodiscard]] api::NoiseEnvironment NoiseEnvironmentOf(const Inputs& inputs, const FileStation& station);
 // The time of the per-hop listing, which must be given.
 [[nodiscard]] float HopsTimeOf(const Inputs& inputs);
 // `currentHourUtc` is the hour mapped when none is asked for.

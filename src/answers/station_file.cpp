@@ -307,6 +307,16 @@ StationFile ReadStationFile(const std::filesystem::path& path, bool namedInFull)
       file.gainDbd = NumberSetting(file, node, name);
     } else if (name == "power_kw") {
       file.powerKw = NumberSetting(file, node, name);
+    } else if (name == "mode") {
+      file.mode = TextSetting(file, node, name);
+    } else if (name == "noise") {
+      file.noise = TextSetting(file, node, name);
+    } else if (name == "required_snr") {
+      file.requiredSnr = NumberSetting(file, node, name);
+    } else if (name == "ssn") {
+      file.sunspotNumber = NumberSetting(file, node, name);
+    } else if (name == "flux") {
+      file.flux = NumberSetting(file, node, name);
     } else if (name == "receivers") {
       const auto* receivers = node.as_table();
       if (receivers == nullptr) throw StationFileError(file.Where(LineOf(node)) + ": receivers must be a table");
@@ -314,9 +324,10 @@ StationFile ReadStationFile(const std::filesystem::path& path, bool namedInFull)
         file.receivers.push_back({std::string(receiver.str()), TextSetting(file, place, receiver.str())});
       }
     } else {
-      throw StationFileError(file.Where(static_cast<int>(key.source().begin.line)) + ": unknown key '" +
-                             std::string(name) +
-                             "' (name, location, antenna, height_m, gain_dbd, power_kw, [receivers])");
+      throw StationFileError(
+          file.Where(static_cast<int>(key.source().begin.line)) + ": unknown key '" + std::string(name) +
+          "' (name, location, antenna, height_m, gain_dbd, power_kw, mode, noise, required_snr, ssn, flux, "
+          "[receivers])");
     }
   }
   std::stable_sort(

@@ -8,6 +8,10 @@
 //   height_m = 15
 //   gain_dbd = 6
 //   power_kw = 0.4
+//   mode = "ft8"              # read predictions as this mode (wspr, ft8, ft4, cw, psk31, rtty, ssb, am)
+//   noise = "rural"           # the receiver's surroundings: city, residential, rural or quiet
+//   required_snr = -18        # dB in 2500 Hz, instead of the mode's
+//   ssn = 105                 # solar activity: the smoothed sunspot number, or flux = 150 (one of them)
 //   [receivers]
 //   vk = "QF56"               # --rx vk
 //   w1 = "FN31pr,Boston"
@@ -42,6 +46,11 @@ struct StationFile {
   std::optional<StationSetting> heightM;
   std::optional<StationSetting> gainDbd;
   std::optional<StationSetting> powerKw;
+  std::optional<StationSetting> mode;
+  std::optional<StationSetting> noise;
+  std::optional<StationSetting> requiredSnr;
+  std::optional<StationSetting> sunspotNumber;
+  std::optional<StationSetting> flux;
   struct Receiver {
     std::string name;
     StationSetting place;

@@ -11,6 +11,7 @@
 
 #include "api/input_rules.h"
 #include "api/path_state.h"
+#include "api/readability_rows.h"
 #include "api/skip_zone.h"
 #include "hopwise/coverage.h"
 #include "raytrace/layer_models.h"
@@ -45,16 +46,30 @@ PredictionRequest HourRun(const CoverageRequest& request, int hourUtc) {
   run.endHourUtc = static_cast<float>(hourUtc);
   run.stepHours = 1.0f;
   run.maxAngleDeg = request.maxAngleDeg;
+  run.readability = request.readability;
   return run;
 }
 
-// The cell of the first row of a prediction's first step, as Predict's row shows it.
-CoverageCell CellOf(const ResultStore& store) {
+// What a map reads its cells' signals with, checked once: the request and its requirement.
+struct MapReadability {
+  const ReadabilityRequest* request = nullptr;  // none: the cells carry no readability
+  float requiredSnrDb = 0.0f;
+  int month = 1;
+  float frequencyMhz = 0.0f;
+};
+
+// The cell of the first row of a prediction's first step, as Predict's row shows it (with its readability, when
+// the map asks for it, as Predict gives it for the receiver).
+CoverageCell CellOf(const ResultStore& store, const MapReadability& readable, const Place& receiver) {
   CoverageCell cell;
   const auto first =
       std::find_if(store.rows.begin(), store.rows.end(), [](const ResultRow& row) { return row.firstOfStep; });
   if (first == store.rows.end()) return cell;
   PredictionRow row = detail::PublicRowOf(*first);
+  if (readable.request != nullptr) {
+    cell.readability = detail::ReadabilityOfRow(readable.month, receiver, *readable.request, readable.requiredSnrDb,
+                                                readable.frequencyMhz, row);
+  }
   if (!row.showsValues) return cell;
   cell.reach = CellReach::kOpen;
   cell.mode = std::move(row.mode);
@@ -163,6 +178,13 @@ CoverageMap ComputeCoverageMap(const CoverageRequest& request, int threadCount) 
   probe.receiver.latitudeDeg = request.transmitter.latitudeDeg >= 0.0f ? -1.0f : 1.0f;
   (void)Predict(SetUpPath(probe), runs.front());
   const PathSetup fromTransmitter = detail::PathRecordWithoutSun(probe);
+  MapReadability readable;
+  if (request.readability) {
+    readable.request = &*request.readability;
+    readable.requiredSnrDb = RequiredSnrOf(*request.readability);
+    readable.month = request.date.month;
+    readable.frequencyMhz = request.station.frequencyMhz;
+  }
   std::vector<PathSetup> hourSetUps(runs.size(), fromTransmitter);
   for (std::size_t h = 0; h < runs.size(); ++h) detail::SetPrediction(hourSetUps[h], runs[h]);
 
@@ -192,7 +214,8 @@ CoverageMap ComputeCoverageMap(const CoverageRequest& request, int threadCount) 
         for (std::size_t h = 0; h < runs.size(); ++h) {
           path.station = hourSetUps[h].station;
           path.run = hourSetUps[h].run;
-          map.hours[h].cells[i] = CellOf(RunPrediction(path, layers).store);
+          map.hours[h].cells[i] = CellOf(RunPrediction(path, layers).store, readable,
+                                         Place{"", receiver.latitudeDeg, receiver.longitudeDeg});
         }
       }
     } catch (...) {

@@ -5,6 +5,7 @@
 
 #include "api/input_rules.h"
 #include "api/path_state.h"
+#include "api/readability_rows.h"
 #include "geo/calendar.h"
 #include "geo/coordinates.h"
 #include "geo/sun_times.h"
@@ -346,6 +347,7 @@ PredictionRequest DefaultPredictionRequest(float frequencyMhz) {
 }
 
 Prediction Predict(const Path& path, const PredictionRequest& request) {
+  const float requiredSnrDb = request.readability ? RequiredSnrOf(*request.readability) : 0.0f;
   PathSetup state = PathAccess::State(path).setUp;
   state.station = InternalStation(request.station);
   state.run = InternalRun(request);
@@ -358,6 +360,10 @@ Prediction Predict(const Path& path, const PredictionRequest& request) {
   prediction.highestAcceptedElevationDeg = run.highestAcceptedElevationDeg;
   for (const ResultRow& row : run.store.rows) {
     prediction.rows.push_back(PublicRow(row.result, row.stepTimeUtc, row.firstOfStep));
+  }
+  if (request.readability) {
+    detail::AddReadability(path.Figures(), *request.readability, requiredSnrDb, request.station.frequencyMhz,
+                           prediction.rows.begin(), prediction.rows.end());
   }
   return prediction;
 }
@@ -409,6 +415,7 @@ std::vector<int> HoursFromTo(int startHour, int endHour) { return ChartHours(sta
 static_assert(kThreadsFromWork == hopwise::kThreadsFromWork);
 
 BandChart ComputeBandChart(const Path& path, const BandChartRequest& request, int threadCount) {
+  const float requiredSnrDb = request.readability ? RequiredSnrOf(*request.readability) : 0.0f;
   hopwise::BandChartRequest internal;
   for (std::size_t band = 0; band < kBandCount; ++band)
     internal.stations[band] = InternalStation(request.stations[band]);
@@ -426,6 +433,14 @@ BandChart ComputeBandChart(const Path& path, const BandChartRequest& request, in
   out.graylineHour = chart.graylineHour;
   out.cells.reserve(chart.cells.size());
   for (const BandCell& cell : chart.cells) out.cells.push_back(PublicRow(cell.best, cell.best.timeUtc, true));
+  if (request.readability) {
+    const std::size_t columns = out.hoursUtc.size();
+    for (std::size_t band = 0; band < kBandCount && columns > 0; ++band) {
+      const auto first = out.cells.begin() + static_cast<std::ptrdiff_t>(band * columns);
+      detail::AddReadability(path.Figures(), *request.readability, requiredSnrDb, request.stations[band].frequencyMhz,
+                             first, first + static_cast<std::ptrdiff_t>(columns));
+    }
+  }
   return out;
 }
 

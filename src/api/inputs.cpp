@@ -176,6 +176,22 @@ Method ReadMethod(std::string_view field, std::string_view text) {
   Refuse(field, "expected ray, zone or zone-skew, got " + Quoted(text));
 }
 
+std::string ReadMode(std::string_view field, std::string_view text) {
+  const std::string lower = Lower(Trimmed(text));
+  if (const auto mode = OperatingModeNamed(lower)) return std::string(mode->name);
+  std::string names;
+  const auto& modes = OperatingModes();
+  for (std::size_t i = 0; i < modes.size(); ++i) {
+    names += (i == 0 ? "" : i + 1 == modes.size() ? " or " : ", ") + std::string(modes[i].name);
+  }
+  Refuse(field, Quoted(text) + " is not a mode (" + names + ")");
+}
+
+NoiseEnvironment ReadNoiseEnvironment(std::string_view field, std::string_view text) {
+  if (const auto environment = NoiseEnvironmentNamed(Lower(Trimmed(text)))) return *environment;
+  Refuse(field, "expected city, residential, rural or quiet, got " + Quoted(text));
+}
+
 Place ReadPlace(std::string_view field, std::string_view text, std::string_view coordinatesName,
                 std::string_view locatorName) {
   const std::size_t first = text.find(',');

@@ -1,8 +1,8 @@
 #pragma once
 // What a set-up path of the library holds behind its public figures: the records the engines and the report
 // writers read, as the setup sequence of the dialogue leaves them.
-#include "hopwise/hopwise.h"
 #include "geo/coordinates.h"
+#include "hopwise/hopwise.h"
 #include "prediction/prediction_records.h"
 #include "setup/path_setup.h"
 

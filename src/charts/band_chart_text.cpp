@@ -65,14 +65,14 @@ int DaysLevelColourCode(int level) {
 }
 
 std::string BandChartText(const api::BandChart& chart, const api::ChartCaption& caption, bool colour,
-                          const LocalHours* local) {
+                          const LocalHours* local, bool readable) {
   std::string out;
   std::string line;
   line = Cut("BAND CHART: " + caption.pathLine);
   EndLine(line, out);
   line = Cut(caption.dateLine);
   EndLine(line, out);
-  line = "BEST MODE % DAYS BY BAND AND UTC HOUR";
+  line = readable ? "BEST MODE READABLE % DAYS BY BAND AND UTC HOUR" : "BEST MODE % DAYS BY BAND AND UTC HOUR";
   EndLine(line, out);
   EndLine(line, out);
 
@@ -105,7 +105,7 @@ std::string BandChartText(const api::BandChart& chart, const api::ChartCaption& 
   EndLine(line, out);
   EndLine(line, out);
 
-  line = " % DAYS:";
+  line = readable ? " READABLE:" : " % DAYS:";
   for (int level = 1; level < kDaysLevels; ++level) line += "  " + Block(level, colour) + " " + DaysLevelRange(level);
   EndLine(line, out);
   line = " BLANK: NO USABLE MODE.  MUF, LUF: MHZ (HI: ABOVE 99).";

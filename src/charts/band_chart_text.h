@@ -20,7 +20,9 @@ inline constexpr std::size_t kChartTextWidth = 79;
 [[nodiscard]] char DaysLevelPlainCharacter(int level);
 [[nodiscard]] int DaysLevelColourCode(int level);
 
+// With `readable` the cells hold readable % days (the % days on which a mode's SNR is reached), and the title and
+// the legend say so.
 [[nodiscard]] std::string BandChartText(const api::BandChart& chart, const api::ChartCaption& caption, bool colour,
-                                        const LocalHours* local = nullptr);
+                                        const LocalHours* local = nullptr, bool readable = false);
 
 }  // namespace hopwise::charts

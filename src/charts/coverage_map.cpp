@@ -71,6 +71,7 @@ std::string LocatorForTitle(const api::Place& place) {
 int ShadeLevelCount(MapQuantity quantity) {
   switch (quantity) {
     case MapQuantity::kDays:
+    case MapQuantity::kReadable:
       return charts::kDaysLevels - 1;
     case MapQuantity::kSignal:
       return static_cast<int>(kSignalLevelLowestDb.size()) + 1;
@@ -88,6 +89,13 @@ int ShadeLevel(MapQuantity quantity, const api::CoverageCell& cell) {
       api::PredictionRow row;
       row.showsValues = true;
       row.daysPercent = cell.daysPercent;
+      return charts::DaysLevel(row);
+    }
+    case MapQuantity::kReadable: {
+      if (!cell.readability) return 0;
+      api::PredictionRow row;
+      row.daysPercent = static_cast<int>(std::floor(cell.readability->readablePercent + 0.5f));
+      row.showsValues = row.daysPercent > 0;
       return charts::DaysLevel(row);
     }
     case MapQuantity::kSignal:
@@ -110,6 +118,7 @@ int ShadeScaleIndex(MapQuantity quantity, int level) {
 std::string ShadeLevelText(MapQuantity quantity, int level) {
   switch (quantity) {
     case MapQuantity::kDays:
+    case MapQuantity::kReadable:
       return charts::DaysLevelRange(level);
     case MapQuantity::kSignal: {
       const auto index = static_cast<std::size_t>(std::clamp(level, 1, ShadeLevelCount(quantity)) - 1);
@@ -133,6 +142,8 @@ std::string QuantityName(MapQuantity quantity) {
       return "SIGNAL, DB OVER 0.5 UV";
     case MapQuantity::kQuality:
       return "QUALITY";
+    case MapQuantity::kReadable:
+      return "READABLE % DAYS";
   }
   return "";
 }

@@ -11,7 +11,7 @@
 namespace hopwise {
 
 // What the shading shows.
-enum class MapQuantity { kDays, kSignal, kQuality };
+enum class MapQuantity { kDays, kSignal, kQuality, kReadable };
 
 // Shading levels 1..ShadeLevelCount(q) of an open cell (0 for a cell that is not open). Days: the band chart's
 // levels; signal: below 0, 0-9, 10-19, 20-29, 30-39 and 40 dB or more over 0.5 uV (S9 and above); quality: the
@@ -22,7 +22,7 @@ enum class MapQuantity { kDays, kSignal, kQuality };
 [[nodiscard]] std::string ShadeLevelText(MapQuantity quantity, int level);
 // The band chart's colour scale index (1..6) that a level is drawn in.
 [[nodiscard]] int ShadeScaleIndex(MapQuantity quantity, int level);
-// "% DAYS", "SIGNAL, DB OVER 0.5 UV", "QUALITY".
+// "% DAYS", "SIGNAL, DB OVER 0.5 UV", "QUALITY", "READABLE % DAYS".
 [[nodiscard]] std::string QuantityName(MapQuantity quantity);
 
 // The title lines of a map at one hour: "COVERAGE FROM LONDON (IO91wm, 51.5N 0.1W), 14.2 MHZ (20M), SHORT PATH"

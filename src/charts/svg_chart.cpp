@@ -45,7 +45,7 @@ constexpr const char* kLocalColour = "#666666";
 // band chart hatched grey on white, which no shade of % days resembles.
 constexpr const char* kNoModeFill = "url(#no-mode)";
 constexpr std::array<const char*, kDaysLevels> kLevelFills{"#f2f2f2", "#fff176", "#d9f0a3", "#addd8e",
-                                                           "#78c679",   "#31a354", "#006837"};
+                                                           "#78c679", "#31a354", "#006837"};
 // Levels from which the stars are written in white for contrast.
 constexpr int kFirstDarkLevel = 5;
 
@@ -58,8 +58,8 @@ std::string Rect(float x, float y, float width, float height, std::string_view f
                    static_cast<double>(height), fill, extra);
 }
 std::string Line(float x1, float y1, float x2, float y2, std::string_view stroke, std::string_view extra = "") {
-  return svg::Line(static_cast<double>(x1), static_cast<double>(y1), static_cast<double>(x2),
-                   static_cast<double>(y2), stroke, extra);
+  return svg::Line(static_cast<double>(x1), static_cast<double>(y1), static_cast<double>(x2), static_cast<double>(y2),
+                   stroke, extra);
 }
 
 std::string Num(int value) { return std::to_string(value); }
@@ -223,12 +223,12 @@ std::string CurveLegend(float x, float y) {
 }
 
 // "20M 17 UTC: 2F2, 95 % DAYS, 34 DB (S8), QUALITY 32 ***" or "... NO USABLE MODE".
-std::string CellTip(std::string_view band, int hour, const api::PredictionRow& cell) {
+std::string CellTip(std::string_view band, int hour, const api::PredictionRow& cell, bool readable) {
   std::string tip = std::string(band) + " " + Num(hour) + " UTC: ";
-  if (!cell.showsValues) return tip + "NO USABLE MODE";
+  if (!cell.showsValues) return tip + (readable ? "NOT READABLE" : "NO USABLE MODE");
   const float signal = std::floor(cell.signalDb + 0.5f);
-  tip += cell.mode + ", " + Num(cell.daysPercent) + " % DAYS, " + Num(signal) + " DB (" + api::SReadingOf(signal).text +
-         "), QUALITY " + Num(cell.qualityIndex);
+  tip += cell.mode + ", " + Num(cell.daysPercent) + (readable ? " % DAYS READABLE, " : " % DAYS, ") + Num(signal) +
+         " DB (" + api::SReadingOf(signal).text + "), QUALITY " + Num(cell.qualityIndex);
   if (!cell.qualityStars.empty()) tip += " " + cell.qualityStars;
   return tip;
 }
@@ -292,7 +292,7 @@ std::string_view DaysLevelFill(int level) {
 std::string_view BandCellFill(int level) { return level <= 0 ? std::string_view(kNoModeFill) : DaysLevelFill(level); }
 
 std::string BandChartSvg(const api::BandChart& chart, const api::ChartCaption& caption, const LocalHours* local,
-                         const std::vector<bool>* heard, std::string_view heardText) {
+                         bool readable, const std::vector<bool>* heard, std::string_view heardText) {
   const bool marked = heard != nullptr && heard->size() == chart.cells.size();
   const auto& bands = api::AmateurBands();
   const int columns = static_cast<int>(chart.hoursUtc.size());
@@ -306,8 +306,11 @@ std::string BandChartSvg(const api::BandChart& chart, const api::ChartCaption& c
   const int height = legendTop + (marked ? 3 : 2) * kLegendLine + 20;
 
   std::string out = Head(width, height);
-  out += Title(caption, "BAND CHART",
-               "BEST MODE OF EACH BAND BY UTC HOUR: SHADE = % DAYS, STARS = QUALITY INDEX; BELOW, MUF AND LUF");
+  out +=
+      Title(caption, "BAND CHART",
+            readable ? "BEST MODE OF EACH BAND BY UTC HOUR: SHADE = READABLE % DAYS, STARS = QUALITY INDEX; BELOW, "
+                       "MUF AND LUF"
+                     : "BEST MODE OF EACH BAND BY UTC HOUR: SHADE = % DAYS, STARS = QUALITY INDEX; BELOW, MUF AND LUF");
 
   out += "<g id=\"band-grid\">\n";
   out += HourLabels(kLeftMargin, static_cast<float>(kGridTop - 6), chart.hoursUtc, local);
@@ -323,7 +326,7 @@ std::string BandChartSvg(const api::BandChart& chart, const api::ChartCaption& c
       const int x = kLeftMargin + c * kColumnWidth;
       out += "<rect id=\"cell-" + name + "-" + Num(hour) + "\" class=\"cell\" x=\"" + Num(x + 1) + "\" y=\"" +
              Num(y + 1) + "\" width=\"" + Num(kColumnWidth - 2) + "\" height=\"" + Num(kRowHeight - 2) + "\" fill=\"" +
-             std::string(BandCellFill(level)) + "\"><title>" + XmlText(CellTip(name, hour, cell)) +
+             std::string(BandCellFill(level)) + "\"><title>" + XmlText(CellTip(name, hour, cell, readable)) +
              "</title></rect>\n";
       if (cell.showsValues && !cell.qualityStars.empty()) {
         out += Text(ColumnCentre(kLeftMargin, c), static_cast<float>(y + 17), cell.qualityStars, 12, "middle",
@@ -359,11 +362,11 @@ std::string BandChartSvg(const api::BandChart& chart, const api::ChartCaption& c
   out += "<g id=\"legend\">\n";
   float x = 16.0f;
   float y = static_cast<float>(legendTop);
-  out += Text(x, y, "% DAYS:", 11);
-  x += 56.0f;
+  out += Text(x, y, readable ? "READABLE % DAYS:" : "% DAYS:", 11);
+  x += readable ? 112.0f : 56.0f;
   for (int level = 0; level < kDaysLevels; ++level) {
     out += Rect(x, y - 10.0f, 14.0f, 12.0f, BandCellFill(level), "stroke=\"#999999\"");
-    out += Text(x + 18.0f, y, level == 0 ? "NO USABLE MODE" : DaysLevelRange(level), 11);
+    out += Text(x + 18.0f, y, level == 0 ? (readable ? "NOT READABLE" : "NO USABLE MODE") : DaysLevelRange(level), 11);
     x += level == 0 ? 132.0f : 70.0f;
   }
   y += static_cast<float>(kLegendLine);

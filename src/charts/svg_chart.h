@@ -24,12 +24,13 @@ namespace hopwise::charts {
 // % days of the best mode, its stars written in, the whole cell as its tooltip), the hours of a possible
 // grayline opening marked, a second panel with the MUF and LUF curves (ids "muf-curve" and "luf-curve") over a
 // frequency axis in MHz with a labelled line at each amateur band, and a legend of the shades, the stars and
-// the curves. With `local` the local hours are written under the UTC hours. With `heard` (one flag per cell, in the
+// the curves. With `local` the local hours are written under the UTC hours. With `readable` the cells hold
+// readable % days, and the title, the legend and the tooltips say so. With `heard` (one flag per cell, in the
 // order of chart.cells) the cells flagged get a heavy frame (class "heard") and the legend a line for it, headed
 // `heardText` ("HEARD: SPOTS IN THE LOG").
 [[nodiscard]] std::string BandChartSvg(const api::BandChart& chart, const api::ChartCaption& caption,
-                                       const LocalHours* local = nullptr, const std::vector<bool>* heard = nullptr,
-                                       std::string_view heardText = {});
+                                       const LocalHours* local = nullptr, bool readable = false,
+                                       const std::vector<bool>* heard = nullptr, std::string_view heardText = {});
 
 // The hourly MUF and LUF of the path (hours 0..23) as two curves over labelled axes, UTC hours across and MHz up,
 // with the grayline hours shaded and the amateur bands drawn as labelled lines. Values that are not finite leave

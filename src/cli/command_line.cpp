@@ -14,6 +14,7 @@
 #include "answers/answers.h"
 #include "answers/map_answer.h"
 #include "answers/options.h"
+#include "answers/readability_answers.h"
 #include "answers/requests.h"
 #include "charts/coverage_map.h"
 #include "charts/utf8_text.h"
@@ -124,6 +125,17 @@ std::string StationReport(const answers::Inputs& c, const answers::FileStation& 
        from(c.txGain.has_value(), file.gainDbd));
   const auto power = c.power ? c.power : station.powerKw;
   line("power", power && *power > 0.0f ? number(*power, "kW") : "1 kW", from(c.power.has_value(), file.powerKw));
+  // What the file sets for the other commands; nothing is shown for keys it leaves out.
+  if (station.mode) line("mode", *station.mode, file.Where(file.mode->line));
+  if (station.noise)
+    line("noise", std::string(api::NoiseEnvironmentName(*station.noise)), file.Where(file.noise->line));
+  if (station.requiredSnrDb) {
+    line("required snr", number(*station.requiredSnrDb, "dB in 2500 Hz"), file.Where(file.requiredSnr->line));
+  }
+  if (station.sunspotNumber) {
+    line("solar", "sunspot number " + BoundText(*station.sunspotNumber), file.Where(file.sunspotNumber->line));
+  }
+  if (station.flux) line("solar", "flux " + BoundText(*station.flux), file.Where(file.flux->line));
   for (const answers::StationFile::Receiver& receiver : file.receivers) {
     line("receiver",
          receiver.name + " = " + PlaceText(api::ReadPlace("rx", receiver.place.text, receiver.name, receiver.name)),
@@ -152,6 +164,9 @@ std::size_t MapColumns(bool toTerminal, const char* columnsVariable) {
 std::string MapAnswerText(const answers::Inputs& c, const Output& o, const answers::FileStation& station,
                           const CommandEnvironment& environment) {
   const api::CoverageRequest coverage = answers::CoverageRequestOf(c, station, environment, answers::CurrentHourUtc());
+  if (c.show == MapQuantity::kReadable && !coverage.readability) {
+    throw UsageError("option --show: readable needs --mode or --required-snr");
+  }
   if (o.svg) {
     const std::size_t placeholders = HourPlaceholderCount(*o.svg);
     if (placeholders > 1) throw UsageError("option --svg: the name may hold one hour placeholder (such as %02d)");
@@ -189,10 +204,23 @@ std::string Answer(const answers::CommandLine& line, const CommandEnvironment& e
   if (name == "spots") {
     if (!line.operand) throw UsageError("the spot log is required (hopwise spots FILE)");
     spots::ScoringSettings settings;
-    settings.solar = answers::SolarOf(c);
+    settings.solar = answers::SolarOf(c, station);
     settings.stationFor = [&](float frequencyMhz) { return answers::StationOf(frequencyMhz, c, station); };
     settings.threadCount = answers::ThreadsOf(environment);
+    settings.mode = c.mode ? c.mode : station.mode;
+    settings.requiredSnrDb = c.requiredSnrDb ? c.requiredSnrDb : station.requiredSnrDb;
+    settings.noise = answers::NoiseEnvironmentOf(c, station);
     return SpotsCommand(*line.operand, settings, o.svg, o.format);
+  }
+  if (name == "noise") {
+    if (!c.rx) throw answers::MissingInput("rx", "is required (--rx PLACE)");
+    if (!c.frequencyMhz) {
+      throw answers::MissingInput("freq", "or --band is required: --freq F (MHz) or --band NAME (e.g. 20m)");
+    }
+    const api::Place receiver = answers::PlaceOf("rx", *c.rx, station);
+    return answers::WriteNoise(answers::AnswerNoise(receiver, c.date.value_or(environment.today), *c.frequencyMhz,
+                                                    c.bandName.value_or(""), answers::NoiseEnvironmentOf(c, station)),
+                               o.format);
   }
 
   // What must be given, in the order of the help.

@@ -46,7 +46,7 @@ std::string ConsoleChain(const std::string& header, std::set<std::string>& seen)
 
 TEST(Layering, ModelAndEngineHeadersIncludeNoConsoleHeader) {
   int headers = 0;
-  for (const char* folder : {"geo", "iono", "prediction", "muf", "raytrace", "zone", "report", "setup"}) {
+  for (const char* folder : {"geo", "iono", "noise", "prediction", "muf", "raytrace", "zone", "report", "setup"}) {
     for (const auto& entry : fs::directory_iterator(kSource / folder)) {
       if (entry.path().extension() != ".h") continue;
       ++headers;

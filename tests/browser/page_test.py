@@ -184,6 +184,21 @@ def main():
         check(driver.execute_script("return document.querySelector('#bands-chart svg').outerHTML") != chart_before,
               "vertical antennas change the band chart")
 
+        # A mode: the band chart shades by readable % days, the summary names the best band for it.
+        chart_before = driver.execute_script("return document.querySelector('#bands-chart svg').outerHTML")
+        driver.execute_script("const m = document.getElementById('mode'); m.value = 'ft8';"
+                              "m.dispatchEvent(new Event('change'));")
+        ready(driver)
+        moded = state(driver)
+        check("Best band for FT8 at 18 UTC" in moded["summary"], f"the summary names the best band for FT8")
+        check(driver.execute_script("return document.querySelector('#bands-chart svg').outerHTML") != chart_before,
+              "a mode shades the band chart by readable % days")
+        check("mode=ft8" in driver.execute_script("return location.hash"), "the mode is kept in the page's address")
+        driver.execute_script("const m = document.getElementById('mode'); m.value = '';"
+                              "m.dispatchEvent(new Event('change'));")
+        ready(driver)
+        check("Best band for" not in state(driver)["summary"], "no mode, no readability in the summary")
+
         # A bad input is named, and the page keeps working.
         solar = driver.find_element(By.ID, "solar")
         solar.clear()

@@ -186,7 +186,7 @@ TEST_F(MapCommandTest, BadInputIsRefusedWithOneLine) {
       {{"--hour", "12"}, "--freq F (MHz) or --band"},
       {{"--freq", "14.2", "--hour", "24"}, "whole UTC hours"},
       {{"--freq", "14.2", "--hour", "12", "--from", "3"}, "one hour or a window"},
-      {{"--freq", "14.2", "--show", "snr"}, "days, signal or quality"},
+      {{"--freq", "14.2", "--show", "snr"}, "days, signal, quality or readable"},
       {{"--freq", "14.2", "--projection", "mercator"}, "equirectangular or azimuthal"},
       {{"--freq", "14.2", "--from", "1", "--to", "2", "--svg", "map.svg"}, "hour placeholder"},
       {{"--freq", "14.2", "--svg", "%02d-%02d.svg"}, "one hour placeholder"},

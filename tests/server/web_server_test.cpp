@@ -112,6 +112,10 @@ TEST_F(WebServerTest, AnswersEqualTheOneShotCommandsJson) {
        With({"bands"}, {"--flux", "120", "--power", "0.1", "--from", "6", "--to", "9"})},
       {"/api/bands?rx=51.5N%2C0.1W%2CLondon%20Town&tx=48.4,123.3&date=1990-06-21",
        {"bands", "--rx", "51.5N,0.1W,London Town", "--tx", "48.4,123.3", "--date", "1990-06-21"}},
+      {"/api/predict?" + kQuery + "&freq=14.2&mode=ft8&noise=rural",
+       With({"predict"}, {"--freq", "14.2", "--mode", "ft8", "--noise", "rural"})},
+      {"/api/bands?" + kQuery + "&from=6&to=9&mode=ssb&required-snr=6",
+       With({"bands"}, {"--from", "6", "--to", "9", "--mode", "ssb", "--required-snr", "6"})},
   };
   if (web::IsAnswerPath("/api/map")) {
     cases.push_back({"/api/map?tx=48.4,123.3,Victoria&date=1990-06-21&band=20m&hour=18&step=5&power=0.1",
@@ -191,6 +195,9 @@ TEST_F(WebServerTest, BadParametersAreRefusedWithTheirName) {
       {"/api/sun?" + kQuery + "&Date=2020-01-01", "Date"},
       {"/api/sun?" + kQuery + "&-=1", "-"},  // once reported as help and h
       {"/api/sun?" + kQuery + "&-h=1", "-h"},
+      {"/api/predict?" + kQuery + "&freq=14.2&mode=ft9", "mode"},
+      {"/api/bands?" + kQuery + "&mode=ft8&noise=loud", "noise"},
+      {"/api/bands?" + kQuery + "&required-snr=61", "required-snr"},
   };
   if (web::IsAnswerPath("/api/map")) {
     const std::string map = "/api/map?tx=48.4,123.3&date=1990-06-21&band=20m";

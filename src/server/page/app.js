@@ -61,7 +61,18 @@ function pathParameters() {
   return p;
 }
 
+// The mode and the receiver's noise, when a mode is chosen (the noise alone changes nothing).
+function mode() { return $('mode').value; }
+function readabilityParameters(p) {
+  if (mode()) {
+    p.set('mode', mode());
+    p.set('noise', $('noise').value);
+  }
+  return p;
+}
+
 function stationParameters(p) {
+  readabilityParameters(p);
   p.set('power', String(powerKw()));
   const antenna = $('antenna').value;
   if (antenna) {
@@ -138,6 +149,8 @@ function cellText(band, cell) {
                  `${shown(cell.signalDb)} dB`];
   if (cell.sMeter) parts.push(cell.sMeter);
   if (cell.qualityStars) parts.push(`quality ${cell.qualityStars}`);
+  if (Number.isFinite(cell.snrDb)) parts.push(`SNR ${shown(cell.snrDb)} dB in 2500 Hz`);
+  if (Number.isFinite(cell.readablePercent)) parts.push(`readable on ${shown(cell.readablePercent)} % of days`);
   return `${band} at ${cell.hourUtc} UTC: ${parts.join(', ')}`;
 }
 
@@ -147,9 +160,14 @@ function renderSummary() {
   const a = bandsAnswer;
   const h = hour();
   const open = [];
+  let best = null;  // the band with the most readable days at the hour, when a mode is chosen
   for (const band of a.bands || []) {
     const cell = (band.cells || []).find((c) => c.hourUtc === h);
     if (cell && cell.mode !== null && cell.mode !== undefined) open.push(`${band.band} ${shown(cell.daysPercent)} %`);
+    if (a.readability && cell && Number.isFinite(cell.readablePercent) && cell.readablePercent > 0 &&
+        (!best || cell.readablePercent > best.cell.readablePercent)) {
+      best = {band: band.band, cell};
+    }
   }
   const hourRow = (a.hours || []).find((r) => r.hourUtc === h);
   const sun = a.sun || {};
@@ -175,6 +193,13 @@ function renderSummary() {
         (hourRow.grayline ? ', grey line' : ''));
   }
   add(`Open at ${h} UTC`, open.length ? open.join(', ') : 'no band');
+  if (a.readability) {
+    const name = (a.readability.mode || 'your mode').toUpperCase();
+    add(`Best band for ${name} at ${h} UTC`,
+        best ? `${best.band}: readable on ${shown(best.cell.readablePercent)} % of days, SNR ${shown(best.cell.snrDb)} dB ` +
+               `(needs ${shown(a.readability.requiredSnrDb)} dB, ${a.readability.noise} noise)`
+             : `none readable (needs ${shown(a.readability.requiredSnrDb)} dB in 2500 Hz, ${a.readability.noise} noise)`);
+  }
   target.append(dl);
   const table = document.createElement('table');
   table.className = 'sun';
@@ -298,7 +323,9 @@ async function updateBands() {
   const svg = importSvg(chart.body);
   if (svg) {
     svg.setAttribute('role', 'group');
-    svg.setAttribute('aria-label', 'Band chart: % of days by band and UTC hour, with the MUF and LUF curves');
+    svg.setAttribute('aria-label', mode()
+      ? `Band chart: readable % of days for ${mode().toUpperCase()} by band and UTC hour, with the MUF and LUF curves`
+      : 'Band chart: % of days by band and UTC hour, with the MUF and LUF curves');
     decorateBandCells(svg);
     $('bands-chart').replaceChildren(svg);
     markHour();
@@ -345,8 +372,10 @@ function mapCellText(cell) {
   const path = `${shown(cell.distanceKm)} km at ${shown(cell.bearingDeg)}°`;
   if (cell.reach === 'skip') return `${where}, ${path}: nearer than the first hop reaches`;
   if (cell.reach !== 'open') return `${where}, ${path}: no mode`;
+  const readable = Number.isFinite(cell.readablePercent)
+    ? `, SNR ${shown(cell.snrDb)} dB, readable on ${shown(cell.readablePercent)} % of days` : '';
   return `${where}, ${path}: ${cell.mode}, ${shown(cell.elevationDeg)}° elevation, ${shown(cell.daysPercent)} % of days, ` +
-      `${shown(cell.signalDb)} dB${cell.sMeter ? ` (${cell.sMeter})` : ''}, quality ${cell.qualityStars || '-'}`;
+      `${shown(cell.signalDb)} dB${cell.sMeter ? ` (${cell.sMeter})` : ''}, quality ${cell.qualityStars || '-'}${readable}`;
 }
 function askMapNumbers() {
   const query = $('map-chart').dataset.query || '';
@@ -445,6 +474,7 @@ async function updateMap() {
   p.delete('rx');
   p.set('band', $('band').value);
   p.set('hour', String(hour()));
+  if (mode()) p.set('show', 'readable');
   busy('map-panel', true);
   const chart = await requests.map(`/chart/map.svg?${p}`, 'text');
   if (chart === null) return;
@@ -530,6 +560,7 @@ function saveState() {
   p.set('hour', String(hour()));
   p.set('power', String(powerKw()));
   if ($('antenna').value) p.set('antenna', $('antenna').value);
+  readabilityParameters(p);
   history.replaceState(null, '', `#${p}`);
 }
 
@@ -544,6 +575,9 @@ function restoreState() {
   if (p.has('band')) $('band').value = p.get('band');
   if (p.has('hour')) $('hour').value = p.get('hour');
   if (['horizontal', 'vertical'].includes(p.get('antenna'))) $('antenna').value = p.get('antenna');
+  const modes = [...$('mode').options].map((o) => o.value);
+  if (modes.includes(p.get('mode'))) $('mode').value = p.get('mode');
+  if (['residential', 'city', 'rural', 'quiet'].includes(p.get('noise'))) $('noise').value = p.get('noise');
   if (p.has('power')) {
     const i = POWERS_KW.indexOf(Number(p.get('power')));
     if (i >= 0) $('power').value = String(i);
@@ -602,7 +636,7 @@ function start() {
     $(id).addEventListener('input', later);
     $(id).addEventListener('change', () => { clearTimeout(typing); changed('path'); });
   }
-  for (const id of ['date', 'long', 'antenna']) $(id).addEventListener('change', () => changed('path'));
+  for (const id of ['date', 'long', 'antenna', 'mode', 'noise']) $(id).addEventListener('change', () => changed('path'));
   $('solar-kind').addEventListener('change', () => {
     $('solar').value = $('solar-kind').value === 'flux' ? '150' : '100';
     $('ssn-slider').value = $('solar').value;

@@ -1,0 +1,129 @@
+#include <cmath>
+
+#include "api/readability_rows.h"
+#include "geo/calendar.h"
+#include "hopwise/hopwise.h"
+#include "noise/radio_noise.h"
+#include "noise/readability.h"
+
+namespace hopwise::api {
+
+static_assert(kLowestRequiredSnrDb == hopwise::kLowestRequiredSnrDb);
+static_assert(kHighestRequiredSnrDb == hopwise::kHighestRequiredSnrDb);
+static_assert(kReferenceBandwidthHz == hopwise::kReferenceBandwidthHz);
+
+namespace {
+
+hopwise::NoiseEnvironment InternalEnvironment(NoiseEnvironment environment) {
+  return static_cast<hopwise::NoiseEnvironment>(static_cast<int>(environment));
+}
+
+NoiseFigure PublicFigure(const hopwise::NoiseFigure& figure) {
+  return NoiseFigure{figure.medianDb, figure.upperDecileDb, figure.lowerDecileDb};
+}
+
+}  // namespace
+
+const std::vector<OperatingMode>& OperatingModes() {
+  static const std::vector<OperatingMode> modes = [] {
+    std::vector<OperatingMode> list;
+    for (const hopwise::OperatingMode& mode : hopwise::OperatingModes()) {
+      list.push_back(OperatingMode{mode.name, mode.requiredSnrDb});
+    }
+    return list;
+  }();
+  return modes;
+}
+
+std::optional<OperatingMode> OperatingModeNamed(std::string_view name) {
+  const auto mode = hopwise::OperatingModeNamed(name);
+  if (!mode) return std::nullopt;
+  return OperatingMode{mode->name, mode->requiredSnrDb};
+}
+
+std::string_view NoiseEnvironmentName(NoiseEnvironment environment) {
+  return hopwise::NoiseEnvironmentName(InternalEnvironment(environment));
+}
+
+std::optional<NoiseEnvironment> NoiseEnvironmentNamed(std::string_view name) {
+  const auto environment = hopwise::NoiseEnvironmentNamed(name);
+  if (!environment) return std::nullopt;
+  return static_cast<NoiseEnvironment>(static_cast<int>(*environment));
+}
+
+float RequiredSnrOf(const ReadabilityRequest& request) {
+  const auto environment = static_cast<int>(request.noise);
+  if (environment < 0 || environment > static_cast<int>(NoiseEnvironment::kQuiet)) {
+    throw InvalidInput("noise", "the noise environment must be city, residential, rural or quiet");
+  }
+  std::optional<float> required = request.requiredSnrDb;
+  if (!request.mode.empty()) {
+    const auto mode = hopwise::OperatingModeNamed(request.mode);
+    if (!mode) throw InvalidInput("mode", "the mode must be one of wspr, ft8, ft4, cw, psk31, rtty, ssb or am");
+    if (!required) required = mode->requiredSnrDb;
+  }
+  if (!required) throw InvalidInput("mode", "a readability request needs a mode or a required SNR");
+  if (!hopwise::IsRequiredSnr(*required))
+    throw InvalidInput("required-snr", "the required SNR must be within -50..60 dB");
+  return *required;
+}
+
+ReceiverNoise NoiseAt(const Place& place, const Date& date, float hourUtc, float frequencyMhz,
+                      NoiseEnvironment environment) {
+  if (!(std::isfinite(place.latitudeDeg) && std::fabs(place.latitudeDeg) <= kMostLatitudeDeg &&
+        std::isfinite(place.longitudeDeg) && std::fabs(place.longitudeDeg) <= kMostLongitudeDeg)) {
+    throw InvalidInput("rx", "the place must be within 90 degrees north or south and 180 degrees east or west");
+  }
+  if (!IsCalendarDate(CalendarDate{date.day, date.month, date.year})) {
+    throw InvalidInput("date", "the date must be a day of the calendar from 1950 to 9999");
+  }
+  if (!(hourUtc >= 0.0f && hourUtc <= 24.0f)) throw InvalidInput("hour", "the hour must be within 0..24 UTC");
+  if (!(frequencyMhz > 0.0f && frequencyMhz <= kHighestFrequencyMhz)) {
+    throw InvalidInput("freq", "the frequency must be above 0 MHz and at most 1000 MHz");
+  }
+  (void)RequiredSnrOf(ReadabilityRequest{"", 0.0f, environment});
+  NoiseQuery query;
+  query.month = date.month;
+  query.utcHour = hourUtc;
+  query.latitudeDeg = place.latitudeDeg;
+  query.longitudeDeg = place.longitudeDeg;
+  query.frequencyMhz = frequencyMhz;
+  query.environment = InternalEnvironment(environment);
+  const hopwise::ReceiverNoise noise = NoiseAtReceiver(query);
+  ReceiverNoise out;
+  out.atmospheric = PublicFigure(noise.atmospheric);
+  out.manMade = PublicFigure(noise.manMade);
+  out.galactic = PublicFigure(noise.galactic);
+  out.total = PublicFigure(noise.total);
+  out.totalPowerDbw = NoisePowerDbw(noise.total.medianDb, kReferenceBandwidthHz);
+  return out;
+}
+
+namespace detail {
+
+Readability ReadabilityOfRow(int month, const Place& receiver, const ReadabilityRequest& request, float requiredSnrDb,
+                             float frequencyMhz, const PredictionRow& row) {
+  NoiseQuery query;
+  query.month = month;
+  query.utcHour = row.timeUtc;
+  query.latitudeDeg = receiver.latitudeDeg;
+  query.longitudeDeg = receiver.longitudeDeg;
+  query.frequencyMhz = frequencyMhz;
+  query.environment = InternalEnvironment(request.noise);
+  const hopwise::ReceiverNoise noise = NoiseAtReceiver(query);
+  const float signal = row.showsValues ? row.signalDb : NAN;
+  const hopwise::Readability r = ReadabilityOf(signal, static_cast<float>(row.daysPercent), noise.total, requiredSnrDb);
+  return Readability{r.hasSignal, r.noiseDbw, r.snrDb, r.snrDbHz, r.requiredSnrDb, r.readablePercent};
+}
+
+void AddReadability(const PathFigures& figures, const ReadabilityRequest& request, float requiredSnrDb,
+                    float frequencyMhz, std::vector<PredictionRow>::iterator first,
+                    std::vector<PredictionRow>::iterator last) {
+  for (auto row = first; row != last; ++row) {
+    row->readability =
+        ReadabilityOfRow(figures.date.month, figures.receiver, request, requiredSnrDb, frequencyMhz, *row);
+  }
+}
+
+}  // namespace detail
+}  // namespace hopwise::api
