@@ -163,15 +163,15 @@ std::string Csv(const SpotsAnswer& answer) {
   std::string out =
       "date,hour_utc,band,log_mode,tx_square,rx_square,tx_call,rx_call,distance_km,spots,frequency_mhz,power_dbm,"
       "power_kw,observed_snr_db,open," +
-      std::string(ModeCsvColumns()) + ",predicted_snr_db,readable_percent,difference_db\n";
+      std::string(ModeCsvColumns()) + ",predicted_snr_db,required_snr_db,readable_percent,difference_db\n";
   for (const spots::ScoredGroup& g : answer.score.groups) {
     out += DateText(g.date) + "," + std::to_string(g.hourUtc) + "," + std::string(BandName(g.band)) + "," +
            CsvField(g.mode) + "," + CsvField(g.transmitterSquare) + "," + CsvField(g.receiverSquare) + "," +
            CsvField(g.transmitterCall) + "," + CsvField(g.receiverCall) + "," + ShortestText(g.distanceKm) + "," +
            std::to_string(g.spots) + "," + ShortestText(g.frequencyMhz) + "," + OptionalCsv(g.powerDbm) + "," +
            ShortestText(g.powerKw) + "," + ShortestText(g.observedSnrDb) + "," + (g.open ? "true" : "false") + "," +
-           ModeCsvFields(g.predicted) + "," + OptionalCsv(g.predictedSnrDb) + "," + OptionalCsv(g.readablePercent) +
-           "," + OptionalCsv(g.differenceDb) + "\n";
+           ModeCsvFields(g.predicted) + "," + OptionalCsv(g.predictedSnrDb) + "," + OptionalCsv(g.requiredSnrDb) + "," +
+           OptionalCsv(g.readablePercent) + "," + OptionalCsv(g.differenceDb) + "\n";
   }
   return out;
 }
@@ -245,6 +245,7 @@ nlohmann::ordered_json JsonOf(const SpotsAnswer& answer) {
              {"open", g.open}};
     row["predicted"] = g.predicted;
     row["predictedSnrDb"] = Optional(g.predictedSnrDb);
+    row["requiredSnrDb"] = Optional(g.requiredSnrDb);
     row["readablePercent"] = Optional(g.readablePercent);
     row["differenceDb"] = Optional(g.differenceDb);
     groups.push_back(std::move(row));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cctype>
 #include <cmath>
 #include <exception>
 #include <mutex>
@@ -103,6 +104,20 @@ ScoreSummary SummaryOf(const std::vector<ScoredGroup>& groups) {
 }
 
 }  // namespace
+
+std::optional<std::string> OperatingModeOf(std::string_view logMode) {
+  // The leading letters and digits, in lower case: "WSPR-2" is "wspr", "FT8" "ft8".
+  std::string name;
+  for (const char c : logMode) {
+    const auto u = static_cast<unsigned char>(c);
+    if (std::isalnum(u) == 0) break;
+    name += static_cast<char>(std::tolower(u));
+  }
+  if (name.rfind("wspr", 0) == 0) name = "wspr";
+  if (name == "usb" || name == "lsb") name = "ssb";
+  if (!api::OperatingModeNamed(name)) return std::nullopt;
+  return name;
+}
 
 std::optional<std::size_t> AmateurBandOf(float frequencyMhz) {
   for (std::size_t band = 0; band < kAllocations.size(); ++band) {
@@ -258,10 +273,22 @@ SpotScore SpotGroups::Score(const ScoringSettings& settings, const SpotLogReadin
           g.powerKw = request.station.powerKw;
           request.startHourUtc = static_cast<float>(g.hourUtc);
           request.endHourUtc = static_cast<float>(g.hourUtc);
+          const auto mode = OperatingModeOf(g.mode.empty() ? settings.mode.value_or("") : g.mode);
+          if (mode || settings.requiredSnrDb) {
+            request.readability = api::ReadabilityRequest{mode.value_or(""), settings.requiredSnrDb, settings.noise};
+          }
           const api::Prediction prediction = api::Predict(*path, request);
           g.distanceKm = path->Figures().distanceKm;
           if (!prediction.rows.empty()) g.predicted = prediction.rows.front();
           g.open = g.predicted.showsValues && g.predicted.daysPercent > 0;
+          if (const auto& readability = g.predicted.readability) {
+            g.requiredSnrDb = readability->requiredSnrDb;
+            g.readablePercent = readability->readablePercent;
+            if (readability->hasSignal) {
+              g.predictedSnrDb = readability->snrDb;
+              g.differenceDb = readability->snrDb - g.observedSnrDb;
+            }
+          }
         }
       }
     } catch (...) {

@@ -41,7 +41,17 @@ struct ScoringSettings {
   // The station of a frequency: its antennas, and the power of spots whose log gives none.
   std::function<api::Station(float frequencyMhz)> stationFor = api::DefaultStation;
   int threadCount = api::kThreadsFromWork;
+  // What the signal is read with: the log's mode of each group, else `mode` (for logs that name none); a group
+  // whose mode the noise model knows, or any group when `requiredSnrDb` is given, gets its predicted SNR and
+  // readable % days in the receiver's surroundings `noise`.
+  std::optional<std::string> mode;
+  std::optional<float> requiredSnrDb;
+  api::NoiseEnvironment noise = api::NoiseEnvironment::kResidential;
 };
+
+// The noise model's name of a log's mode ("wspr" for "WSPR-2" or "wspr2", "ft8" for "FT8"); nothing for a mode
+// it does not know.
+[[nodiscard]] std::optional<std::string> OperatingModeOf(std::string_view logMode);
 
 // One heard path-hour with its prediction.
 struct ScoredGroup {
@@ -59,11 +69,12 @@ struct ScoredGroup {
   std::int64_t spots = 0;
   float observedSnrDb = 0.0f;  // the median of the spots' SNRs
   float distanceKm = 0.0f;
-  api::PredictionRow predicted;         // the best mode of the hour
-  bool open = false;                    // the prediction gives the hour more than 0 % days
-  std::optional<float> predictedSnrDb;  // with a noise model for the mode
-  std::optional<float> readablePercent;
-  std::optional<float> differenceDb;  // predicted less observed SNR
+  api::PredictionRow predicted;          // the best mode of the hour
+  bool open = false;                     // the prediction gives the hour more than 0 % days
+  std::optional<float> predictedSnrDb;   // dB in 2500 Hz, read as the group's mode (none without a signal)
+  std::optional<float> requiredSnrDb;    // the mode's requirement, dB in 2500 Hz
+  std::optional<float> readablePercent;  // of the days of the month, 0..100
+  std::optional<float> differenceDb;     // predicted less observed SNR
 };
 
 // Median and quartiles of a set of differences, dB.

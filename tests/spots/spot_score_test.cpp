@@ -66,7 +66,7 @@ TEST(SpotScore, SpotsOfOnePathHourMakeOneGroupWithTheirMedians) {
 }
 
 // Each group is the library's one-hour best-mode prediction between the centres of its squares at its frequency
-// with its power, whatever the number of threads.
+// with its power, read as its mode, whatever the number of threads.
 TEST(SpotScore, EveryGroupIsTheLibrarysPredictionOfItsHour) {
   std::string rows;
   const char* receivers[] = {"FN31", "JO62", "QF56", "PM95", "GG66", "KP20", "EM10", "OH20"};
@@ -92,7 +92,14 @@ TEST(SpotScore, EveryGroupIsTheLibrarysPredictionOfItsHour) {
     api::PredictionRequest request = api::DefaultPredictionRequest(14.097f);
     request.station.powerKw = hopwise::spots::KwOfDbm(37.0f);
     request.startHourUtc = request.endHourUtc = static_cast<float>(g.hourUtc);
+    request.readability = api::ReadabilityRequest{"wspr", std::nullopt, api::NoiseEnvironment::kResidential};
     const api::PredictionRow row = api::Predict(api::SetUpPath(path), request).rows.at(0);
+    ASSERT_TRUE(row.readability.has_value());
+    EXPECT_EQ(g.readablePercent, row.readability->readablePercent);
+    EXPECT_EQ(g.predictedSnrDb.has_value(), row.readability->hasSignal);
+    if (row.readability->hasSignal && g.predictedSnrDb) {
+      EXPECT_EQ(*g.predictedSnrDb, row.readability->snrDb);
+    }
     EXPECT_EQ(g.predicted.mode, row.mode);
     EXPECT_EQ(g.predicted.daysPercent, row.daysPercent);
     EXPECT_EQ(g.predicted.signalDb, row.signalDb);
@@ -136,6 +143,47 @@ TEST(SpotScore, BandsAndDistanceClassesAtTheirEdges) {
   EXPECT_EQ(DistanceClassOf(1000.0f), 1u);
   EXPECT_EQ(DistanceClassOf(7999.0f), 2u);
   EXPECT_EQ(DistanceClassOf(8000.0f), 3u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SpotScore, LogModesAsTheNoiseModelNamesThem) {
+  using hopwise::spots::OperatingModeOf;
+  const struct {
+    const char* logMode;
+    std::optional<std::string> mode;
+  } cases[] = {{"WSPR", "wspr"},   {"wspr-2", "wspr"}, {"WSPR2", "wspr"},     {"FT8", "ft8"},    {"ft4", "ft4"},
+               {"PSK31", "psk31"}, {"USB", "ssb"},     {"JS8", std::nullopt}, {"", std::nullopt}};
+  for (const auto& c : cases) EXPECT_EQ(OperatingModeOf(c.logMode), c.mode) << c.logMode;
+}
+
+// A group of a mode the noise model knows gets its predicted SNR against the observed one; one of a mode it does
+// not know keeps the signal only, unless the log names no mode and one is given.
+TEST(SpotScore, PredictedSnrOnlyWithAModeTheNoiseModelKnows) {
+  std::istringstream in(
+      "time,txgrid,rxgrid,freq,snr,pwr,mode\n"
+      "2024-05-01 13:00,IO91wm,JO62,7.0401,-15,37,WSPR\n"
+      "2024-05-01 13:00,IO91wm,JO62,7.0401,-15,37,JS8\n"
+      "2024-05-01 13:00,IO91wm,JO62,7.0401,-15,37,\n");
+  ScoringSettings settings;
+  settings.threadCount = 1;
+  settings.mode = "ft8";
+  const SpotScore score = ScoreSpotLog(in, "log", settings);
+  ASSERT_EQ(score.groups.size(), 3u);  // "", "js8", "wspr"
+  const ScoredGroup& none = score.groups[0];
+  const ScoredGroup& js8 = score.groups[1];
+  const ScoredGroup& wspr = score.groups[2];
+  ASSERT_TRUE(wspr.predicted.readability.has_value());
+  ASSERT_TRUE(wspr.predictedSnrDb.has_value());
+  EXPECT_FLOAT_EQ(*wspr.differenceDb, *wspr.predictedSnrDb + 15.0f);
+  EXPECT_FALSE(js8.predictedSnrDb.has_value());
+  EXPECT_FALSE(js8.differenceDb.has_value());
+  ASSERT_TRUE(none.predicted.readability.has_value());
+  EXPECT_EQ(none.predicted.readability->requiredSnrDb, api::OperatingModeNamed("ft8")->requiredSnrDb);
+  EXPECT_TRUE(score.summary.difference.has_value());
+  EXPECT_EQ(score.summary.difference->count, 2);
 }
 
 }  // namespace
