@@ -1,6 +1,6 @@
-// hopwise spots as a user runs it: every scored path-hour is what hopwise predict gives for the same inputs, a file
-// that is no spot log is refused with one line (a FIFO without a writer too, at once), and the pictures show the
-// receivers where they are, in the colour of their SNR.
+// hopwise spots as a user runs it: every scored path-hour is what hopwise predict gives for the same inputs (read
+// as the log's mode), a file that is no spot log is refused with one line (a FIFO without a writer too, at once),
+// and the pictures show the receivers where they are, in the colour of their SNR.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -57,14 +57,43 @@ TEST_F(SpotsCommandTest, EveryPathHourIsThePredictionOfItsSquaresHourFrequencyAn
     for (const Json& group : answer["groups"]) {
       SCOPED_TRACE(group.dump());
       const std::string hour = std::to_string(group["hourUtc"].get<int>());
-      const ProcessResult predict =
-          Hopwise({"predict", "--tx", Text(group["txSquare"]), "--rx", Text(group["rxSquare"]), "--date",
-                   Text(group["date"]), "--from", hour, "--to", hour, "--freq", Text(group["frequencyMhz"]), "--power",
-                   Text(group["powerKw"]), "--ssn", "100", "--format", "json"});
+      const ProcessResult predict = Hopwise({"predict",
+                                             "--tx",
+                                             Text(group["txSquare"]),
+                                             "--rx",
+                                             Text(group["rxSquare"]),
+                                             "--date",
+                                             Text(group["date"]),
+                                             "--from",
+                                             hour,
+                                             "--to",
+                                             hour,
+                                             "--freq",
+                                             Text(group["frequencyMhz"]),
+                                             "--power",
+                                             Text(group["powerKw"]),
+                                             "--mode",
+                                             Text(group["logMode"]),
+                                             "--ssn",
+                                             "100",
+                                             "--format",
+                                             "json"});
       ASSERT_EQ(predict.exitStatus, 0) << predict.err;
       const Json expected = Json::parse(predict.out);
       Json row = expected["rows"].at(0);
-      row.erase("timeUtc");
+      // Read as the log's mode (the command writes the SNR and the readable days to a tenth).
+      const Json snr = row["snrDb"];
+      EXPECT_EQ(snr.is_null(), group["predictedSnrDb"].is_null());
+      if (!snr.is_null()) {
+        EXPECT_NEAR(group["predictedSnrDb"].get<double>(), snr.get<double>(), 0.051);
+        EXPECT_NEAR(group["differenceDb"].get<double>(), snr.get<double>() - group["observedSnrDb"].get<double>(),
+                    0.051);
+      }
+      EXPECT_NEAR(group["readablePercent"].get<double>(), row["readablePercent"].get<double>(), 0.051);
+      EXPECT_EQ(group["requiredSnrDb"], row["requiredSnrDb"]);
+      for (const char* key : {"timeUtc", "noiseDbw", "snrDb", "snrDbHz", "requiredSnrDb", "readablePercent"}) {
+        row.erase(key);
+      }
       EXPECT_EQ(group["predicted"], row);
       EXPECT_EQ(group["distanceKm"], expected["path"]["distanceKm"]);
       EXPECT_EQ(group["open"].get<bool>(), !row["daysPercent"].is_null() && row["daysPercent"].get<int>() > 0);
