@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "hopwise/bounds.h"
 #include "hopwise/values.h"
 
 namespace hopwise::api {
@@ -67,28 +68,7 @@ enum class Method { kRay, kZone, kZoneSkewed };
 enum class Modes { kBest, kAll };
 
 // ---------------------------------------------------------------------------------------------------------------
-// Limits of the inputs (the same the interactive program and the one-shot commands apply)
-
-inline constexpr float kMostLatitudeDeg = 90.0f;
-inline constexpr float kMostLongitudeDeg = 180.0f;  // either way; -180..180 west positive
-inline constexpr int kEarliestYear = 1950;
-inline constexpr int kLatestYear = 9999;
-inline constexpr float kMostSunspotNumber = 1000.0f;     // 0..1000
-inline constexpr float kLeastFluxSfu = 63.7f;            // the flux of no sunspots; a sunspot number of 0
-inline constexpr float kDefaultFluxSfu = 150.0f;         // the solar activity when none is given
-inline constexpr float kZoneMethodShortestKm = 8000.0f;  // the zone method needs a path at least this long
-inline constexpr float kEarliestStartHourUtc = -24.0f;
-inline constexpr float kLatestStartHourUtc = 23.0f;
-inline constexpr float kLatestEndHourUtc = 24.0f;
-inline constexpr float kSmallestStepHours = 0.01f;  // in size; a negative step runs the window backwards
-inline constexpr float kMostListedHops = 1000.0f;   // hop count of the per-hop listing
-inline constexpr float kHighestFrequencyMhz = 1000.0f;
-// The station: antenna heights from the ground up, gains in dBd, the transmitter's power in kW.
-inline constexpr float kLowestAntennaHeightM = 0.0f;
-inline constexpr float kLowestAntennaGainDbd = -30.0f;
-inline constexpr float kHighestAntennaGainDbd = 40.0f;
-inline constexpr float kMostPowerKw = 10000.0f;
-inline constexpr float kMostElevationDeg = 90.0f;  // elevation angles of the options, 0..90
+// Limits of the inputs (the same the interactive program and the one-shot commands apply) are in bounds.h.
 
 // ---------------------------------------------------------------------------------------------------------------
 // Setting up a path
@@ -212,9 +192,7 @@ struct HopMufs {
 
 enum class NoiseEnvironment { kCity, kResidential, kRural, kQuiet };
 
-inline constexpr float kLowestRequiredSnrDb = -50.0f;
-inline constexpr float kHighestRequiredSnrDb = 60.0f;
-inline constexpr float kReferenceBandwidthHz = 2500.0f;
+// The range of a required SNR and the reference bandwidth are in bounds.h.
 
 // An operating mode by name ("wspr", "ft8", "ft4", "cw", "psk31", "rtty", "ssb", "am") and its required SNR, dB
 // in 2500 Hz.
@@ -298,8 +276,8 @@ struct PredictionRequest {
   Method method = Method::kRay;
   Modes modes = Modes::kBest;
   float startHourUtc = 0.0f;  // kEarliestStartHourUtc..kLatestStartHourUtc
-  float endHourUtc = 23.0f;   // at most kLatestEndHourUtc; an end below the start runs into the next day
-  float stepHours = 1.0f;     // at least kSmallestStepHours in size
+  float endHourUtc = kDefaultEndHourUtc;  // at most kLatestEndHourUtc; an end below the start runs into the next day
+  float stepHours = kDefaultStepHours;    // at least kSmallestStepHours in size
   float maxAngleDeg = 0.0f;   // largest elevation accepted; 0 = automatic
   std::optional<ReadabilityRequest> readability;  // when set, every row carries its readability
 };
@@ -342,11 +320,7 @@ struct Prediction {
 // ---------------------------------------------------------------------------------------------------------------
 // Band chart
 
-struct AmateurBand {
-  std::string_view name;  // "160M" .. "10M"
-  float frequencyMhz = 0.0f;
-};
-inline constexpr std::size_t kBandCount = 10;
+// AmateurBand, kBandCount and the bands themselves (kAmateurBands) are in bounds.h.
 [[nodiscard]] const std::array<AmateurBand, kBandCount>& AmateurBands();
 
 struct BandChartRequest {
@@ -384,9 +358,7 @@ struct ChartCaption {
 // Per hour of `hoursUtc` (whole hours 0..23): whether a possible grey-line opening of the path overlaps it.
 [[nodiscard]] std::vector<bool> GraylineHours(const Path& path, const std::vector<int>& hoursUtc);
 
-// A thread count that leaves the count to the work: no thread beyond the caller's for a few milliseconds of work,
-// about one per two milliseconds beyond, never more than the pieces of work or the machine's threads.
-inline constexpr int kThreadsFromWork = 0;
+// kThreadsFromWork, the thread count that leaves the count to the work, is in bounds.h.
 
 // Every (band, hour) cell is a best-mode ray-tracing run of that one hour with the band's station, exactly as
 // Predict of that hour gives it. Computed on `threadCount` threads (1 = on the caller's thread; kThreadsFromWork =

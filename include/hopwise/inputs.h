@@ -12,15 +12,6 @@
 
 namespace hopwise::api {
 
-// The smallest sunspot number a person may type (a flux below that of no sunspots still gives a negative one,
-// which the models take as it is).
-inline constexpr float kLeastTypedSunspotNumber = 0.0f;
-// The last whole UTC hour of a day, and the latest time of the day.
-inline constexpr int kLastHourUtc = 23;
-inline constexpr float kLatestTimeUtc = 24.0f;
-// The longest time step of a prediction window.
-inline constexpr float kLongestStepHours = 24.0f;
-
 // The range of a typed figure. A refusal shows it from its figures: "0..1000", "-24..23 UTC", "0 m or more",
 // "above 0, at most 1000 MHz", "a whole number 1..1000", "0..10000 kW, 0 for the default".
 struct FigureRange {
@@ -42,7 +33,7 @@ inline constexpr FigureRange kAntennaGainRange{kLowestAntennaGainDbd, kHighestAn
 inline constexpr FigureRange kElevationRange{0.0f, kMostElevationDeg, false, "degrees", "", ""};
 inline constexpr FigureRange kTimeRange{0.0f, kLatestTimeUtc, false, "UTC hours ", "", ""};
 inline constexpr FigureRange kStartHourRange{kEarliestStartHourUtc, kLatestStartHourUtc, false, "UTC", "", ""};
-inline constexpr FigureRange kEndHourRange{-kLatestTimeUtc, kLatestEndHourUtc, false, "UTC", "", ""};
+inline constexpr FigureRange kEndHourRange{kEarliestStartHourUtc, kLatestEndHourUtc, false, "UTC", "", ""};
 inline constexpr FigureRange kStepRange{kSmallestStepHours, kLongestStepHours, false, "hours", "", ""};
 inline constexpr FigureRange kHopCountRange{1.0f, kMostListedHops, false, "", "hops", ""};
 inline constexpr FigureRange kRequiredSnrRange{kLowestRequiredSnrDb, kHighestRequiredSnrDb, false, "dB", "", ""};

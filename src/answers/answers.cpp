@@ -135,7 +135,9 @@ charts::LocalHours LocalHoursOf(const api::Date& date, const std::vector<int>& h
 
 void RefuseZoneOnShortPath(const PredictAnswer& answer) {
   if (answer.prediction.outcome != api::PredictionOutcome::kZonePathTooShort) return;
-  throw api::InvalidInput("method", "the zone method needs a path of 8000 km or more (this one is " +
+  throw api::InvalidInput("method", "the zone method needs a path of " +
+                                        std::to_string(static_cast<long>(api::kZoneMethodShortestKm)) +
+                                        " km or more (this one is " +
                                         std::to_string(static_cast<long>(answer.path.Figures().distanceKm)) + " km)");
 }
 
@@ -214,7 +216,7 @@ std::string Write(const MufAnswer& answer, Format format) {
 }
 
 std::string MufSvg(const MufAnswer& answer, const charts::LocalHours* local) {
-  const std::vector<bool> grayline = api::GraylineHours(answer.path, api::HoursFromTo(0, 23));
+  const std::vector<bool> grayline = api::GraylineHours(answer.path, api::HoursFromTo(0, api::kLastHourUtc));
   return charts::MufChartSvg(answer.table, grayline, Caption(answer.path, true), local);
 }
 

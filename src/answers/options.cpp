@@ -73,6 +73,11 @@ constexpr std::array kOptionRules{
                "receivers that heard it (FILE), and the band chart of its busiest path with the\n"
                "hours that had spots framed (FILE with -bands before .svg)",
                "spots"},
+    // The web server's.
+    OptionRule{"port", "N", "port to listen on (default 8573; 0 takes a free one)"},
+    OptionRule{"bind", "ADDRESS",
+               "address to listen on (default 127.0.0.1, this machine only); any other address\n"
+               "makes the page reachable from other machines"},
 };
 
 constexpr std::string_view kPlaceNotes =
@@ -180,6 +185,18 @@ const std::vector<SubcommandRule>& Table() {
        "the defaults; and the receivers the station file names.",
        {"tx", "tx-antenna", "tx-height", "tx-gain", "power", "help"},
        ""},
+      // The program hopwise-serve, which `hopwise serve` starts.
+      {"serve",
+       "the predictions as a local web page: hopwise serve [--port N] [--bind ADDRESS]",
+       "[--port N] [--bind ADDRESS]",
+       "Serves the predictions as a web page on this machine: open the address it prints in a browser.\n"
+       "The page takes the two ends, the date and the solar activity, and shows the band chart with the MUF and\n"
+       "LUF curves, the path summary and the coverage map, following the hour, sunspot number and power sliders.\n"
+       "The same answers are at /api/sun, /api/muf, /api/hops, /api/predict, /api/bands and /api/map (JSON) and\n"
+       "/chart/bands.svg, /chart/muf.svg and /chart/map.svg, with the one-shot commands' options as query\n"
+       "parameters (/api/bands?tx=JO01&rx=FN31pr&date=2026-12-24&ssn=150).",
+       {"port", "bind", "help"},
+       "Ctrl-C or SIGTERM stops the server.\n"},
   };
   return table;
 }
@@ -328,7 +345,6 @@ std::string ProgramHelp() {
     name.resize(12, ' ');
     text += name + std::string(rule.summary) + "\n";
   }
-  text += "  serve     the predictions as a local web page: hopwise serve [--port N] [--bind ADDRESS]\n";
   text +=
       "\n"
       "Examples:\n"

@@ -1,6 +1,7 @@
 #pragma once
-// The words of a one-shot command: its subcommands and their options in one table, read without any global
-// state. Each subcommand lists the options it takes; each option has one rule (its value and its help text).
+// The words of a command: the one-shot subcommands and `serve` (the program hopwise-serve) with their options in
+// one table, read without any global state. Each subcommand lists the options it takes; each option has one rule
+// (its value and its help text). The help, the manual page and the completion are made from it.
 #include <optional>
 #include <span>
 #include <stdexcept>

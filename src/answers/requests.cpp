@@ -248,8 +248,8 @@ api::PredictionRequest PredictionRequestOf(const Inputs& c, const FileStation& s
   prediction.method = c.method;
   prediction.modes = c.allModes ? api::Modes::kAll : api::Modes::kBest;
   prediction.startHourUtc = c.from.value_or(0.0f);
-  prediction.endHourUtc = c.to.value_or(static_cast<float>(api::kLastHourUtc));
-  prediction.stepHours = c.step.value_or(1.0f);
+  prediction.endHourUtc = c.to.value_or(api::kDefaultEndHourUtc);
+  prediction.stepHours = c.step.value_or(api::kDefaultStepHours);
   prediction.maxAngleDeg = c.maxAngle.value_or(0.0f);
   prediction.readability = ReadabilityRequestOf(c, station);
   return prediction;

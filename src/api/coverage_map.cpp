@@ -6,6 +6,7 @@
 #include <limits>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <thread>
 
@@ -154,10 +155,10 @@ CoverageMap ComputeCoverageMap(const CoverageRequest& request, int threadCount) 
   const std::optional<CoverageGrid> grid = CoverageGridOfStep(request.gridStepDeg);
   if (!grid) throw InvalidInput("step", std::string(kGridStepRule));
   if (request.hoursUtc.empty() || request.hoursUtc.size() > kMostMapHours) {
-    throw InvalidInput("hour", "a map covers 1 to 24 hours");
+    throw InvalidInput("hour", "a map covers 1 to " + std::to_string(kMostMapHours) + " hours");
   }
   for (const int hour : request.hoursUtc) {
-    if (hour < 0 || hour > 23) throw InvalidInput("hour", std::string(kWholeHoursRule));
+    if (!IsWholeHourUtc(hour)) throw InvalidInput("hour", std::string(kWholeHoursRule));
   }
   CoverageMap map;
   map.request = request;

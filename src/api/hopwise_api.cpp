@@ -25,13 +25,6 @@
 
 namespace hopwise::api {
 
-static_assert(kZoneMethodShortestKm == hopwise::kZoneMethodShortestKm);
-static_assert(kEarliestYear == hopwise::kEarliestYear && kLatestYear == hopwise::kLatestYear);
-// The library takes the places the dialogue and the location file take.
-static_assert(kMostLatitudeDeg == hopwise::kLargestLatitudeDeg && kMostLongitudeDeg == hopwise::kLargestLongitudeDeg);
-// ... and the solar activity the dialogue takes.
-static_assert(kMostSunspotNumber == hopwise::kLargestSunspotNumber && kLeastFluxSfu == hopwise::kSmallestFlux);
-
 namespace {
 
 // The message with each control character written out as \xNN: what() is a C string, and a NUL in an input the
@@ -76,19 +69,22 @@ void Require(bool condition, const char* field, const std::string& reason) {
 
 void CheckPlace(const Place& place, const char* field, const char* end) {
   Require(std::isfinite(place.latitudeDeg) && std::fabs(place.latitudeDeg) <= kMostLatitudeDeg, field,
-          std::string("the ") + end + "'s latitude must be within 90 degrees north or south");
+          std::string("the ") + end + "'s latitude must be within " + FigureText(kMostLatitudeDeg) + " degrees north or south");
   Require(std::isfinite(place.longitudeDeg) && std::fabs(place.longitudeDeg) <= kMostLongitudeDeg, field,
-          std::string("the ") + end + "'s longitude must be within 180 degrees east or west");
+          std::string("the ") + end + "'s longitude must be within " + FigureText(kMostLongitudeDeg) + " degrees east or west");
 }
 
 void CheckDate(const Date& date) {
   Require(IsCalendarDate(CalendarDate{date.day, date.month, date.year}), "date",
-          "the date must be a day of the calendar from 1950 to 9999");
+          "the date must be a day of the calendar from " + std::to_string(kEarliestYear) + " to " +
+              std::to_string(kLatestYear));
 }
 
 void CheckSolar(const SolarActivity& solar) {
   Require(hopwise::AcceptableSunspotNumber(solar.sunspotNumber) && hopwise::AcceptableFlux(solar.fluxSfu), "ssn",
-          "the sunspot number must be within 0..1000 and the flux 63.7 or more (and give one in that range)");
+          "the sunspot number must be within " + FigureText(kLeastTypedSunspotNumber) + ".." +
+              FigureText(kMostSunspotNumber) + " and the flux " + FigureText(kLeastFluxSfu) +
+              " or more (and give one in that range)");
 }
 
 Location InternalLocation(const Place& place) {
@@ -125,7 +121,7 @@ hopwise::Polarisation InternalPolarisation(Polarisation polarisation) {
 StationSetup InternalStation(const Station& station) {
   Require(std::isfinite(station.frequencyMhz) && station.frequencyMhz > 0.0f &&
               station.frequencyMhz <= kHighestFrequencyMhz,
-          "freq", "the frequency must be above 0 MHz and at most 1000 MHz");
+          "freq", "the frequency must be above 0 MHz and at most " + FigureText(kHighestFrequencyMhz) + " MHz");
   Require(std::isfinite(station.powerKw) && station.powerKw > 0.0f, "power", "the power must be above 0 kW");
   for (const bool transmitter : {true, false}) {
     const Antenna& antenna = transmitter ? station.transmitter : station.receiver;
@@ -148,11 +144,13 @@ StationSetup InternalStation(const Station& station) {
 RunOptions InternalRun(const PredictionRequest& request) {
   Require(std::isfinite(request.startHourUtc) && request.startHourUtc >= kEarliestStartHourUtc &&
               request.startHourUtc <= kLatestStartHourUtc,
-          "from", "the start must be within -24..23 UTC");
+          "from",
+          "the start must be within " + FigureText(kEarliestStartHourUtc) + ".." + FigureText(kLatestStartHourUtc) +
+              " UTC");
   Require(std::isfinite(request.endHourUtc) && request.endHourUtc <= kLatestEndHourUtc, "to",
-          "the end must be 24 UTC or earlier");
+          "the end must be " + FigureText(kLatestEndHourUtc) + " UTC or earlier");
   Require(std::isfinite(request.stepHours) && std::fabs(request.stepHours) >= kSmallestStepHours, "step",
-          "the step must not be 0 (at least 0.01 h)");
+          "the step must not be 0 (at least " + FigureText(kSmallestStepHours) + " h)");
   Require(std::isfinite(request.maxAngleDeg), "max-angle", "the maximum angle must be a number");
   RunOptions run;
   run.method = request.method == Method::kRay    ? PredictionMethod::kRayTracing
@@ -311,9 +309,11 @@ HourlyMuf ComputeHourlyMuf(const Path& path) {
 HopMufs ComputeHopMufs(const Path& path, float timeUtc, std::optional<float> hopCount,
                        std::optional<float> elevationDeg) {
   const PathSetup& state = PathAccess::State(path).setUp;
-  Require(std::isfinite(timeUtc) && timeUtc >= 0.0f && timeUtc <= 24.0f, "time", "the time must be 0..24 UTC");
+  Require(std::isfinite(timeUtc) && timeUtc >= 0.0f && timeUtc <= kLatestTimeUtc, "time",
+          "the time must be 0.." + FigureText(kLatestTimeUtc) + " UTC");
   const float hops = hopCount.value_or(state.path.minFHops);
-  Require(hops > 0.0f && hops <= kMostListedHops, "hops", "the hop count must be above 0 and at most 1000");
+  Require(hops > 0.0f && hops <= kMostListedHops, "hops",
+          "the hop count must be above 0 and at most " + FigureText(kMostListedHops));
   const float angle = elevationDeg.value_or(state.path.minHopElevationDeg);
   Require(std::isfinite(angle), "angle", "the elevation angle must be a number");
   const HopMufListing listing = hopwise::ComputeHopMufs(MufInputsOf(state), hops, angle, timeUtc);
@@ -390,29 +390,18 @@ PredictionRow PublicRowOf(const ResultRow& row) { return PublicRow(row.result, r
 
 }  // namespace detail
 
-const std::array<AmateurBand, kBandCount>& AmateurBands() {
-  static const std::array<AmateurBand, kBandCount> bands = [] {
-    std::array<AmateurBand, kBandCount> list;
-    for (std::size_t band = 0; band < kBandCount; ++band) {
-      list[band] = AmateurBand{kAmateurBands[band].name, kAmateurBands[band].frequencyMhz};
-    }
-    return list;
-  }();
-  return bands;
-}
+const std::array<AmateurBand, kBandCount>& AmateurBands() { return kAmateurBands; }
 
 BandChartRequest DefaultBandChartRequest() {
   BandChartRequest request;
   for (std::size_t band = 0; band < kBandCount; ++band) {
     request.stations[band] = DefaultStation(AmateurBands()[band].frequencyMhz);
   }
-  request.hoursUtc = HoursFromTo(0, 23);
+  request.hoursUtc = HoursFromTo(0, kLastHourUtc);
   return request;
 }
 
 std::vector<int> HoursFromTo(int startHour, int endHour) { return ChartHours(startHour, endHour); }
-
-static_assert(kThreadsFromWork == hopwise::kThreadsFromWork);
 
 BandChart ComputeBandChart(const Path& path, const BandChartRequest& request, int threadCount) {
   const float requiredSnrDb = request.readability ? RequiredSnrOf(*request.readability) : 0.0f;
@@ -420,7 +409,7 @@ BandChart ComputeBandChart(const Path& path, const BandChartRequest& request, in
   for (std::size_t band = 0; band < kBandCount; ++band)
     internal.stations[band] = InternalStation(request.stations[band]);
   for (const int hour : request.hoursUtc) {
-    Require(hour >= 0 && hour <= 23, "hour", std::string(kWholeHoursRule));
+    Require(IsWholeHourUtc(hour), "hour", std::string(kWholeHoursRule));
   }
   Require(std::isfinite(request.maxAngleDeg), "max-angle", "the maximum angle must be a number");
   internal.hoursUtc = request.hoursUtc;

@@ -13,9 +13,6 @@
 
 namespace hopwise::api {
 
-// The sunspot numbers a person may type are those the models are made for.
-static_assert(kLeastTypedSunspotNumber == hopwise::kSmallestSunspotNumber);
-
 namespace {
 
 std::string_view Trimmed(std::string_view text) {
@@ -37,12 +34,6 @@ std::string Lower(std::string_view text) {
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 // A figure of a range as few digits as read back the same ("0.01", "1000", "-24").
-std::string FigureText(float value) {
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
-}
-
 // One coordinate: a signed number, or an unsigned one with a hemisphere suffix.
 float Coordinate(std::string_view field, std::string_view text, char positive, char negative, float most,
                  std::string_view what) {
@@ -149,7 +140,7 @@ int ReadWholeHour(std::string_view field, std::string_view text) {
 
 Date ReadDate(std::string_view field, std::string_view text) {
   const auto date = ParseDate(text);
-  if (!date) Refuse(field, Quoted(text) + " is not a date YYYY-MM-DD from 1950 on");
+  if (!date) Refuse(field, Quoted(text) + " is not a date YYYY-MM-DD from " + std::to_string(kEarliestYear) + " on");
   return *date;
 }
 

@@ -9,12 +9,6 @@
 
 namespace hopwise::api {
 
-// The station limits of the library are those the dialogues apply.
-static_assert(kLowestAntennaHeightM == hopwise::kLowestAntennaHeightM);
-static_assert(kLowestAntennaGainDbd == hopwise::kLowestAntennaGainDbd);
-static_assert(kHighestAntennaGainDbd == hopwise::kHighestAntennaGainDbd);
-static_assert(kMostPowerKw == hopwise::kHighestPowerKw);
-
 Place PlaceOfLocator(std::string_view locator) {
   const auto centre = LocatorCentre(locator);
   if (const auto* problem = std::get_if<LocatorProblem>(&centre)) {

@@ -8,10 +8,6 @@
 
 namespace hopwise::api {
 
-static_assert(kLowestRequiredSnrDb == hopwise::kLowestRequiredSnrDb);
-static_assert(kHighestRequiredSnrDb == hopwise::kHighestRequiredSnrDb);
-static_assert(kReferenceBandwidthHz == hopwise::kReferenceBandwidthHz);
-
 namespace {
 
 hopwise::NoiseEnvironment InternalEnvironment(NoiseEnvironment environment) {

@@ -256,7 +256,8 @@ std::string Answer(const answers::CommandLine& line, const CommandEnvironment& e
 
 }  // namespace
 
-bool IsSubcommand(std::string_view word) { return answers::FindSubcommand(word) != nullptr; }
+// serve is in the option table too, but it is the program hopwise-serve, not an answer of this one.
+bool IsSubcommand(std::string_view word) { return word != "serve" && answers::FindSubcommand(word) != nullptr; }
 
 int RunSubcommand(std::span<const std::string> words, const CommandEnvironment& environment, std::ostream& out,
                   std::ostream& err) {

@@ -64,7 +64,6 @@ std::string ManualPage(std::string_view version) {
   for (const SubcommandRule& rule : SubcommandRules()) {
     out += ".br\n.B hopwise " + Roff(rule.name) + "\n" + Roff(rule.synopsis) + "\n";
   }
-  out += ".br\n.B hopwise serve\n[\\-\\-port N] [\\-\\-bind ADDRESS]\n";
   out += ".SH DESCRIPTION\n";
   out += Paragraph(
       "Without arguments hopwise runs the interactive program: on a terminal of at least 80 by 25 characters it "
@@ -125,7 +124,6 @@ std::string ManualPage(std::string_view version) {
 std::string BashCompletion() {
   std::string subcommands;
   for (const SubcommandRule& rule : SubcommandRules()) subcommands += std::string(rule.name) + " ";
-  subcommands += "serve";
   std::string out =
       "# bash completion for hopwise\n"
       "_hopwise() {\n"
@@ -133,7 +131,7 @@ std::string BashCompletion() {
       "  if [ \"$COMP_CWORD\" -eq 1 ]; then\n"
       "    COMPREPLY=($(compgen -W \"" +
       subcommands +
-      " --help --version\" -- \"$cur\"))\n"
+      "--help --version\" -- \"$cur\"))\n"
       "    return\n"
       "  fi\n"
       "  case ${COMP_WORDS[1]} in\n";
@@ -158,7 +156,6 @@ std::string BashCompletion() {
                                 : "      esac\n      if [[ $cur != -* ]]; then COMPREPLY=($(compgen -f -- \"$cur\")); return; fi ;;\n";
   }
   out +=
-      "    serve) options=\"--port --bind --help\" ;;\n"
       "  esac\n"
       "  if [ -n \"$values\" ]; then\n"
       "    COMPREPLY=($(compgen -W \"$values\" -- \"$cur\"))\n"

@@ -2,6 +2,7 @@
 
 #include "dialogue/dialogues.h"
 #include "console/input.h"
+#include "hopwise/bounds.h"
 #include "geo/coordinates.h"
 #include "platform/location_file.h"
 #include "report/report_header.h"
@@ -53,12 +54,12 @@ void TakeTransmitter(Console& console, ProgramState& state, const AppEnvironment
   console.Write("GIVE THE TRANSMITTER LATITUDE");
   console.EndLine();
   tx.latitudeDeg =
-      AskNumberWithin(console, "IN DECIMAL DEGREES (N=+ S=-) ", kStayPrompt, -kLargestLatitudeDeg, kLargestLatitudeDeg);
+      AskNumberWithin(console, "IN DECIMAL DEGREES (N=+ S=-) ", kStayPrompt, -api::kMostLatitudeDeg, api::kMostLatitudeDeg);
   console.EndLine();
   console.Write("GIVE THE TRANSMITTER LONGITUDE");
   console.EndLine();
-  tx.longitudeDeg = AskNumberWithin(console, "IN DECIMAL DEGREES (W=+ E=-) ", kStayPrompt, -kLargestLongitudeDeg,
-                                    kLargestLongitudeDeg);
+  tx.longitudeDeg = AskNumberWithin(console, "IN DECIMAL DEGREES (W=+ E=-) ", kStayPrompt, -api::kMostLongitudeDeg,
+                                    api::kMostLongitudeDeg);
   console.EndLine();
   const std::string store = AskText(console, "DO YOU WANT TO STORE THIS TRANSMITTER QTH ON DISK? (Y/N) ", kStayPrompt);
   if (store == "Y" || store == "y") {
@@ -83,13 +84,13 @@ void TakeReceiver(Console& console, ProgramState& state) {
     console.EndLine();
     console.Write("GIVE THE RECEIVER LATITUDE");
     console.EndLine();
-    rx.latitudeDeg = AskNumberWithin(console, "IN DECIMAL DEGREES (N=+ S=-)", kQuestionPrompt, -kLargestLatitudeDeg,
-                                     kLargestLatitudeDeg);
+    rx.latitudeDeg = AskNumberWithin(console, "IN DECIMAL DEGREES (N=+ S=-)", kQuestionPrompt, -api::kMostLatitudeDeg,
+                                     api::kMostLatitudeDeg);
     console.EndLine();
     console.Write("GIVE THE RECEIVER LONGITUDE");
     console.EndLine();
-    rx.longitudeDeg = AskNumberWithin(console, "IN DECIMAL DEGREES (W=+ E=-)", kQuestionPrompt, -kLargestLongitudeDeg,
-                                      kLargestLongitudeDeg);
+    rx.longitudeDeg = AskNumberWithin(console, "IN DECIMAL DEGREES (W=+ E=-)", kQuestionPrompt, -api::kMostLongitudeDeg,
+                                      api::kMostLongitudeDeg);
     console.EndLine();
     // A path needs two places: a receiver at the transmitter's own place has no distance or bearing.
     if (SamePlace(state.transmitter, rx)) {
@@ -130,7 +131,7 @@ void TakeDate(Console& console, ProgramState& state, const AppEnvironment& envir
   date.day = AskDatePart(console, "DAY (1-31)", 1, 31, environment.today.day);
   date.month = AskDatePart(console, "MONTH (1-12)", 1, 12, environment.today.month);
   date.fractionalMonth = FractionalMonth(date.month, date.day);
-  date.year = AskDatePart(console, "YEAR", kEarliestYear, 32767, environment.today.year);
+  date.year = AskDatePart(console, "YEAR", api::kEarliestYear, 32767, environment.today.year);
   SunTimesAndGrayline(console, state);
 }
 

@@ -6,6 +6,7 @@
 #include "dialogue/report_devices.h"
 #include "dialogue/screen_sink.h"
 #include "console/input.h"
+#include "hopwise/bounds.h"
 #include "setup/engine_inputs.h"
 #include "text/format.h"
 
@@ -93,7 +94,7 @@ void ShowHopListing(Console& console, MufTablesRecords& records) {
   float hopCount = path.minFHops;
   if (AskChange(console, "CHANGE NUMBER OF HOPS (Y/N)? ")) {
     // The hop arc and length divide by the count, so it must be above 0.
-    hopCount = AskPositive(console, "ENTER NUMBER OF HOPS ", kPlainPrompt, kMaxListedHops);
+    hopCount = AskPositive(console, "ENTER NUMBER OF HOPS ", kPlainPrompt, api::kMostListedHops);
   }
   console.EndLine();
 

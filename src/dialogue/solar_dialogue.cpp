@@ -2,7 +2,7 @@
 
 #include "dialogue/dialogues.h"
 #include "console/input.h"
-#include "hopwise/hopwise.h"
+#include "hopwise/bounds.h"
 #include "text/format.h"
 
 namespace hopwise {

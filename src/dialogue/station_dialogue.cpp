@@ -5,6 +5,7 @@
 #include "dialogue/dialogues.h"
 #include "dialogue/prediction_dialogues.h"
 #include "console/input.h"
+#include "hopwise/bounds.h"
 #include "report/report_header.h"
 #include "text/format.h"
 
@@ -66,11 +67,11 @@ void ChangeTransmitter(Console& console, StationSetup& station) {
   } else {
     console.EndLine();
     station.txHeightM = AskWithDefault(console, "TRANSMITTER ANTENNA HEIGHT IN METERS? ", kStayPrompt, horizontal,
-                                       kDefaultHorizontalHeightM, kLowestAntennaHeightM, kAnyHeightM);
+                                       kDefaultHorizontalHeightM, api::kLowestAntennaHeightM, kAnyHeightM);
   }
   console.EndLine();
   station.txGainDbd = AskWithDefault(console, "TRANSMITTER ANTENNA GAIN (DBd) ", kStayPrompt, horizontal,
-                                     kDefaultHorizontalTxGainDbd, kLowestAntennaGainDbd, kHighestAntennaGainDbd);
+                                     kDefaultHorizontalTxGainDbd, api::kLowestAntennaGainDbd, api::kHighestAntennaGainDbd);
 
   // A negative power has no logarithm and one above 10,000 kW is no transmitter: both are asked again. 0 (or
   // blank) is the default.
@@ -78,7 +79,7 @@ void ChangeTransmitter(Console& console, StationSetup& station) {
     console.EndLine();
     station.txPowerKw =
         AskWithDefault(console, "GIVE TRANSMITTER POWER (KW)", kQuestionStayPrompt, true, kDefaultPowerKw);
-  } while (station.txPowerKw < 0.0f || station.txPowerKw > kHighestPowerKw);
+  } while (station.txPowerKw < 0.0f || station.txPowerKw > api::kMostPowerKw);
   station.txPowerDb = 10.0f * std::log10(station.txPowerKw);
 }
 
@@ -115,13 +116,13 @@ void ChangeReceiver(Console& console, StationSetup& station) {
   if (kind == Polarisation::kHorizontal) {
     console.EndLine();
     station.rxHeightM = AskWithDefault(console, "RECEIVE ANTENNA HEIGHT IN METERS? ", kStayPrompt, true,
-                                       kDefaultHorizontalHeightM, kLowestAntennaHeightM, kAnyHeightM);
+                                       kDefaultHorizontalHeightM, api::kLowestAntennaHeightM, kAnyHeightM);
   } else {
     station.rxHeightM = 0.0f;
   }
   console.EndLine();
-  station.rxGainDbd = AskNumberWithin(console, "RECEIVER ANTENNA GAIN (DBd) ", kStayPrompt, kLowestAntennaGainDbd,
-                                      kHighestAntennaGainDbd);
+  station.rxGainDbd = AskNumberWithin(console, "RECEIVER ANTENNA GAIN (DBd) ", kStayPrompt, api::kLowestAntennaGainDbd,
+                                      api::kHighestAntennaGainDbd);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ bool ReadPart(std::string_view digits, std::size_t minDigits, std::size_t maxDig
 }  // namespace
 
 bool IsCalendarDate(const CalendarDate& date) {
-  return date.year >= kEarliestYear && date.year <= kLatestYear && date.month >= 1 && date.month <= 12 &&
+  return date.year >= api::kEarliestYear && date.year <= api::kLatestYear && date.month >= 1 && date.month <= 12 &&
          date.day >= 1 && date.day <= DaysInMonth(date.month, date.year);
 }
 

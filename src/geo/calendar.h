@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "hopwise/bounds.h"
+
 namespace hopwise {
 
 struct CalendarDate {
@@ -12,10 +14,8 @@ struct CalendarDate {
   int year = 2000;
 };
 
-inline constexpr int kEarliestYear = 1950;
-inline constexpr int kLatestYear = 9999;
-
-// The date exists (30 February does not; 29 February only in a leap year) and its year is 1950..9999.
+// The date exists (30 February does not; 29 February only in a leap year) and its year is
+// api::kEarliestYear..api::kLatestYear.
 [[nodiscard]] bool IsCalendarDate(const CalendarDate& date);
 
 // The month and the part of it the day has gone by, as the F2 model reads the date: month + day / 31.

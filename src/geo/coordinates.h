@@ -8,6 +8,7 @@
 // Every angle crossing an interface is in degrees; radians live only in locals named ...Rad.
 // The degree/radian factors keep the program's own seven-digit literals so that results
 // match the reference figures digit for digit.
+#include "hopwise/bounds.h"
 
 namespace hopwise {
 
@@ -26,16 +27,14 @@ struct GeoPoint {
   float longitudeDeg = 0.0f;  // west positive
 };
 
-// The ranges of a position: latitude -90..90, longitude -180..180 (both ends of the longitude range name the same
-// meridian). Anything else, NaN included, is no place on the Earth and is refused wherever a position comes in.
-constexpr float kLargestLatitudeDeg = 90.0f;
-constexpr float kLargestLongitudeDeg = 180.0f;
+// The ranges of a position (api::kMostLatitudeDeg, api::kMostLongitudeDeg). Anything else, NaN included, is no
+// place on the Earth and is refused wherever a position comes in.
 
 [[nodiscard]] constexpr bool IsLatitude(float latitudeDeg) {
-  return latitudeDeg >= -kLargestLatitudeDeg && latitudeDeg <= kLargestLatitudeDeg;
+  return latitudeDeg >= -api::kMostLatitudeDeg && latitudeDeg <= api::kMostLatitudeDeg;
 }
 [[nodiscard]] constexpr bool IsLongitude(float longitudeDeg) {
-  return longitudeDeg >= -kLargestLongitudeDeg && longitudeDeg <= kLargestLongitudeDeg;
+  return longitudeDeg >= -api::kMostLongitudeDeg && longitudeDeg <= api::kMostLongitudeDeg;
 }
 
 // The sine and cosine of an angle in degrees, taken of angle * kDegToRad as every formula of the models takes them:

@@ -27,8 +27,8 @@ ELayerResult EAtArc(const MufPathInputs& in, float arcDeg, float& hourUtc, float
                        in.frequencyMhz);
 }
 
-// The hop counts the loops walk: a non-finite count walks nothing, a huge one at most kMaxListedHops hops.
-float BoundedHops(float hops) { return std::isfinite(hops) ? std::min(hops, kMaxListedHops) : 0.0f; }
+// The hop counts the loops walk: a non-finite count walks nothing, a huge one at most api::kMostListedHops hops.
+float BoundedHops(float hops) { return std::isfinite(hops) ? std::min(hops, api::kMostListedHops) : 0.0f; }
 
 }  // namespace
 

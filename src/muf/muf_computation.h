@@ -6,6 +6,7 @@
 
 #include "geo/coordinates.h"
 #include "geo/great_circle.h"
+#include "hopwise/bounds.h"
 #include "hopwise/values.h"
 
 namespace hopwise {
@@ -15,9 +16,6 @@ struct HourlyMufTable {
   std::array<float, 25> mufMhz{};
   std::array<float, 25> lufMhz{};
 };
-
-// The most hops the per-hop listing takes; a larger count is asked again.
-inline constexpr float kMaxListedHops = 1000.0f;
 
 // What the layer models read for the MUF products.
 struct MufPathInputs {
@@ -31,7 +29,7 @@ struct MufPathInputs {
 // LUF and MUF (MHz) of the whole path for the UTC hours 0..23, at the elevation of the minimum-hop F mode: the
 // MUF is the lowest F2 MUF over the F-hop midpoints, capped at 100; the LUF is the highest E MUF over the points a
 // quarter hop before and after each midpoint, 0 when there is none. Entry 24 stays 0. Hop counts beyond
-// kMaxListedHops are taken as that many hops.
+// api::kMostListedHops are taken as that many hops.
 [[nodiscard]] HourlyMufTable ComputeHourlyMufTable(const MufPathInputs& in);
 
 // One line of the per-hop listing: the library's own value.
@@ -46,7 +44,7 @@ struct HopMufListing {
 // F2 MUF, F2 height (km) and E MUF (MHz) at the midpoint of every hop when the path (a great circle, 40074 km
 // at most) is flown in `hopCount` hops (a fractional count lists its whole hops) at `elevationDeg`, for `timeUtc`
 // hours. A count of 0 or less lists nothing and leaves the hop arc and length at 0; a count beyond
-// kMaxListedHops counts as that many hops.
+// api::kMostListedHops counts as that many hops.
 [[nodiscard]] HopMufListing ComputeHopMufs(const MufPathInputs& in, float hopCount, float elevationDeg, float timeUtc);
 
 }  // namespace hopwise

@@ -40,7 +40,7 @@ std::optional<OperatingMode> OperatingModeNamed(std::string_view name) {
 }
 
 bool IsRequiredSnr(float requiredSnrDb) {
-  return requiredSnrDb >= kLowestRequiredSnrDb && requiredSnrDb <= kHighestRequiredSnrDb;
+  return requiredSnrDb >= api::kLowestRequiredSnrDb && requiredSnrDb <= api::kHighestRequiredSnrDb;
 }
 
 std::string_view NoiseEnvironmentName(NoiseEnvironment environment) {

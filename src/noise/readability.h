@@ -18,18 +18,17 @@
 #include <span>
 #include <string_view>
 
+#include "hopwise/bounds.h"
 #include "noise/radio_noise.h"
 
 namespace hopwise {
 
-inline constexpr float kReferenceBandwidthHz = 2500.0f;
+using api::kReferenceBandwidthHz;
 inline constexpr float kSignalPowerOffsetDbw = -143.0f;  // dBW of 0 dB over 0.5 microvolt across 50 ohms
 inline constexpr float kSignalUpperDecileDb = 5.0f;
 inline constexpr float kSignalLowerDecileDb = 8.0f;
 
-// The range a required SNR may be given in.
-inline constexpr float kLowestRequiredSnrDb = -50.0f;
-inline constexpr float kHighestRequiredSnrDb = 60.0f;
+// The range a required SNR may be given in: api::kLowestRequiredSnrDb..api::kHighestRequiredSnrDb.
 
 // An operating mode and the SNR (dB in 2500 Hz) at which it is usable.
 struct OperatingMode {

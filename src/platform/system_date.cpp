@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
 #include "geo/calendar.h"
 
@@ -24,7 +25,8 @@ std::optional<std::string> DateSettingProblem() {
   for (char& c : shown) {
     if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
   }
-  return "HOPWISE_DATE: '" + shown + "' is not a date from 1950 on (expected YYYY-MM-DD)";
+  return "HOPWISE_DATE: '" + shown + "' is not a date from " + std::to_string(api::kEarliestYear) +
+         " on (expected YYYY-MM-DD)";
 }
 
 CalendarDate SystemToday() {

@@ -25,13 +25,6 @@ struct StationSetup {
   std::string rxPolarisationAnswer;
 };
 
-// The station figures that make sense: an antenna stands at ground level or above it, its gain lies within
-// -30..+40 dBd, and a transmitter gives at most 10,000 kW. Beyond them every figure of the budget is nonsense.
-inline constexpr float kLowestAntennaHeightM = 0.0f;
-inline constexpr float kLowestAntennaGainDbd = -30.0f;
-inline constexpr float kHighestAntennaGainDbd = 40.0f;
-inline constexpr float kHighestPowerKw = 10000.0f;
-
 // How a path prediction is made: by ray tracing, by the zone method, or by the zone method with skewed paths near
 // the ends (the numbers of the method menu).
 enum class PredictionMethod : std::int16_t { kRayTracing = 1, kZone = 2, kZoneSkewed = 3 };
@@ -53,9 +46,8 @@ struct RunOptions {
   [[nodiscard]] bool BestModeOnly() const { return modes == ModeChoice::kBest; }
 };
 
-// The times of a window lie within the day before, the day itself and the day after (-24..48 h UTC); a step of
-// time moves forwards.
-inline constexpr float kEarliestHourUtc = -24.0f;
+// The times of a window lie within the day before, the day itself and the day after
+// (api::kEarliestStartHourUtc..48 h UTC); a step of time moves forwards.
 inline constexpr float kLatestHourUtc = 48.0f;
 
 // The step moves the time: the window and the step are finite and the step changes both ends of the window (a step

@@ -25,6 +25,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "answers/options.h"
+#include "answers/serve_options.h"
+#include "charts/utf8_text.h"
 #include "server/page_files.h"
 #include "server/web_api.h"
 
@@ -861,20 +864,6 @@ void WebServer::Stop() {
 
 namespace {
 
-constexpr const char* kServeHelp =
-    "Usage: hopwise serve [--port N] [--bind ADDRESS]\n"
-    "Serves the predictions as a web page on this machine: open the address it prints in a browser.\n"
-    "The page takes the two ends, the date and the solar activity, and shows the band chart with the MUF and\n"
-    "LUF curves, the path summary and the coverage map, following the hour, sunspot number and power sliders.\n"
-    "The same answers are at /api/sun, /api/muf, /api/hops, /api/predict, /api/bands and /api/map (JSON) and\n"
-    "/chart/bands.svg, /chart/muf.svg and /chart/map.svg, with the one-shot commands' options as query\n"
-    "parameters (/api/bands?tx=JO01&rx=FN31pr&date=2026-12-24&ssn=150).\n"
-    "  --port N              port to listen on (default 8573; 0 takes a free one)\n"
-    "  --bind ADDRESS        address to listen on (default 127.0.0.1, this machine only); any other address\n"
-    "                        makes the page reachable from other machines\n"
-    "  --help                this help\n"
-    "Ctrl-C or SIGTERM stops the server.\n";
-
 // Each open connection holds a descriptor: take as many as the system lets this process have.
 void RaiseOpenFileLimit() {
   rlimit limit{};
@@ -888,60 +877,27 @@ void RaiseOpenFileLimit() {
 
 int RunServeCommand(int argc, char** argv, const std::function<answers::CommandEnvironment()>& environment, std::ostream& out,
                     std::ostream& err) {
-  std::string address = kLoopbackAddress;
-  int port = kDefaultPort;
-  bool portGiven = false;
-  bool bindGiven = false;
   // As `hopwise serve ...` or as `hopwise-serve ...`.
   const int first = argc > 1 && std::string_view(argv[1]) == "serve" ? 2 : 1;
-  for (int i = first; i < argc; ++i) {
-    std::string word = argv[i];
-    std::string value;
-    bool hasValue = false;
-    if (const std::size_t equals = word.find('='); word.rfind("--", 0) == 0 && equals != std::string::npos) {
-      value = word.substr(equals + 1);
-      word = word.substr(0, equals);
-      hasValue = true;
-    }
-    if (word == "--help" || word == "-h") {
-      out << kServeHelp;
-      return 0;
-    }
-    if (word != "--port" && word != "--bind") {
-      err << "hopwise serve: unknown option '" << argv[i] << "' (try --help)\n";
-      return 2;
-    }
-    if (!hasValue) {
-      if (i + 1 >= argc) {
-        err << "hopwise serve: option " << word << " needs a value\n";
-        return 2;
-      }
-      value = argv[++i];
-    }
-    bool& given = word == "--port" ? portGiven : bindGiven;
-    if (given) {
-      err << "hopwise serve: option " << word << " is given more than once\n";
-      return 2;
-    }
-    given = true;
-    if (word == "--port") {
-      char* end = nullptr;
-      const long number = std::strtol(value.c_str(), &end, 10);
-      if (value.empty() || *end != '\0' || number < 0 || number > 65535) {
-        err << "hopwise serve: option --port: '" << value << "' is not a port number (0..65535, 0 for any free one)\n";
-        return 2;
-      }
-      port = static_cast<int>(number);
-    } else {
-      in_addr v4{};
-      in6_addr v6{};
-      if (::inet_pton(AF_INET, value.c_str(), &v4) != 1 && ::inet_pton(AF_INET6, value.c_str(), &v6) != 1) {
-        err << "hopwise serve: option --bind: '" << value << "' is not an IP address\n";
-        return 2;
-      }
-      address = value;
-    }
+  std::vector<std::string> words{"serve"};
+  words.insert(words.end(), argv + std::min(first, argc), argv + argc);
+  answers::ServeOptions options;
+  try {
+    options = answers::ReadServeOptions(words);
+  } catch (const answers::UsageError& error) {
+    err << "hopwise serve: " << error.what() << "\n";
+    return 2;
+  } catch (const api::InvalidInput& error) {
+    err << "hopwise serve: " << charts::WithVisibleControls("option --" + error.Field() + ": " + error.Reason())
+        << "\n";
+    return 2;
   }
+  if (options.help) {
+    out << answers::SubcommandHelp(*answers::FindSubcommand("serve"));
+    return 0;
+  }
+  const std::string& address = options.address;
+  const int port = options.port;
 
   RaiseOpenFileLimit();
   // A few malloc arenas, not eight per core: what one thread's answer left behind is used again by the next.

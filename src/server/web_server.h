@@ -14,9 +14,6 @@
 
 namespace hopwise::web {
 
-inline constexpr int kDefaultPort = 8573;
-inline constexpr const char* kLoopbackAddress = "127.0.0.1";
-
 struct ServerLimits {
   int lightThreads = 0;              // threads computing light answers; 0: one per core, at least 4, at most 16
   int heavyThreads = 2;              // maps computed at once (each uses every core itself)
@@ -55,8 +52,9 @@ class WebServer {
   std::unique_ptr<Impl> impl_;
 };
 
-// `hopwise serve [--port N] [--bind ADDRESS]` (argv[1] "serve" is optional): prints the address to open, serves until SIGINT or SIGTERM and
-// returns 0; 2 after one line on `err` for a bad option or an address that cannot be bound.
+// `hopwise serve [--port N] [--bind ADDRESS]` (argv[1] "serve" is optional), its options read by the option
+// table's reader: prints the address to open, serves until SIGINT or SIGTERM and returns 0; 2 after one line on
+// `err` for a bad option or an address that cannot be bound.
 int RunServeCommand(int argc, char** argv, const std::function<answers::CommandEnvironment()>& environment, std::ostream& out,
                     std::ostream& err);
 

@@ -7,29 +7,16 @@
 #include <string_view>
 #include <vector>
 
+#include "hopwise/bounds.h"
 #include "report/records.h"
 #include "setup/path_setup.h"
 #include "setup/work_threads.h"
 
 namespace hopwise {
 
-// An amateur band and the frequency that stands for it.
-struct AmateurBand {
-  std::string_view name;  // "160M" .. "10M"
-  float frequencyMhz = 0.0f;
-};
-
-inline constexpr std::size_t kBandCount = 10;
-inline constexpr std::array<AmateurBand, kBandCount> kAmateurBands{{{"160M", 1.85f},
-                                                                    {"80M", 3.6f},
-                                                                    {"60M", 5.35f},
-                                                                    {"40M", 7.1f},
-                                                                    {"30M", 10.12f},
-                                                                    {"20M", 14.2f},
-                                                                    {"17M", 18.1f},
-                                                                    {"15M", 21.2f},
-                                                                    {"12M", 24.94f},
-                                                                    {"10M", 28.5f}}};
+// The amateur bands, each with the frequency that stands for it.
+using api::kAmateurBands;
+using api::kBandCount;
 
 // What to chart beyond the set-up path: the station of every band (in kAmateurBands order), the hours shown as
 // columns (whole hours 0..23, in order) and the operator's maximum elevation (0 = automatic).

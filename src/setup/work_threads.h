@@ -6,10 +6,12 @@
 #include <cstddef>
 #include <functional>
 
+#include "hopwise/bounds.h"
+
 namespace hopwise {
 
-// A request for "as many threads as the work is worth".
-inline constexpr int kThreadsFromWork = 0;
+// A request for "as many threads as the work is worth" is api::kThreadsFromWork.
+using api::kThreadsFromWork;
 // Most threads any computation uses.
 inline constexpr int kMostWorkThreads = 64;
 // Below this much work in all (microseconds) no thread is started.

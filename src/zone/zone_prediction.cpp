@@ -244,7 +244,7 @@ void FinishStep(ZoneObserver& observer, const ZoneRunInputs& in, ZoneRun& run, R
 
 }  // namespace
 
-bool ZoneMethodApplies(float distanceKm) { return distanceKm >= kZoneMethodShortestKm; }
+bool ZoneMethodApplies(float distanceKm) { return distanceKm >= api::kZoneMethodShortestKm; }
 
 ZoneRunResult RunZonePrediction(ZoneObserver& observer, const ZoneRunInputs& in, ResultStore& store) {
   if (!ZoneMethodApplies(in.path.distanceKm)) return ZoneRunResult::kPathTooShort;

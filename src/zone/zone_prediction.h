@@ -6,14 +6,14 @@
 // by the E layer seen at that angle, and records one results row. Its reasoning goes to an observer.
 
 #include "geo/great_circle.h"
+#include "hopwise/bounds.h"
 #include "iono/solar_activity.h"
 #include "prediction/prediction_records.h"
 #include "zone/zone_observer.h"
 
 namespace hopwise {
 
-// The zone method needs a path at least this long.
-inline constexpr float kZoneMethodShortestKm = 8000.0f;
+// The zone method needs a path at least api::kZoneMethodShortestKm long.
 [[nodiscard]] bool ZoneMethodApplies(float distanceKm);
 
 // What a zone run reads.
@@ -30,7 +30,7 @@ struct ZoneRunInputs {
 
 enum class ZoneRunResult {
   kComputed,
-  kPathTooShort,  // shorter than kZoneMethodShortestKm (or with no usable distance): nothing was computed
+  kPathTooShort,  // shorter than api::kZoneMethodShortestKm (or with no usable distance): nothing was computed
 };
 
 // Runs the zone method over the window of `in.run` and adds one row per time step to `store`, telling the

@@ -2,7 +2,7 @@
 // iono, prediction, muf, raytrace, zone, report or setup includes a console header, directly or through another
 // header of the project. The library and the front ends
 // other than the interactive program stand beside it, not on it. The public header includes only the standard
-// library.
+// library; of it, the layers beneath take only the plain values and bounds.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -77,6 +77,30 @@ TEST(Layering, LibraryAndOtherFrontEndsStandBesideTheInteractiveProgram) {
     }
   }
   EXPECT_GT(files, 0);
+}
+
+// Beneath the library, the models, the engines and the dialogue share only its plain headers: the small values
+// and the bounds and defaults of the inputs, which include nothing of the project. So each figure is written once
+// and the models still stand on nothing above them.
+TEST(Layering, ModelsTakeOnlyThePlainHeadersOfTheLibrary) {
+  const std::set<std::string> plain{"hopwise/values.h", "hopwise/bounds.h"};
+  for (const char* folder : {"geo", "iono", "noise", "prediction", "muf", "raytrace", "zone", "report", "setup",
+                           "dialogue"}) {
+    for (const auto& entry : fs::directory_iterator(kSource / folder)) {
+      const fs::path extension = entry.path().extension();
+      if (extension != ".h" && extension != ".cpp") continue;
+      for (const std::string& header : ProjectIncludes(entry.path())) {
+        if (header.rfind("hopwise/", 0) == 0) {
+          EXPECT_EQ(plain.count(header), 1u) << folder << "/" << entry.path().filename().string() << " includes "
+                                             << header;
+        }
+      }
+    }
+  }
+  const fs::path include = fs::path(HOPWISE_SOURCE_DIR) / "include";
+  for (const std::string& header : plain) {
+    EXPECT_EQ(ProjectIncludes(include / header), std::vector<std::string>{}) << header;
+  }
 }
 
 TEST(Layering, PublicHeaderIncludesOnlyTheStandardLibrary) {

@@ -257,6 +257,46 @@ TEST(Library, RefusesInputsItCannotUseNamingTheInput) {
   }
 }
 
+// The refusals name the bounds in the figures a person types ("-24..23", "0.01", "63.7"), written from the
+// bounds themselves.
+TEST(Library, RefusalsShowTheBoundsAsTyped) {
+  const Path path = SetUpPath(VictoriaLondon());
+  const auto reasonOf = [](const std::function<void()>& call) {
+    try {
+      call();
+    } catch (const InvalidInput& error) {
+      return error.Reason();
+    }
+    return std::string("accepted");
+  };
+  const auto setUpWith = [](auto change) {
+    PathRequest request = VictoriaLondon();
+    change(request);
+    return [request] { (void)SetUpPath(request); };
+  };
+  const auto predictWith = [&](auto change) {
+    PredictionRequest request = DefaultPredictionRequest(14.2f);
+    change(request);
+    return [&path, request] { (void)Predict(path, request); };
+  };
+  const std::vector<std::pair<std::string, std::function<void()>>> cases = {
+      {"the receiver's latitude must be within 90 degrees north or south",
+       setUpWith([](PathRequest& r) { r.receiver.latitudeDeg = 91.0f; })},
+      {"the transmitter's longitude must be within 180 degrees east or west",
+       setUpWith([](PathRequest& r) { r.transmitter.longitudeDeg = -180.5f; })},
+      {"the date must be a day of the calendar from 1950 to 9999",
+       setUpWith([](PathRequest& r) { r.date = Date{1949, 12, 31}; })},
+      {"the sunspot number must be within 0..1000 and the flux 63.7 or more (and give one in that range)",
+       setUpWith([](PathRequest& r) { r.solar = SolarActivity::FromFlux(63.6f); })},
+      {"the start must be within -24..23 UTC", predictWith([](PredictionRequest& r) { r.startHourUtc = -24.5f; })},
+      {"the end must be 24 UTC or earlier", predictWith([](PredictionRequest& r) { r.endHourUtc = 24.5f; })},
+      {"the step must not be 0 (at least 0.01 h)", predictWith([](PredictionRequest& r) { r.stepHours = 0.005f; })},
+      {"the time must be 0..24 UTC", [&] { (void)ComputeHopMufs(path, 24.5f); }},
+      {"the hop count must be above 0 and at most 1000", [&] { (void)ComputeHopMufs(path, 12.0f, 1001.0f); }},
+  };
+  for (const auto& [reason, call] : cases) EXPECT_EQ(reasonOf(call), reason);
+}
+
 // A chart cell is the prediction of that hour, whatever the thread count; many threads may share one path.
 TEST(Library, BandCellsArePredictionsOnAnyThreads) {
   const Path path = SetUpPath(VictoriaLondon());

@@ -61,6 +61,7 @@ TEST_F(ManualTest, BashCompletesSubcommandsOptionsAndValues) {
       {"hopwise bands --format j", "json"},
       {"hopwise map --pro", "--projection"},
       {"hopwise sun --fr", ""},  // sun has no --from
+      {"hopwise serve --b", "--bind"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.words);

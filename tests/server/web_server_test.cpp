@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "answers/options.h"
 #include "server/page_files.h"
 #include "server/web_api.h"
 #include "server/web_server.h"
@@ -790,7 +791,8 @@ TEST(WebServerLimits, StoppingAnswersTheWaitingMapsAtOnce) {
   EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 200) + std::count(statuses.begin(), statuses.end(), 503), 5);
 }
 
-// The real program as `hopwise serve --port 0` in an empty folder, its standard output read line by line.
+// The real program as `hopwise serve --port 0` (or with other options) in an empty folder, its standard output
+// read line by line.
 struct ServeProcess {
   pid_t pid = -1;
   int port = 0;
@@ -798,7 +800,12 @@ struct ServeProcess {
   int outFd = -1;
 };
 
-ServeProcess StartServe(const fs::path& folder) {
+ServeProcess StartServe(const fs::path& folder, const std::vector<std::string>& options = {"--port", "0"}) {
+  std::vector<std::string> words{HOPWISE_BINARY, "serve"};
+  words.insert(words.end(), options.begin(), options.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
   int pipeFds[2];
   EXPECT_EQ(::pipe(pipeFds), 0);
   ServeProcess serve;
@@ -811,7 +818,7 @@ ServeProcess StartServe(const fs::path& folder) {
     ::setenv("TMPDIR", folder.c_str(), 1);
     ::setenv("HOME", folder.c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
-    ::execl(HOPWISE_BINARY, HOPWISE_BINARY, "serve", "--port", "0", static_cast<char*>(nullptr));
+    ::execv(HOPWISE_BINARY, argv.data());
     ::_exit(127);
   }
   ::close(pipeFds[1]);
@@ -925,21 +932,36 @@ TEST(ServeCommand, AKilledServerLeavesNothingBehind) {
   EXPECT_TRUE(again.Bind("127.0.0.1", serve.port));
 }
 
+// Each of these words ends the program with status 2 and this one line, before anything listens.
 TEST(ServeCommand, BadOptionsAreRefusedWithOneLine) {
   Folder folder("options");
+  const std::string notAPort = "' is not a port number (0..65535, 0 for any free one)\n";
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-      {{"serve", "--port", "70000"}, "--port"},
-      {{"serve", "--port", "http"}, "--port"},
-      {{"serve", "--bind", "example.com"}, "--bind"},
-      {{"serve", "--bind", "127.0.0.1", "--bind", "::1"}, "--bind"},
-      {{"serve", "--verbose"}, "--verbose"},
-      {{"serve", "--port"}, "--port"},
+      {{"--port", "70000"}, "option --port: '70000" + notAPort},
+      {{"--port=-1"}, "option --port: '-1" + notAPort},
+      {{"--port", "http"}, "option --port: 'http" + notAPort},
+      {{"--port", "80x"}, "option --port: '80x" + notAPort},
+      {{"--port="}, "option --port: '" + notAPort},
+      {{"--bind", "example.com"}, "option --bind: 'example.com' is not an IP address\n"},
+      {{"--bind", "127.0.0.1:80"}, "option --bind: '127.0.0.1:80' is not an IP address\n"},
+      // A control character in a value reaches the terminal as text.
+      {{"--bind", "a\x1b[2J"}, "option --bind: 'a\\x1b[2J' is not an IP address\n"},
+      {{"--bind", "127.0.0.1", "--bind", "::1"}, "option --bind is given more than once\n"},
+      {{"--port", "0", "--port=1"}, "option --port is given more than once\n"},
+      {{"--port"}, "option --port needs a value\n"},
+      {{"--verbose"}, "unknown option '--verbose' for 'hopwise serve' (try --help)\n"},
+      {{"--ssn", "100"}, "unknown option '--ssn' for 'hopwise serve' (try --help)\n"},
+      {{"8573"}, "unexpected argument '8573'\n"},
+      // A value before the first word that is a problem is checked first, as in the one-shot commands.
+      {{"--port", "70000", "--verbose"}, "option --port: '70000" + notAPort},
   };
-  for (const auto& [args, option] : cases) {
+  for (const auto& [options, line] : cases) {
+    std::vector<std::string> args{"serve"};
+    args.insert(args.end(), options.begin(), options.end());
     const testing::ProcessResult result = RunProcess(HOPWISE_BINARY, args, folder.path(), "", {});
+    SCOPED_TRACE(args.back());
     EXPECT_EQ(result.exitStatus, 2);
-    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
-    EXPECT_NE(result.err.find(option), std::string::npos) << result.err;
+    EXPECT_EQ(result.err, "hopwise serve: " + line);
     EXPECT_TRUE(result.out.empty());
   }
   // A port in use: one line, status 2.
@@ -955,9 +977,52 @@ TEST(ServeCommand, BadOptionsAreRefusedWithOneLine) {
       RunProcess(HOPWISE_BINARY, {"serve"}, folder.path(), "", {{"HOPWISE_DATE", "2026-02-30"}});
   EXPECT_EQ(badDate.exitStatus, 2);
   EXPECT_NE(badDate.err.find("HOPWISE_DATE"), std::string::npos) << badDate.err;
-  const testing::ProcessResult help = RunProcess(HOPWISE_BINARY, {"serve", "--help"}, folder.path(), "", {});
-  EXPECT_EQ(help.exitStatus, 0);
-  EXPECT_NE(help.out.find("--bind ADDRESS"), std::string::npos);
+  // The help is the option table's, wherever -h or --help stands.
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"serve", "--help"}, {"serve", "--port", "x", "-h"}}) {
+    const testing::ProcessResult help = RunProcess(HOPWISE_BINARY, args, folder.path(), "", {});
+    EXPECT_EQ(help.exitStatus, 0);
+    EXPECT_EQ(help.out, answers::SubcommandHelp(*answers::FindSubcommand("serve")));
+    EXPECT_NE(help.out.find("--bind ADDRESS"), std::string::npos);
+  }
+}
+
+// Where the given options say, the server listens and answers, and says where it is.
+TEST(ServeCommand, GoodOptionsListenWhereTheySay) {
+  const int v6 = ::socket(AF_INET6, SOCK_STREAM, 0);
+  sockaddr_in6 loopback6{};
+  loopback6.sin6_family = AF_INET6;
+  loopback6.sin6_addr = in6addr_loopback;
+  const bool hasV6 = v6 >= 0 && ::bind(v6, reinterpret_cast<sockaddr*>(&loopback6), sizeof loopback6) == 0;
+  if (v6 >= 0) ::close(v6);
+  struct Listening {
+    std::vector<std::string> options;
+    std::string host;  // as the address to open gives it
+  };
+  const Listening cases[] = {
+      {{"--port=0"}, "127.0.0.1"},
+      {{"--bind", "127.0.0.2", "--port", "0"}, "127.0.0.2"},
+      {{"--port", "0", "--bind=127.0.0.1"}, "127.0.0.1"},
+      {{"--bind", "::1", "--port", "0"}, "[::1]"},
+  };
+  for (const Listening& c : cases) {
+    SCOPED_TRACE(c.host);
+    if (c.host == "[::1]" && !hasV6) continue;
+    Folder folder("good_options");
+    ServeProcess serve = StartServe(folder.path(), c.options);
+    ASSERT_GT(serve.port, 0) << serve.firstLine;
+    EXPECT_EQ(serve.firstLine,
+              "hopwise: the web page is at http://" + c.host + ":" + std::to_string(serve.port) + "/  (Ctrl-C stops)");
+    httplib::Client client(c.host == "[::1]" ? "::1" : c.host, serve.port);
+    const httplib::Result answer = client.Get("/api/sun?tx=JO01&rx=FN31&date=2026-12-24");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+    ::kill(serve.pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(serve.pid, &status, 0), serve.pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    // Only a loopback address is left unremarked.
+    EXPECT_EQ(RestOf(serve.outFd), "hopwise: stopped\n");
+  }
 }
 
 }  // namespace
