@@ -388,14 +388,15 @@ std::string Write(const BandsAnswer& answer, Format format, bool colour, const c
 }
 
 std::string BandsSvg(const BandsAnswer& answer, const charts::LocalHours* local,
-                     std::optional<std::size_t> nowColumn) {
+                     std::optional<std::size_t> nowColumn, const std::vector<bool>* heard, std::string_view heardText) {
   if (answer.request.readability) {
-    return charts::BandChartSvg(ReadableChart(answer.chart), Caption(answer.path, true), local, true, nowColumn);
+    return charts::BandChartSvg(ReadableChart(answer.chart), Caption(answer.path, true), local, true, nowColumn, heard,
+                                heardText);
   }
-  return charts::BandChartSvg(answer.chart, Caption(answer.path, true), local, false, nowColumn);
+  return charts::BandChartSvg(answer.chart, Caption(answer.path, true), local, false, nowColumn, heard, heardText);
 }
 
-std::string ModeCsvColumns() { return kModeColumns; }
+std::string_view ModeCsvColumns() { return kModeColumns; }
 std::string ModeCsvFields(const api::PredictionRow& row) { return ModeCsv(row); }
 
 }  // namespace hopwise::answers

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -77,15 +78,17 @@ void RefuseZoneOnShortPath(const PredictAnswer& answer);
 
 // The charts of the answers as SVG documents; the titles name both ends with their locators.
 // `nowColumn` / `nowHourUtc`: the current hour's column of the band chart, the current UTC time (hours) of the MUF
-// chart, marked when given.
+// chart, marked when given. With `heard` (a flag per cell of the chart) those cells are framed, the legend saying so
+// with `heardText`.
 [[nodiscard]] std::string BandsSvg(const BandsAnswer& answer, const charts::LocalHours* local = nullptr,
-                                   std::optional<std::size_t> nowColumn = std::nullopt);
+                                   std::optional<std::size_t> nowColumn = std::nullopt,
+                                   const std::vector<bool>* heard = nullptr, std::string_view heardText = {});
 [[nodiscard]] std::string MufSvg(const MufAnswer& answer, const charts::LocalHours* local = nullptr,
                                  std::optional<float> nowHourUtc = std::nullopt);
 
-// The CSV columns mode .. db_over_s9 and a row's fields of them (empty when it shows no values), for the answers
-// that write modes beside their own columns.
-[[nodiscard]] std::string ModeCsvColumns();
+// The mode of a prediction row as CSV fields, as every answer with rows writes them: the header's columns mode ..
+// db_over_s9, and a row's fields (empty where the row shows no values).
+[[nodiscard]] std::string_view ModeCsvColumns();
 [[nodiscard]] std::string ModeCsvFields(const api::PredictionRow& row);
 
 }  // namespace hopwise::answers

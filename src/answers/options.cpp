@@ -75,6 +75,15 @@ constexpr std::array kOptionRules{
                "also draw the map as an SVG file; with a window of hours the name takes the\n"
                "hour in a placeholder such as %02d: --svg 'map-%02d.svg'",
                "map"},
+    OptionRule{"mode", "NAME",
+               "the mode of spots whose log names none: wspr, ft8, ft4, cw, psk31, rtty, ssb or\n"
+               "am (the log's own mode counts first)",
+               "spots"},
+    OptionRule{"svg", "FILE",
+               "also draw the busiest transmitter's coverage map of its busiest hour with the\n"
+               "receivers that heard it (FILE), and the band chart of its busiest path with the\n"
+               "hours that had spots framed (FILE with -bands before .svg)",
+               "spots"},
     // The web server's.
     OptionRule{"port", "N", "port to listen on (default 8573; 0 takes a free one)"},
     OptionRule{"bind", "ADDRESS",
@@ -171,6 +180,26 @@ const std::vector<SubcommandRule>& Table() {
        "its upper and lower decile deviations, their total and its power in dBW in 2500 Hz.",
        {"rx", "date", "freq", "band", "noise", "format", "output", "help"},
        ""},
+      {"spots",
+       "predictions against what was heard: a WSPR or PSK spot log scored",
+       "FILE [options]",
+       "Every heard path-hour of the spot log FILE (transmitter square, receiver square, band, UTC date\n"
+       "and hour, mode: the spots of one hour make one group with their median SNR) against its\n"
+       "prediction, as hopwise predict --tx <square> --rx <square> --freq F --from H --to H --power P\n"
+       "gives it for the group's median frequency and the log's power; and how many heard path-hours\n"
+       "the prediction called open, by band and by distance. FILE is the WSPR archive's CSV, the WSPR\n"
+       "web query's table, or a CSV whose header names the time, the transmitter's and the receiver's\n"
+       "locators, the frequency and the SNR (a PSK Reporter export, a log converted by hand).",
+       {"ssn", "flux", "tx-antenna", "tx-height", "tx-gain", "power", "rx-antenna", "rx-height", "rx-gain", "mode",
+        "noise", "required-snr", "format", "output", "svg", "help"},
+       "Rows that cannot be read are counted and the first few named with their line numbers. Spots\n"
+       "off the HF amateur bands, or with both ends in one square, are counted and left out. --power\n"
+       "is for spots whose log gives no power. A group whose mode the noise model knows (the log's:\n"
+       "WSPR, FT8, FT4, CW, PSK31, RTTY ...; --mode for a log that names none) also gets its predicted\n"
+       "SNR in 2500 Hz, its readable % days and the predicted less the observed SNR, with their median\n"
+       "and quartiles in the summary. The predictions are computed on as many threads as the work is\n"
+       "worth; HOPWISE_THREADS=N sets the number (1: none).\n",
+       "FILE"},
       {"station",
        "the station in effect and where each value comes from",
        "[options]",
@@ -281,6 +310,10 @@ CommandLine ReadCommandLine(std::span<const std::string> words) {
   try {
     for (std::size_t i = 1; i < words.size(); ++i) {
       const std::string& word = words[i];
+      if (!line.subcommand->operand.empty() && !line.operand && word.rfind('-', 0) != 0) {
+        line.operand = word;
+        continue;
+      }
       if (word.rfind("--", 0) != 0 || word.size() == 2) {
         throw UsageError("unexpected argument '" + word + "'" +
                          (word.rfind('-', 0) == 0 ? " (options are written --name)" : ""));

@@ -2,6 +2,7 @@
 // The words of a command: the one-shot subcommands and `serve` (the program hopwise-serve) with their options in
 // one table, read without any global state. Each subcommand lists the options it takes; each option has one rule
 // (its value and its help text). The help, the manual page and the completion are made from it.
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -31,6 +32,7 @@ struct SubcommandRule {
   std::string_view description;           // what the answer holds, one or more lines
   std::vector<std::string_view> options;  // the options it takes, in the order of its help
   std::string_view notes;                 // lines after the options; may be empty
+  std::string_view operand = {};          // the one word it takes that is no option ("FILE"); empty: none
 };
 
 [[nodiscard]] std::span<const OptionRule> OptionRules();
@@ -51,6 +53,7 @@ struct CommandLine {
   const SubcommandRule* subcommand = nullptr;
   bool help = false;               // -h or --help was given (anywhere)
   std::vector<GivenOption> given;  // in the order of the command line, up to the first word that is a problem
+  std::optional<std::string> operand;  // the word that is no option, for a subcommand that takes one
   std::string problem;             // what is wrong with that word (empty when none is)
 
   [[nodiscard]] bool Has(std::string_view name) const;
@@ -61,8 +64,9 @@ struct CommandLine {
 // Reads `words` (the subcommand, then its arguments). "--name VALUE", "--name=VALUE" and, for help, "-h" are
 // understood; a value is the next word whatever it starts with (so "--tx -33.9,151.2" works). Reading stops at
 // the first word that is a problem (an option the subcommand does not take, one given twice, a missing value, a
-// word that is not an option), which `problem` names, so that the values before it can be checked first. Throws
-// UsageError only for an unknown subcommand. With -h or --help anywhere nothing else is read.
+// word that is not an option beyond the subcommand's operand), which `problem` names, so that the values before it
+// can be checked first. Throws UsageError only for an unknown subcommand. With -h or --help anywhere nothing else
+// is read.
 [[nodiscard]] CommandLine ReadCommandLine(std::span<const std::string> words);
 
 // The help of a subcommand: usage, description, its options and the notes, from the table.

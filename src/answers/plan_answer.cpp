@@ -185,7 +185,7 @@ std::string Write(const PlanAnswer& answer, Format format, bool colour, const ch
   if (format == Format::kText) return charts::PlanText(ShownOnTerminal(answer.plan), colour, local);
   if (format == Format::kJson) return JsonText(PlanJson(answer));
   const auto& bands = api::AmateurBands();
-  std::string out = "target,locator,date,hour_utc,band,frequency_mhz," + ModeCsvColumns() +
+  std::string out = "target,locator,date,hour_utc,band,frequency_mhz," + std::string(ModeCsvColumns()) +
                     (answer.request.chart.readability ? std::string(kReadabilityColumns) : "") +
                     ",best,muf_mhz,luf_mhz,grayline,now\n";
   const auto& plan = answer.plan;

@@ -93,6 +93,8 @@ struct FileStation {
                                        const CommandEnvironment& environment, std::string& source);
 // A place given as `field` ("tx" or "rx"); a receiver may be named in the station file.
 [[nodiscard]] api::Place PlaceOf(std::string_view field, const std::string& text, const FileStation& station);
+// The solar activity given (a sunspot number or a flux), else the station file's, else the default flux.
+[[nodiscard]] api::SolarActivity SolarOf(const Inputs& inputs, const FileStation& station);
 // The station of one frequency: the defaults it implies, then the station file, then the values given.
 [[nodiscard]] api::Station StationOf(float frequencyMhz, const Inputs& inputs, const FileStation& station);
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hopwise/coverage.h"
@@ -40,11 +41,28 @@ enum class MapQuantity { kDays, kSignal, kQuality, kReadable };
                                           std::size_t columns, bool colour,
                                           std::optional<int> nowHourUtc = std::nullopt);
 
+// A place drawn over the map as a dot: a receiver that heard the transmitter, say.
+struct MapDot {
+  float latitudeDeg = 0.0f;   // north positive
+  float longitudeDeg = 0.0f;  // WEST positive
+  std::string fill;           // "#rrggbb"
+  std::string tooltip;        // its title; may be empty
+};
+
+// What the dots of a map mean, for its legend: each fill with its label.
+struct MapDotLegend {
+  std::string heading;  // "HEARD, SNR DB:"
+  std::vector<std::pair<std::string, std::string>> fills;
+};
+
 // The map of one hour as an SVG document: the cells shaded by `quantity`, the coastlines, the night side with the
 // day/night line and the grayline band at that hour, the transmitter marked and named, a title with the inputs
-// and a legend. Azimuthal maps add range rings every 5000 km and bearing ticks every 30 degrees.
+// and a legend. Azimuthal maps add range rings every 5000 km and bearing ticks every 30 degrees. `dots` are drawn
+// over everything but the transmitter (group "dots", each a circle of class "dot"), with their legend in a line of
+// its own under the map's.
 [[nodiscard]] std::string CoverageMapSvg(const api::CoverageMap& map, std::size_t hourIndex, MapQuantity quantity,
-                                         MapProjection projection, std::optional<int> nowHourUtc = std::nullopt);
+                                         MapProjection projection, std::optional<int> nowHourUtc = std::nullopt,
+                                         const std::vector<MapDot>& dots = {}, const MapDotLegend& dotLegend = {});
 
 // The hour placeholders of an `--svg` file name: "%d", or "%" with a width of one or two digits (a leading 0
 // pads with zeros) and "d", such as "%02d". Everything else in the name, other % signs included, is literal.

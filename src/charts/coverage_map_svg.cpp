@@ -20,6 +20,8 @@ constexpr double kEquirectangularWidth = 1080.0;  // 3 units a degree
 constexpr double kEquirectangularHeight = 540.0;
 constexpr double kAzimuthalSide = 760.0;
 constexpr double kLegendHeight = 74.0;
+constexpr double kDotLegendHeight = 22.0;
+constexpr double kDotRadius = 4.0;
 constexpr double kAzimuthalRasterUnits = 2.0;  // cell size of the shading of the azimuthal map
 constexpr double kSunRasterUnits = 3.0;        // cell size of the night and grayline shading
 constexpr double kMostDegPerSegment = 1.0;     // coast segments longer than this are drawn as a curve
@@ -144,14 +146,15 @@ std::string LegendSwatch(double x, double y, std::string_view fill, std::string_
 }  // namespace
 
 std::string CoverageMapSvg(const api::CoverageMap& map, std::size_t hourIndex, MapQuantity quantity,
-                           MapProjection projection, std::optional<int> nowHourUtc) {
+                           MapProjection projection, std::optional<int> nowHourUtc, const std::vector<MapDot>& dots,
+                           const MapDotLegend& dotLegend) {
   const api::CoverageHour& hour = map.hours.at(hourIndex);
   const api::CoverageRequest& request = map.request;
   const GeoPoint transmitter{request.transmitter.latitudeDeg, request.transmitter.longitudeDeg};
   Layout layout;
   if (projection == MapProjection::kAzimuthal) layout.mapWidth = layout.mapHeight = kAzimuthalSide;
   layout.width = layout.mapWidth + 2.0 * kMargin;
-  layout.height = layout.mapTop + layout.mapHeight + kLegendHeight;
+  layout.height = layout.mapTop + layout.mapHeight + kLegendHeight + (dotLegend.fills.empty() ? 0.0 : kDotLegendHeight);
   const MapFrame frame(projection, transmitter, layout.mapWidth, layout.mapHeight);
   const bool azimuthal = projection == MapProjection::kAzimuthal;
 
@@ -294,6 +297,18 @@ std::string CoverageMapSvg(const api::CoverageMap& map, std::size_t hourIndex, M
            "\" fill=\"none\" stroke=\"#333333\" stroke-width=\"1\"/>\n";
   }
 
+  if (!dots.empty()) {
+    out += "<g id=\"dots\" stroke=\"#000000\" stroke-width=\"0.8\">\n";
+    for (const MapDot& dot : dots) {
+      const PlanePoint at = frame.Project(GeoPoint{dot.latitudeDeg, dot.longitudeDeg});
+      out += "<circle class=\"dot\" cx=\"" + Num(at.x) + "\" cy=\"" + Num(at.y) + "\" r=\"" + Num(kDotRadius) +
+             "\" fill=\"" + charts::XmlText(dot.fill) + "\">";
+      if (!dot.tooltip.empty()) out += "<title>" + charts::XmlText(dot.tooltip) + "</title>";
+      out += "</circle>\n";
+    }
+    out += "</g>\n";
+  }
+
   // The transmitter.
   const PlanePoint tx = frame.Project(transmitter);
   out += "<circle id=\"transmitter\" cx=\"" + Num(tx.x) + "\" cy=\"" + Num(tx.y) + "\" r=\"5\" fill=\"" +
@@ -333,6 +348,18 @@ std::string CoverageMapSvg(const api::CoverageMap& map, std::size_t hourIndex, M
   out +=
       "<circle cx=\"" + Num(x + 7.0) + "\" cy=\"" + Num(y - 4.0) + "\" r=\"5\" fill=\"" + kTransmitterFill + "\"/>\n";
   out += Text(x + 18.0, y, "TRANSMITTER", 11);
+  if (!dotLegend.fills.empty()) {
+    x = kMargin;
+    y += 22.0;
+    out += Text(x, y, dotLegend.heading, 11, "start", "font-weight=\"bold\"");
+    x += 8.0 * static_cast<double>(dotLegend.heading.size()) + 6.0;
+    for (const auto& [fill, label] : dotLegend.fills) {
+      out += "<circle cx=\"" + Num(x + 7.0) + "\" cy=\"" + Num(y - 4.0) + "\" r=\"" + Num(kDotRadius) + "\" fill=\"" +
+             charts::XmlText(fill) + "\" stroke=\"#000000\" stroke-width=\"0.8\"/>\n";
+      out += Text(x + 16.0, y, label, 11);
+      x += 30.0 + 7.0 * static_cast<double>(label.size());
+    }
+  }
   out += "</g>\n";
   out += "</svg>\n";
   return out;

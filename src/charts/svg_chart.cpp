@@ -37,6 +37,7 @@ constexpr const char* kFont = "sans-serif";
 constexpr const char* kMufColour = "#c0392b";
 constexpr const char* kLufColour = "#1f5fa8";
 constexpr const char* kGraylineColour = "#7f7f7f";
+constexpr const char* kHeardColour = "#c0143c";  // the frame of a cell whose band and hour had spots
 constexpr const char* kBandLineColour = "#8a6d3b";
 constexpr const char* kLocalColour = "#666666";
 constexpr const char* kNowColour = "#d00000";
@@ -292,7 +293,9 @@ std::string_view DaysLevelFill(int level) {
 std::string_view BandCellFill(int level) { return level <= 0 ? std::string_view(kNoModeFill) : DaysLevelFill(level); }
 
 std::string BandChartSvg(const api::BandChart& chart, const api::ChartCaption& caption, const LocalHours* local,
-                         bool readable, std::optional<std::size_t> nowColumn) {
+                         bool readable, std::optional<std::size_t> nowColumn, const std::vector<bool>* heard,
+                         std::string_view heardText) {
+  const bool marked = heard != nullptr && heard->size() == chart.cells.size();
   const auto& bands = api::AmateurBands();
   const int columns = static_cast<int>(chart.hoursUtc.size());
   const int gridWidth = columns * kColumnWidth;
@@ -302,7 +305,7 @@ std::string BandChartSvg(const api::BandChart& chart, const api::ChartCaption& c
   const int graylineTop = gridBottom + 6;
   const int panelTop = graylineTop + kGraylineRowHeight + 24;
   const int legendTop = panelTop + kPanelHeight + PanelFooter(local) + 24;
-  const int height = legendTop + 2 * kLegendLine + 20;
+  const int height = legendTop + (marked ? 3 : 2) * kLegendLine + 20;
 
   std::string out = Head(width, height);
   out +=
@@ -330,6 +333,17 @@ std::string BandChartSvg(const api::BandChart& chart, const api::ChartCaption& c
       if (cell.showsValues && !cell.qualityStars.empty()) {
         out += Text(ColumnCentre(kLeftMargin, c), static_cast<float>(y + 17), cell.qualityStars, 12, "middle",
                     level >= kFirstDarkLevel ? "fill=\"#ffffff\" class=\"stars\"" : "fill=\"#222222\" class=\"stars\"");
+      }
+    }
+  }
+  if (marked) {
+    for (std::size_t band = 0; band < bands.size(); ++band) {
+      for (int c = 0; c < columns; ++c) {
+        if (!(*heard)[band * static_cast<std::size_t>(columns) + static_cast<std::size_t>(c)]) continue;
+        out += Rect(static_cast<float>(kLeftMargin + c * kColumnWidth + 2),
+                    static_cast<float>(gridTop + static_cast<int>(band) * kRowHeight + 2),
+                    static_cast<float>(kColumnWidth - 4), static_cast<float>(kRowHeight - 4), "none",
+                    "class=\"heard\" stroke=\"" + std::string(kHeardColour) + "\" stroke-width=\"2.5\"");
       }
     }
   }
@@ -377,6 +391,12 @@ std::string BandChartSvg(const api::BandChart& chart, const api::ChartCaption& c
   out += Text(16.0f, y, stars, 11, "start", "class=\"stars-legend\" xml:space=\"preserve\"");
   y += static_cast<float>(kLegendLine);
   out += CurveLegend(16.0f, y);
+  if (marked) {
+    y += static_cast<float>(kLegendLine);
+    out += Rect(16.0f, y - 10.0f, 14.0f, 12.0f, "none",
+                "stroke=\"" + std::string(kHeardColour) + "\" stroke-width=\"2.5\"");
+    out += Text(36.0f, y, std::string(heardText), 11);
+  }
   out += "</g>\n</svg>\n";
   return out;
 }

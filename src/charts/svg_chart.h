@@ -27,10 +27,13 @@ namespace hopwise::charts {
 // frequency axis in MHz with a labelled line at each amateur band, and a legend of the shades, the stars and
 // the curves. With `local` the local hours are written under the UTC hours. With `readable` the cells hold
 // readable % days, and the title, the legend and the tooltips say so. With `nowColumn` that column (the current
-// hour) is framed (id "now-hour") and labelled NOW.
+// hour) is framed (id "now-hour") and labelled NOW. With `heard` (one flag per cell, in the order of chart.cells)
+// the cells flagged get a heavy frame (class "heard") and the legend a line for it, headed `heardText` ("HEARD:
+// SPOTS IN THE LOG").
 [[nodiscard]] std::string BandChartSvg(const api::BandChart& chart, const api::ChartCaption& caption,
                                        const LocalHours* local = nullptr, bool readable = false,
-                                       std::optional<std::size_t> nowColumn = std::nullopt);
+                                       std::optional<std::size_t> nowColumn = std::nullopt,
+                                       const std::vector<bool>* heard = nullptr, std::string_view heardText = {});
 
 // The hourly MUF and LUF of the path (hours 0..23) as two curves over labelled axes, UTC hours across and MHz up,
 // with the grayline hours shaded and the amateur bands drawn as labelled lines. Values that are not finite leave

@@ -21,6 +21,7 @@
 #include "answers/zone_band_chart.h"
 #include "charts/coverage_map.h"
 #include "charts/utf8_text.h"
+#include "cli/spots_command.h"
 #include "hopwise/inputs.h"
 #include "hopwise/operator_units.h"
 
@@ -271,6 +272,17 @@ std::string Answer(const answers::CommandLine& line, const CommandEnvironment& e
   if (!line.problem.empty()) throw UsageError(line.problem);
   if (name == "station") return StationReport(c, station, environment);
   if (name == "map") return MapAnswerText(c, o, station, environment, sink);
+  if (name == "spots") {
+    if (!line.operand) throw UsageError("the spot log is required (hopwise spots FILE)");
+    spots::ScoringSettings settings;
+    settings.solar = answers::SolarOf(c, station);
+    settings.stationFor = [&](float frequencyMhz) { return answers::StationOf(frequencyMhz, c, station); };
+    settings.threadCount = answers::ThreadsOf(environment);
+    settings.mode = c.mode ? c.mode : station.mode;
+    settings.requiredSnrDb = c.requiredSnrDb ? c.requiredSnrDb : station.requiredSnrDb;
+    settings.noise = answers::NoiseEnvironmentOf(c, station);
+    return SpotsCommand(*line.operand, settings, o.svg, o.format);
+  }
   if (name == "noise") {
     if (!c.rx) throw answers::MissingInput("rx", "is required (--rx PLACE)");
     if (!c.frequencyMhz) {

@@ -152,7 +152,8 @@ std::string BashCompletion() {
         out += "        --" + std::string(name) + ") return ;;\n";
       }
     }
-    out += "      esac ;;\n";
+    out += rule.operand.empty() ? "      esac ;;\n"
+                                : "      esac\n      if [[ $cur != -* ]]; then COMPREPLY=($(compgen -f -- \"$cur\")); return; fi ;;\n";
   }
   out +=
       "  esac\n"

@@ -23,8 +23,10 @@ TEST(LayeringTest, FrontEndsIncludeOnlyThePublicApiAndWhatTheyStandOn) {
   const std::vector<Folder> folders = {
       // The map pictures also read the models' geography: coastlines, the sun's position, the calendar.
       {"src/charts", {"hopwise/", "charts/", "geo/", "data/", "text/"}},
-      {"src/answers", {"hopwise/", "answers/", "charts/"}},
-      {"src/cli", {"hopwise/", "cli/", "answers/", "charts/"}},
+      // The spot logs are scored through the library on its thread sizing.
+      {"src/spots", {"hopwise/", "spots/", "setup/work_threads.h"}},
+      {"src/answers", {"hopwise/", "answers/", "charts/", "spots/"}},
+      {"src/cli", {"hopwise/", "cli/", "answers/", "charts/", "spots/"}},
       {"src/server", {"hopwise/", "server/", "answers/", "charts/", "program/"}},
   };
   const std::regex include("^\\s*#\\s*include\\s*\"([^\"]+)\"");

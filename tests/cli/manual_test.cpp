@@ -53,7 +53,9 @@ TEST_F(ManualTest, BashCompletesSubcommandsOptionsAndValues) {
   };
   const Case cases[] = {
       {"hopwise ba", "bands"},
-      {"hopwise s", "sun station serve"},
+      {"hopwise s", "sun spots station serve"},
+      {"hopwise spots hop", "hopwise.bash"},  // its spot log, a file
+      {"hopwise spots log.csv --sv", "--svg"},
       {"hopwise predict --ba", "--band"},
       {"hopwise predict --band 1", "160m 17m 15m 12m 10m"},
       {"hopwise bands --format j", "json"},

@@ -1,0 +1,40 @@
+#pragma once
+// The answer of a spot log scored against the predictions (`hopwise spots`), written as text, CSV or JSON with the
+// pieces the other answers use, and drawn as the transmitter's coverage map with the receivers that heard it and
+// the band chart of its busiest path with the hours that had spots.
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "answers/answers.h"
+#include "hopwise/hopwise.h"
+#include "spots/spot_score.h"
+
+namespace hopwise::answers {
+
+struct SpotsAnswer {
+  std::string file;  // as given
+  api::SolarActivity solar;
+  spots::SpotScore score;
+};
+
+// Text: what was read (and the first rows that were not), then a line per heard path-hour and the summary. CSV:
+// one row per path-hour. JSON: "command", "inputs", "log" (what was read and left out), "groups", "summary".
+[[nodiscard]] std::string Write(const SpotsAnswer& answer, Format format);
+[[nodiscard]] nlohmann::ordered_json JsonOf(const SpotsAnswer& answer);
+
+// The pictures of the answer; both empty when no path-hour was scored.
+struct SpotsPictures {
+  std::string mapSvg;        // the busiest transmitter square at its busiest band and hour, receivers as dots
+  std::string bandChartSvg;  // the busiest path of that transmitter on that date, heard cells framed
+};
+[[nodiscard]] SpotsPictures DrawSpots(const SpotsAnswer& answer, const spots::ScoringSettings& settings);
+
+// The fill of a receiver's dot by its observed SNR (dB): five classes from below -20 to 10 or more.
+[[nodiscard]] std::string SnrDotFill(float snrDb);
+
+// Where the band chart of `--svg FILE` goes: FILE with "-bands" before its ".svg" (or at its end).
+[[nodiscard]] std::string BandChartFileName(const std::string& svgFile);
+
+}  // namespace hopwise::answers
