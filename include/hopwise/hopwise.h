@@ -190,16 +190,9 @@ struct HopMufs {
 // the reference bandwidth of 2500 Hz (and in 1 Hz as dB-Hz). The readable % days is the % days times the share of
 // the open days on which the SNR reaches the mode's requirement (signal deciles 5 dB up and 8 dB down).
 
-enum class NoiseEnvironment { kCity, kResidential, kRural, kQuiet };
 
 // The range of a required SNR and the reference bandwidth are in bounds.h.
 
-// An operating mode by name ("wspr", "ft8", "ft4", "cw", "psk31", "rtty", "ssb", "am") and its required SNR, dB
-// in 2500 Hz.
-struct OperatingMode {
-  std::string_view name;
-  float requiredSnrDb = 0.0f;
-};
 [[nodiscard]] const std::vector<OperatingMode>& OperatingModes();
 [[nodiscard]] std::optional<OperatingMode> OperatingModeNamed(std::string_view name);
 // "city", "residential", "rural", "quiet" and back.
@@ -231,12 +224,6 @@ struct Readability {
   float readablePercent = 0.0f;
 };
 
-// A noise factor with the deviations of its upper and lower deciles from the median, all dB.
-struct NoiseFigure {
-  float medianDb = 0.0f;
-  float upperDecileDb = 0.0f;
-  float lowerDecileDb = 0.0f;
-};
 
 struct ReceiverNoise {
   NoiseFigure atmospheric;

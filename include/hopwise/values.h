@@ -1,7 +1,9 @@
 #pragma once
 // The small values the library shares with the models beneath it, so that neither copies them into the other:
-// the way round the great circle, a grey-line opening's minutes and one hop of the per-hop MUF listing. Included
-// by hopwise.h; nothing here needs more than the language.
+// the way round the great circle, a grey-line opening's minutes, one hop of the per-hop MUF listing, the noise
+// environment, a noise figure and an operating mode. Included by hopwise.h; nothing here needs more than the
+// language.
+#include <string_view>
 
 namespace hopwise::api {
 
@@ -21,6 +23,24 @@ struct HopMuf {
   float f2MufMhz = 0.0f;
   float f2HeightKm = 0.0f;
   float eMufMhz = 0.0f;
+};
+
+// Where the receiver is, for its man-made noise.
+enum class NoiseEnvironment { kCity, kResidential, kRural, kQuiet };
+
+// A noise factor and its spread over the days of the month: the median in dB above kT0b, and how far above the
+// median the upper decile lies and how far below it the lower decile lies (both dB, zero or more).
+struct NoiseFigure {
+  float medianDb = 0.0f;
+  float upperDecileDb = 0.0f;
+  float lowerDecileDb = 0.0f;
+};
+
+// An operating mode by name ("wspr", "ft8", "ft4", "cw", "psk31", "rtty", "ssb", "am") and its required SNR, dB
+// in 2500 Hz.
+struct OperatingMode {
+  std::string_view name;
+  float requiredSnrDb = 0.0f;
 };
 
 }  // namespace hopwise::api

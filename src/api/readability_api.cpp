@@ -10,41 +10,28 @@ namespace hopwise::api {
 
 namespace {
 
-hopwise::NoiseEnvironment InternalEnvironment(NoiseEnvironment environment) {
-  return static_cast<hopwise::NoiseEnvironment>(static_cast<int>(environment));
-}
-
-NoiseFigure PublicFigure(const hopwise::NoiseFigure& figure) {
-  return NoiseFigure{figure.medianDb, figure.upperDecileDb, figure.lowerDecileDb};
-}
-
 }  // namespace
 
 const std::vector<OperatingMode>& OperatingModes() {
   static const std::vector<OperatingMode> modes = [] {
     std::vector<OperatingMode> list;
-    for (const hopwise::OperatingMode& mode : hopwise::OperatingModes()) {
-      list.push_back(OperatingMode{mode.name, mode.requiredSnrDb});
-    }
+    const auto known = hopwise::OperatingModes();
+    list.assign(known.begin(), known.end());
     return list;
   }();
   return modes;
 }
 
 std::optional<OperatingMode> OperatingModeNamed(std::string_view name) {
-  const auto mode = hopwise::OperatingModeNamed(name);
-  if (!mode) return std::nullopt;
-  return OperatingMode{mode->name, mode->requiredSnrDb};
+  return hopwise::OperatingModeNamed(name);
 }
 
 std::string_view NoiseEnvironmentName(NoiseEnvironment environment) {
-  return hopwise::NoiseEnvironmentName(InternalEnvironment(environment));
+  return hopwise::NoiseEnvironmentName(environment);
 }
 
 std::optional<NoiseEnvironment> NoiseEnvironmentNamed(std::string_view name) {
-  const auto environment = hopwise::NoiseEnvironmentNamed(name);
-  if (!environment) return std::nullopt;
-  return static_cast<NoiseEnvironment>(static_cast<int>(*environment));
+  return hopwise::NoiseEnvironmentNamed(name);
 }
 
 float RequiredSnrOf(const ReadabilityRequest& request) {
@@ -84,13 +71,13 @@ ReceiverNoise NoiseAt(const Place& place, const Date& date, float hourUtc, float
   query.latitudeDeg = place.latitudeDeg;
   query.longitudeDeg = place.longitudeDeg;
   query.frequencyMhz = frequencyMhz;
-  query.environment = InternalEnvironment(environment);
+  query.environment = environment;
   const hopwise::ReceiverNoise noise = NoiseAtReceiver(query);
   ReceiverNoise out;
-  out.atmospheric = PublicFigure(noise.atmospheric);
-  out.manMade = PublicFigure(noise.manMade);
-  out.galactic = PublicFigure(noise.galactic);
-  out.total = PublicFigure(noise.total);
+  out.atmospheric = noise.atmospheric;
+  out.manMade = noise.manMade;
+  out.galactic = noise.galactic;
+  out.total = noise.total;
   out.totalPowerDbw = NoisePowerDbw(noise.total.medianDb, kReferenceBandwidthHz);
   return out;
 }
@@ -105,7 +92,7 @@ Readability ReadabilityOfRow(int month, const Place& receiver, const Readability
   query.latitudeDeg = receiver.latitudeDeg;
   query.longitudeDeg = receiver.longitudeDeg;
   query.frequencyMhz = frequencyMhz;
-  query.environment = InternalEnvironment(request.noise);
+  query.environment = request.noise;
   const hopwise::ReceiverNoise noise = NoiseAtReceiver(query);
   const float signal = row.showsValues ? row.signalDb : NAN;
   const hopwise::Readability r = ReadabilityOf(signal, static_cast<float>(row.daysPercent), noise.total, requiredSnrDb);

@@ -23,17 +23,15 @@
 
 #include <span>
 
+#include "hopwise/values.h"
+
 namespace hopwise {
 
-enum class NoiseEnvironment { kCity, kResidential, kRural, kQuiet };
+// Where the receiver is, for its man-made noise (values.h).
+using api::NoiseEnvironment;
 
-// A noise factor and its spread over the days of the month: the median in dB above kT0b, and how far above the
-// median the upper decile lies and how far below it the lower decile lies (both dB, zero or more).
-struct NoiseFigure {
-  float medianDb = 0.0f;
-  float upperDecileDb = 0.0f;
-  float lowerDecileDb = 0.0f;
-};
+// A noise factor and its spread over the days of the month (values.h).
+using api::NoiseFigure;
 
 // The noise at a receiver, each component and their total.
 struct ReceiverNoise {

@@ -30,11 +30,8 @@ inline constexpr float kSignalLowerDecileDb = 8.0f;
 
 // The range a required SNR may be given in: api::kLowestRequiredSnrDb..api::kHighestRequiredSnrDb.
 
-// An operating mode and the SNR (dB in 2500 Hz) at which it is usable.
-struct OperatingMode {
-  std::string_view name;
-  float requiredSnrDb = 0.0f;
-};
+// An operating mode and the SNR (dB in 2500 Hz) at which it is usable (values.h).
+using api::OperatingMode;
 
 // The modes known by name, weakest-signal first.
 [[nodiscard]] std::span<const OperatingMode> OperatingModes();
