@@ -331,13 +331,23 @@ class Session : public std::enable_shared_from_this<Session> {
     return {static_cast<const char*>(data.data()), data.size()};
   }
 
+  // Just past the empty line that ends a request's line and headers, searching from `from`. A client that ends its
+  // lines with a bare LF has ended its request too: the parser then refuses it, rather than the request waiting for
+  // a CR LF that never comes.
+  static std::size_t HeadEnd(std::string_view text, std::size_t from) {
+    const std::size_t crlf = text.find("\n\r\n", from);
+    const std::size_t lf = text.find("\n\n", from);
+    if (lf < crlf) return lf + 2;
+    return crlf == std::string_view::npos ? crlf : crlf + 3;
+  }
+
   // The line and headers are gathered here whole, within their bound in all, before the parser sees them: the
   // parser's own limit is on each part and on what it has not yet taken, not on the whole.
   void ContinueHeader() {
     const std::string_view text = Buffered();
     const std::size_t most = Limits().largestHeaders;
-    const std::size_t end = text.find("\r\n\r\n", searched_);
-    if (end != std::string_view::npos && end + 4 <= most) return ParseHeader(end + 4);
+    const std::size_t end = HeadEnd(text, searched_);
+    if (end != std::string_view::npos && end <= most) return ParseHeader(end);
     if (end != std::string_view::npos || text.size() >= most) {
       state_ = State::kAnswering;
       keepAlive_ = false;

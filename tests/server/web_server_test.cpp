@@ -527,6 +527,9 @@ TEST_F(WebServerTest, HostileRequestsAreRefusedBeforeAnyWork) {
       {"an address too long", GetRequest(longTarget), 414},
       {"a body not read", "POST /api/sun HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100000\r\n\r\n", 405},
       {"a body on a GET", GetRequest("/api/sun?" + kQuery, "Host: 127.0.0.1\r\nContent-Length: 100000\r\n"), 413},
+      // Once left waiting for a CR LF that never came, until the header time ran out.
+      {"lines ended by a bare LF", "GET /api/sun?" + kQuery + " HTTP/1.1\nHost: 127.0.0.1\n\n", 400},
+      {"the last line ended by a bare LF", "GET /api/sun?" + kQuery + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\n", 400},
   };
   for (const Refusal& c : cases) {
     SCOPED_TRACE(c.what);
