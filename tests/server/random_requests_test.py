@@ -195,7 +195,8 @@ def random_query(subcommand, rng):
         parts += [(f"p{i}", "1") for i in range(30)]
     if is_map:
         # Always coarse, and first: whatever else is refused, no request maps a fine grid.
-        parts.insert(0, ("step", rng.choice(SAFE_MAP_STEPS if not clean and rng.random() < 0.2 else ["10", "30", "45", "90"])))
+        steps = SAFE_MAP_STEPS if not clean and rng.random() < 0.2 else ["10", "30", "45", "90"]
+        parts.insert(0, ("step", rng.choice(steps)))
     pieces = []
     for name, value in parts:
         if not clean and rng.random() < 0.05:
