@@ -6,7 +6,8 @@ their bounds, NaN and infinity texts, huge numbers, control characters, broken p
 parameters, valid and invalid UTF-8, noncharacters), random methods, and raw request lines that are not HTTP.
 Every answer must have a status from the server's set (a 5xx other than 503 is a fault), every JSON answer must
 parse (with no NaN or infinity in it) and every refusal carry {"error": {"parameter", "reason"}}, every SVG must be
-well-formed XML with finite numbers, and at the end the server must still answer an ordinary request.
+well-formed XML with finite numbers; at the end the server must still answer an ordinary request, and have written
+nothing to its standard error (where a sanitizer reports).
 
 Usage: random_requests_test.py HOPWISE_SERVE_BINARY [SEED] [COUNT]
 Exit status 0 passed, 1 failed. A failure names the seed and the request, so that it can be run again."""
@@ -341,14 +342,18 @@ def start_server(binary, folder):
     with open(os.path.join(folder, "hopwise", "station.toml"), "w", encoding="utf-8") as station:
         station.write('name = "G4ABC"\nlocation = "IO91wm"\n\n[receivers]\nvk = "QF56"\n')
     environment = dict(os.environ, HOME=folder, XDG_CONFIG_HOME=folder, TMPDIR=folder, HOPWISE_DATE="1990-06-21")
+    # Its standard error goes to a file: a pipe nobody reads could fill and stop the server.
+    errors = open(os.path.join(folder, "stderr.txt"), "w+", encoding="utf-8", errors="replace")
     server = subprocess.Popen([binary, "--port", "0"], cwd=folder, env=environment, stdout=subprocess.PIPE,
-                              stderr=subprocess.PIPE, text=True)
+                              stderr=errors, text=True)
     line = server.stdout.readline()
     found = re.search(r"http://127\.0\.0\.1:(\d+)/", line)
     if not found:
         server.kill()
-        raise SystemExit(f"FAILED: the server did not start: {line!r} {server.stderr.read()!r}")
-    return server, int(found.group(1))
+        server.wait()
+        errors.seek(0)
+        raise SystemExit(f"FAILED: the server did not start: {line!r} {errors.read()!r}")
+    return server, int(found.group(1)), errors
 
 
 def main():
@@ -359,7 +364,7 @@ def main():
     failures = []
     seen = {}  # (status, type) -> how many: shown, so that a run that answers only refusals stands out
     with tempfile.TemporaryDirectory(prefix="hopwise_random_requests_") as folder:
-        server, port = start_server(binary, folder)
+        server, port, errors = start_server(binary, folder)
         try:
             cases = [("RAW", None, raw) for raw in raw_requests(port)]
             cases += [random_request(rng, port) for _ in range(count)]
@@ -390,6 +395,12 @@ def main():
             except subprocess.TimeoutExpired:
                 server.kill()
                 failures.append("the server did not stop on SIGTERM")
+            # A sanitizer's report, or anything else the server had to say about the requests.
+            errors.seek(0)
+            said = errors.read()
+            errors.close()
+            if said.strip():
+                failures.append(f"the server wrote to standard error: {said[:2000]}")
     if failures:
         print(f"FAILED: {len(failures)} of {len(cases)} requests (seed {seed}):")
         for failure in failures[:40]:
