@@ -207,7 +207,29 @@ Answer BadRequest(std::optional<std::string_view> parameter, std::string_view re
   return Answer{400, kJsonMediaType, body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n", {}};
 }
 
-bool IsAnswerPath(std::string_view path) { return EndpointOf(path) != nullptr; }
+// The page's own question: what the station file sets, so that the page can start from it (its power, antennas
+// and named receivers). Nothing is computed.
+constexpr std::string_view kStationPath = "/api/station";
+
+Answer StationJson(const QueryParameters& query, const answers::CommandEnvironment& environment) {
+  if (!query.empty()) {
+    return BadRequest(query.front().first.substr(0, kLongestParameterName), "not a parameter of /api/station");
+  }
+  const answers::FileStation station =
+      answers::ReadStation(environment.stationFile, environment.stationFileNamedInFull);
+  nlohmann::json body;
+  body["found"] = station.file.found;
+  body["powerKw"] = station.powerKw ? nlohmann::json(*station.powerKw) : nlohmann::json(nullptr);
+  body["antenna"] = station.antenna ? nlohmann::json(std::string(api::PolarisationText(*station.antenna)))
+                                    : nlohmann::json(nullptr);
+  body["receivers"] = nlohmann::json::array();
+  for (const answers::StationFile::Receiver& receiver : station.file.receivers) {
+    body["receivers"].push_back({{"name", receiver.name}, {"place", receiver.place.text}});
+  }
+  return Json(body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
+}
+
+bool IsAnswerPath(std::string_view path) { return path == kStationPath || EndpointOf(path) != nullptr; }
 
 bool IsHeavyAnswer(std::string_view path) {
   const Endpoint* endpoint = EndpointOf(path);
@@ -216,11 +238,18 @@ bool IsHeavyAnswer(std::string_view path) {
 
 Answer AnswerRequest(std::string_view path, const QueryParameters& query,
                      const answers::CommandEnvironment& environment) {
-  const Endpoint* endpoint = EndpointOf(path);
-  if (endpoint == nullptr) return ErrorAnswer(404, "no such page: " + std::string(path));
   const auto named = [](const std::string& field) {
     return field.empty() ? std::nullopt : std::optional<std::string_view>(field);
   };
+  if (path == kStationPath) {
+    try {
+      return StationJson(query, environment);
+    } catch (const api::InvalidInput& error) {
+      return BadRequest(named(error.Field()), error.Reason());
+    }
+  }
+  const Endpoint* endpoint = EndpointOf(path);
+  if (endpoint == nullptr) return ErrorAnswer(404, "no such page: " + std::string(path));
   try {
     const Asked asked{InputsOf(*endpoint, query),
                       answers::ReadStation(environment.stationFile, environment.stationFileNamedInFull), environment};

@@ -861,11 +861,12 @@ TEST(ServeCommand, StopsCleanlyOnSigintAndSigterm) {
   }
 }
 
-// The operator's station file gives the page its transmitter and named receivers; it is only read.
+// The operator's station file gives the page its transmitter, power, antennas and named receivers; it is only read.
 TEST(ServeCommand, TheStationFileGivesTheDefaults) {
   Folder folder("station");
   fs::create_directories(folder.path() / "hopwise");
-  const std::string station = "name = \"G4ABC\"\nlocation = \"IO91wm\"\n[receivers]\nw1 = \"FN31pr,Boston\"\n";
+  const std::string station = "name = \"G4ABC\"\nlocation = \"IO91wm\"\npower_kw = 0.1\nantenna = \"vertical\"\n"
+                              "[receivers]\nw1 = \"FN31pr,Boston\"\nvk = \"QF56,Sydney\"\n";
   testing::WriteFile(folder.path() / "hopwise" / "station.toml", station);
   ServeProcess serve = StartServe(folder.path());
   ASSERT_GT(serve.port, 0) << serve.firstLine;
@@ -876,6 +877,29 @@ TEST(ServeCommand, TheStationFileGivesTheDefaults) {
   const nlohmann::json body = nlohmann::json::parse(answer->body);
   EXPECT_EQ(body["inputs"]["transmitter"]["name"], "G4ABC");
   EXPECT_EQ(body["inputs"]["receiver"]["name"], "Boston");
+
+  // What the page starts from: the file's power and antennas, and its receivers to pick from.
+  const httplib::Result settings = client.Get("/api/station");
+  ASSERT_TRUE(settings);
+  ASSERT_EQ(settings->status, 200) << settings->body;
+  const nlohmann::json file = nlohmann::json::parse(settings->body);
+  EXPECT_NEAR(file["powerKw"].get<double>(), 0.1, 1e-6);
+  EXPECT_EQ(file["antenna"], "VERTICAL");
+  EXPECT_EQ(file["receivers"], nlohmann::json::parse(R"([{"name": "w1", "place": "FN31pr,Boston"},
+                                                          {"name": "vk", "place": "QF56,Sydney"}])"));
+  const httplib::Result refused = client.Get("/api/station?power=1");
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 400);
+
+  // The page asks without a power or antennas until they are chosen: its answer is the station's (100 W from a
+  // vertical antenna), not 1 kW.
+  const auto bands = [&](const std::string& tail) {
+    const httplib::Result got = client.Get(("/api/bands?rx=w1&date=2026-12-24" + tail).c_str());
+    return got ? got->body : std::string("no answer");
+  };
+  const std::string asThePageAsks = bands("");
+  EXPECT_EQ(asThePageAsks, bands("&power=0.1&tx-antenna=vertical"));
+  EXPECT_NE(asThePageAsks, bands("&power=1"));
   ::kill(serve.pid, SIGTERM);
   int status = 0;
   ASSERT_EQ(::waitpid(serve.pid, &status, 0), serve.pid);

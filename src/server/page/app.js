@@ -42,8 +42,13 @@ const requests = {bands: latestOnly(), chart: latestOnly(), map: latestOnly(), m
 const pending = new Set();
 let bandsAnswer = null;  // the last /api/bands answer shown
 let mapAvailable = true;
+// The station file's settings (from /api/station). Until the power slider is moved (or the page's address names a
+// power), the requests leave the power out and the server takes the station file's.
+let station = {powerKw: null, antenna: null, receivers: []};
+let powerChosen = false;
 
 function powerKw() { return POWERS_KW[Number($('power').value)] ?? 1; }
+function powerInEffect() { return powerChosen || !Number.isFinite(station.powerKw) ? powerKw() : station.powerKw; }
 function powerText(kw) { return kw < 1 ? `${Math.round(kw * 1000)} W` : `${kw} kW`; }
 function hour() { return Number($('hour').value); }
 
@@ -73,7 +78,7 @@ function readabilityParameters(p) {
 
 function stationParameters(p) {
   readabilityParameters(p);
-  p.set('power', String(powerKw()));
+  if (powerChosen) p.set('power', String(powerKw()));
   const antenna = $('antenna').value;
   if (antenna) {
     p.set('tx-antenna', antenna);
@@ -584,7 +589,7 @@ function saveState() {
   const p = pathParameters();
   p.set('band', $('band').value);
   p.set('hour', String(hour()));
-  p.set('power', String(powerKw()));
+  if (powerChosen) p.set('power', String(powerKw()));
   if ($('antenna').value) p.set('antenna', $('antenna').value);
   readabilityParameters(p);
   history.replaceState(null, '', `#${p}`);
@@ -606,13 +611,16 @@ function restoreState() {
   if (['residential', 'city', 'rural', 'quiet'].includes(p.get('noise'))) $('noise').value = p.get('noise');
   if (p.has('power')) {
     const i = POWERS_KW.indexOf(Number(p.get('power')));
-    if (i >= 0) $('power').value = String(i);
+    if (i >= 0) {
+      $('power').value = String(i);
+      powerChosen = true;
+    }
   }
 }
 
 function showSliders() {
   $('hour-value').textContent = `${hour()} UTC`;
-  $('power-value').textContent = powerText(powerKw());
+  $('power-value').textContent = powerText(powerInEffect()) + (powerChosen ? '' : ' (station file)');
   const flux = $('solar-kind').value === 'flux';
   $('ssn-slider-name').textContent = flux ? 'Solar flux' : 'Sunspot number';
   $('ssn-slider').min = flux ? '64' : '0';
@@ -651,9 +659,46 @@ function todayUtc() {
   return `${now.getUTCFullYear()}-${String(now.getUTCMonth() + 1).padStart(2, '0')}-${String(now.getUTCDate()).padStart(2, '0')}`;
 }
 
-function start() {
+// The station file's power, antennas and receivers, as the starting point of the inputs.
+async function readStation() {
+  try {
+    const response = await fetch('/api/station');
+    if (!response.ok) return;
+    const body = await response.json();
+    if (Number.isFinite(body.powerKw) && body.powerKw > 0) {
+      station.powerKw = body.powerKw;
+      if (!powerChosen) {
+        // The slider's nearest step, should it be moved from here.
+        let nearest = 0;
+        POWERS_KW.forEach((kw, i) => {
+          if (Math.abs(Math.log(kw / body.powerKw)) < Math.abs(Math.log(POWERS_KW[nearest] / body.powerKw))) nearest = i;
+        });
+        $('power').value = String(nearest);
+      }
+    }
+    if (typeof body.antenna === 'string') {
+      station.antenna = body.antenna.toLowerCase();
+      $('antenna-station').textContent = `Station file: ${station.antenna}`;
+    }
+    station.receivers = Array.isArray(body.receivers) ? body.receivers : [];
+    const list = $('receivers');
+    list.replaceChildren(list.options[0]);
+    for (const receiver of station.receivers) {
+      const option = document.createElement('option');
+      option.value = String(receiver.name);
+      option.textContent = `${receiver.name}: ${receiver.place}`;
+      list.append(option);
+    }
+    $('rx-pick').hidden = station.receivers.length === 0;
+  } catch (error) {
+    // No station file settings: the page's own defaults stand.
+  }
+}
+
+async function start() {
   $('date').value = todayUtc();
   restoreState();
+  await readStation();
   $('ssn-slider').value = $('solar').value;
   showSliders();
   let typing = 0;
@@ -669,20 +714,33 @@ function start() {
     changed('path');
   });
   $('band').addEventListener('change', () => changed('band'));
+  $('receivers').addEventListener('change', () => {
+    if (!$('receivers').value) return;
+    $('rx').value = $('receivers').value;
+    changed('path');
+  });
   $('hour').addEventListener('input', () => changed('hour'));
   $('ssn-slider').addEventListener('input', () => { $('solar').value = $('ssn-slider').value; changed('path'); });
-  $('power').addEventListener('input', () => changed('path'));
+  $('power').addEventListener('input', () => { powerChosen = true; changed('path'); });
   $('inputs').addEventListener('submit', (event) => { event.preventDefault(); changed('path'); });
 
   $('bands-chart').addEventListener('keydown', moveInBandChart);
   const map = $('map-chart');
   map.addEventListener('mousemove', mapReadout);
-  map.addEventListener('focus', () => moveCursor(0, 0));
+  // A click focuses the map too: the cursor then starts where the click was, not at its last place.
+  let pointerDown = false;
+  map.addEventListener('mousedown', () => { pointerDown = true; });
+  map.addEventListener('focus', () => { if (!pointerDown) moveCursor(0, 0); });
   map.addEventListener('click', (event) => {
+    pointerDown = false;
     const svg = map.querySelector('svg');
     if (!svg) return;
     const at = pointOnMap(svg, event.clientX, event.clientY);
-    if (at) pickReceiver(at.lat, at.lonEast);
+    if (!at) return;
+    cursor.lat = at.lat;
+    cursor.lonEast = at.lonEast;
+    showMapPoint(at.lat, at.lonEast, '');
+    pickReceiver(at.lat, at.lonEast);
   });
   map.addEventListener('keydown', (event) => {
     const steps = {ArrowUp: [5, 0], ArrowDown: [-5, 0], ArrowLeft: [0, -5], ArrowRight: [0, 5]};
