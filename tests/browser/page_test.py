@@ -6,13 +6,16 @@ screenshots into the folder given.
 
 Usage: page_test.py HOPWISE_BINARY SCREENSHOT_FOLDER
 Exit status 0 passed, 1 failed, 77 skipped (no chromium, chromium-driver or selenium on this machine)."""
+import json
 import os
+import re
 import shutil
 import signal
 import subprocess
 import sys
 import tempfile
 import time
+import urllib.request
 
 SKIP = 77
 
@@ -25,6 +28,7 @@ def skip(reason):
 try:
     from selenium import webdriver
     from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.common.action_chains import ActionChains
     from selenium.webdriver.common.by import By
     from selenium.webdriver.common.keys import Keys
     from selenium.webdriver.support.ui import WebDriverWait
@@ -49,6 +53,15 @@ def start_server(binary, folder):
         raise SystemExit(f"FAILED: the server did not start: {line!r} {server.stderr.read()!r}")
     url = line.split()[line.split().index("at") + 1] if " at " in line else None
     return server, url
+
+
+def stop_server(server):
+    server.send_signal(signal.SIGTERM)
+    try:
+        return server.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        server.kill()
+        return "hung"
 
 
 def browser(width, height, dark, phone=False):
@@ -117,9 +130,108 @@ def check(condition, what):
         failures.append(what)
 
 
+PLACE = re.compile(r"(\d+\.\d+)([NS])[ ,](\d+\.\d+)([EW])")
+
+
+def east_positive(match):
+    lat = float(match[1]) * (1 if match[2] == "N" else -1)
+    lon = float(match[3]) * (1 if match[4] == "E" else -1)
+    return lat, lon
+
+
+def map_clicks(driver, url):
+    """Real clicks (which also focus the map) on two places: each readout is the clicked cell's own numbers."""
+    svg = driver.find_element(By.CSS_SELECTOR, "#map-chart svg")
+    query = driver.execute_script("return document.getElementById('map-chart').dataset.query")
+    with urllib.request.urlopen(url.rstrip("/") + "/api/map?" + query, timeout=60) as answer:
+        numbers = json.load(answer)
+    step = numbers["grid"]["stepDeg"]
+    cells = numbers["hours"][0]["cells"]
+    readouts = []
+    for name, dx, dy in [("western Europe", 0.52, 0.28), ("South America", 0.33, 0.68)]:
+        svg = driver.find_element(By.CSS_SELECTOR, "#map-chart svg")
+        size = svg.size
+        ActionChains(driver).move_to_element_with_offset(
+            svg, int((dx - 0.5) * size["width"]), int((dy - 0.5) * size["height"])).click().perform()
+        ready(driver)
+        WebDriverWait(driver, 60).until(lambda d: "km at" in d.find_element(By.ID, "map-readout").text)
+        readout = driver.find_element(By.ID, "map-readout").text
+        clicked = PLACE.search(driver.find_element(By.ID, "rx").get_attribute("value"))
+        shown = PLACE.search(readout)
+        if not clicked or not shown:
+            check(False, f"a click on {name} reads out a place ({readout!r})")
+            continue
+        (lat, lon), (cell_lat, cell_lon) = east_positive(clicked), east_positive(shown)
+        check(abs(lat - cell_lat) <= step and abs(lon - cell_lon) <= step,
+              f"a click on {name} ({lat:.1f}, {lon:.1f} E) reads out that cell ({readout!r})")
+        # The numbers are that cell's (longitudes west positive in the answer).
+        cell = min(cells, key=lambda c: abs(c["latitudeDeg"] - cell_lat) + abs(-c["longitudeDeg"] - cell_lon))
+        check(f"{cell['distanceKm']:.0f} km at {cell['bearingDeg']:.0f}°" in readout,
+              f"the readout gives the clicked cell's distance and bearing ({cell['distanceKm']:.0f} km)")
+        readouts.append(readout)
+    check(len(readouts) == 2 and readouts[0] != readouts[1], "two clicks give two readouts")
+    driver.execute_script("document.getElementById('map-panel').scrollIntoView()")
+    driver.save_screenshot(os.path.join(shots_folder, "page-map-click.png"))
+
+
+def station_page(binary, shots):
+    """A station file of 100 W from a vertical antenna with two receivers: the page starts from it."""
+    folder = tempfile.mkdtemp(prefix="hopwise-station-")
+    os.makedirs(os.path.join(folder, "hopwise"))
+    station = ('name = "G4ABC"\nlocation = "IO91wm"\npower_kw = 0.1\nantenna = "vertical"\n'
+               '[receivers]\nw1 = "FN31pr,Boston"\nvk = "QF56,Sydney"\n')
+    with open(os.path.join(folder, "hopwise", "station.toml"), "w") as out:
+        out.write(station)
+    server, url = start_server(binary, folder)
+    driver = None
+    try:
+        driver = browser(1280, 1000, dark=False)
+        driver.get(url)
+        ready(driver)
+        power = driver.find_element(By.ID, "power-value").text
+        check(power == "100 W (station file)", f"the power is the station file's ({power!r})")
+        offered = driver.execute_script("return [...document.getElementById('receivers').options].map(o => o.value)")
+        check(offered == ["", "w1", "vk"], f"the station file's receivers are offered ({offered})")
+        driver.execute_script("const r = document.getElementById('receivers'); r.value = 'w1';"
+                              "r.dispatchEvent(new Event('change'));")
+        ready(driver)
+        check(driver.find_element(By.ID, "rx").get_attribute("value") == "w1", "a picked receiver is the receiver")
+        # The page's answer is the API's for that station, and not the one at 1 kW.
+        same, louder = driver.execute_async_script("""
+          const done = arguments[arguments.length - 1];
+          const ask = (tail) => fetch(`/api/bands?rx=w1&date=${document.getElementById('date').value}&ssn=100${tail}`)
+                                  .then((r) => r.json()).then((j) => JSON.stringify(j));
+          Promise.all([ask('&power=0.1&tx-antenna=vertical'), ask('&power=1')]).then(([station, kw]) => {
+            const page = JSON.stringify(bandsAnswer);
+            done([page === station, page === kw]);
+          });""")
+        check(same and not louder, "the page's first answer is the API's for the station file (100 W, not 1 kW)")
+        summary = driver.find_element(By.ID, "summary").text
+        check("Boston" in summary and "G4ABC" in summary, "the summary names the station and the picked receiver")
+        driver.execute_script("window.scrollTo(0, 0)")
+        driver.save_screenshot(os.path.join(shots, "page-station-file.png"))
+        # A power moved on the slider stands over the file's.
+        driver.execute_script("const p = document.getElementById('power'); p.value = '6';"
+                              "p.dispatchEvent(new Event('input'));")
+        ready(driver)
+        power = driver.find_element(By.ID, "power-value").text
+        check(power == "1 kW" and "power=1" in driver.execute_script("return location.hash"),
+              f"a chosen power stands over the station file's ({power!r})")
+    finally:
+        if driver is not None:
+            driver.quit()
+        status = stop_server(server)
+        check(status == 0, f"the station file's server stops cleanly (status {status})")
+        with open(os.path.join(folder, "hopwise", "station.toml")) as kept:
+            check(kept.read() == station and os.listdir(folder) == ["hopwise"], "the station file is only read")
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 def main():
     binary, shots = sys.argv[1], sys.argv[2]
     os.makedirs(shots, exist_ok=True)
+    global shots_folder
+    shots_folder = shots
     folder = tempfile.mkdtemp(prefix="hopwise-page-")
     server, url = start_server(binary, folder)
     driver = None
@@ -223,6 +335,8 @@ def main():
         ready(driver)
         check(driver.find_element(By.ID, "rx").get_attribute("value") != "51.5N,0.1W,London",
               "a click on the map sets the receiver")
+        if map_served:
+            map_clicks(driver, url)
         # A receiver in signed degrees is shown as it was read, west positive, with the note.
         rx = driver.find_element(By.ID, "rx")
         rx.clear()
@@ -257,16 +371,12 @@ def main():
     finally:
         if driver is not None:
             driver.quit()
-        server.send_signal(signal.SIGTERM)
-        try:
-            status = server.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            server.kill()
-            status = "hung"
+        status = stop_server(server)
         check(status == 0, f"the server stops cleanly on SIGTERM (status {status})")
         check(not os.listdir(folder), "the server left nothing in its folder")
         shutil.rmtree(folder, ignore_errors=True)
         profiles.remove()
+    station_page(binary, shots)
     if failures:
         print(f"FAILED: {len(failures)} check(s)")
         return 1
