@@ -714,6 +714,11 @@ async function start() {
     changed('path');
   });
   $('band').addEventListener('change', () => changed('band'));
+  // The list shows the station file's receiver while it is the one typed.
+  $('rx').addEventListener('input', () => {
+    const typed = $('rx').value.trim();
+    $('receivers').value = station.receivers.some((r) => String(r.name) === typed) ? typed : '';
+  });
   $('receivers').addEventListener('change', () => {
     if (!$('receivers').value) return;
     $('rx').value = $('receivers').value;
