@@ -46,10 +46,6 @@ struct RunOptions {
   [[nodiscard]] bool BestModeOnly() const { return modes == ModeChoice::kBest; }
 };
 
-// The times of a window lie within the day before, the day itself and the day after
-// (api::kEarliestStartHourUtc..48 h UTC); a step of time moves forwards.
-inline constexpr float kLatestHourUtc = 48.0f;
-
 // The step moves the time: the window and the step are finite and the step changes both ends of the window (a step
 // of 0, or one lost in the rounding of the times, would never end the window).
 [[nodiscard]] bool StepMovesTime(const RunOptions& run);

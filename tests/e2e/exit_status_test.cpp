@@ -28,6 +28,22 @@ using testing::WriteFile;
 
 const std::vector<std::string> kSunCommand{"sun", "--tx", "48.4N,123.3W", "--rx", "51.5N,0.1W", "--date", "1990-06-21"};
 
+// Starts the program with `args`, the descriptors `actions` sets up, the signal settings of `attributes` (or the
+// test's own) and only HOPWISE_DATE in its environment; the process id, or -1.
+pid_t SpawnProgram(const std::vector<std::string>& args, const posix_spawn_file_actions_t& actions,
+                   const posix_spawnattr_t* attributes) {
+  std::vector<std::string> argText{HOPWISE_BINARY};
+  argText.insert(argText.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : argText) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::string date = "HOPWISE_DATE=2026-12-22";
+  char* envp[] = {date.data(), nullptr};
+  pid_t pid = -1;
+  EXPECT_EQ(posix_spawn(&pid, HOPWISE_BINARY, &actions, attributes, argv.data(), envp), 0);
+  return pid;
+}
+
 class ExitStatusTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -50,15 +66,7 @@ class ExitStatusTest : public ::testing::Test {
     }
     posix_spawn_file_actions_addopen(&actions, 2, (work_ / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addchdir_np(&actions, work_.c_str());
-    std::vector<std::string> argText{HOPWISE_BINARY};
-    argText.insert(argText.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : argText) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::string date = "HOPWISE_DATE=2026-12-22";
-    char* envp[] = {date.data(), nullptr};
-    pid_t pid = -1;
-    EXPECT_EQ(posix_spawn(&pid, HOPWISE_BINARY, &actions, nullptr, argv.data(), envp), 0);
+    const pid_t pid = SpawnProgram(args, actions, nullptr);
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -149,15 +157,7 @@ TEST(ClosedPipeTest, AReaderThatStopsEndsTheCommandAsItEndsOtherTools) {
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     ::sigaction(SIGPIPE, &ignore, &previous);
-    std::vector<std::string> argText{HOPWISE_BINARY};
-    argText.insert(argText.end(), kSunCommand.begin(), kSunCommand.end());
-    std::vector<char*> argv;
-    for (auto& a : argText) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::string date = "HOPWISE_DATE=2026-12-22";
-    char* envp[] = {date.data(), nullptr};
-    pid_t pid = -1;
-    EXPECT_EQ(posix_spawn(&pid, HOPWISE_BINARY, &actions, ignored ? nullptr : &attributes, argv.data(), envp), 0);
+    const pid_t pid = SpawnProgram(kSunCommand, actions, ignored ? nullptr : &attributes);
     ::sigaction(SIGPIPE, &previous, nullptr);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
