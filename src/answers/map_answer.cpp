@@ -240,7 +240,7 @@ std::string Write(const MapAnswer& answer, Format format, bool colour, std::size
   if (format == Format::kText) {
     for (std::size_t h = 0; h < map.hours.size(); ++h) {
       if (h > 0) out += "\n";
-      out += CoverageMapText(map, h, answer.show, columns, colour, nowHourUtc);
+      out += CoverageMapText(map, h, answer.show, columns, colour, nowHourUtc, answer.receivers);
     }
     return out;
   }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "answers/answers.h"
 #include "charts/coverage_map.h"
@@ -17,6 +18,7 @@ namespace hopwise::answers {
 struct MapAnswer {
   api::CoverageMap map;
   MapQuantity show = MapQuantity::kDays;
+  std::vector<MapReceiver> receivers;  // marked on the terminal map and the pictures; not in the CSV or JSON
 };
 
 // The CSV or JSON of a map in three parts: the head (the CSV's header row; the JSON up to its first cell), every

@@ -51,12 +51,16 @@ constexpr std::array kOptionRules{
     OptionRule{"required-snr", "DB", "the SNR needed, dB in 2500 Hz (-50..60), instead of the mode's"},
     OptionRule{"local-time", "", "also show the local time (the system's time zone, or TZ) under the UTC hours"},
     // The coverage map's own options and meanings.
-    OptionRule{"hour", "H", "the whole UTC hour mapped (default: the current hour)"},
+    OptionRule{"hour", "H", "the whole UTC hour mapped (default: the current hour; 12 when HOPWISE_DATE is set)"},
     OptionRule{"from", "H", "first whole UTC hour of a window, one map per hour", "map"},
     OptionRule{"to", "H", "last whole UTC hour; an end below the start runs into the next day", "map"},
     OptionRule{"step", "DEG", "grid step in degrees (default 2); it must divide 180 and be at least 0.25", "map"},
     OptionRule{"show", "days|signal|quality|readable",
                "what the shading shows (default: % days; readable: the readable % days of --mode)"},
+    OptionRule{"rx", "PLACE",
+               "a receiver to mark, with the great-circle path to it: a place, or a receiver\n"
+               "named in the station file (the station file's receivers are marked in any case)",
+               "map"},
     OptionRule{"projection", "equirectangular|azimuthal",
                "the SVG's projection (default equirectangular); azimuthal is centred on\n"
                "the transmitter, with range rings every 5000 km and bearings"},
@@ -161,13 +165,15 @@ const std::vector<SubcommandRule>& Table() {
        "--freq F|--band NAME [--hour H|--from H --to H] [options]",
        "Where the frequency reaches from the transmitter: every receiver of a world grid gets the best\n"
        "ray-tracing mode of the hour, exactly as hopwise predict --rx <cell> --freq F --from H --to H gives it.",
-       {"tx",         "date",      "long",         "ssn",    "flux",       "freq",       "band",
-        "hour",       "from",      "to",           "step",   "show",       "projection", "max-angle",
+       {"tx",         "rx",        "date",         "long",   "ssn",        "flux",       "freq",
+        "band",       "hour",      "from",         "to",     "step",       "show",       "projection",
+        "max-angle",
         "tx-antenna", "tx-height", "tx-gain",      "power",  "rx-antenna", "rx-height",  "rx-gain",
         "mode",       "noise",     "required-snr", "format", "output",     "svg",        "help"},
        "Text is a world map as wide as the terminal (COLUMNS when piped; at least 80 columns), land\n"
        "solid and sea every other character, X the transmitter, ~ the skip zone (nearer than the first\n"
-       "hop reaches; short path only). CSV and JSON give one row per cell and hour: latitude,\n"
+       "hop reaches; short path only), | the day/night line, R the receivers and o the path to --rx.\n"
+       "SVG maps hatch the cells without a usable mode and veil the night. CSV and JSON give one row per cell and hour: latitude,\n"
        "longitude, locator, distance, bearing, reach (open, closed or skip), mode, elevation, days,\n"
        "% days, signal, quality and S-meter reading. --long maps the long path.\n"
        "The cells are computed on as many threads as the work is worth (a world map: all cores);\n"

@@ -284,7 +284,7 @@ api::BandChartRequest BandChartRequestOf(const Inputs& c, const FileStation& sta
 }
 
 api::CoverageRequest CoverageRequestOf(const Inputs& c, const FileStation& station,
-                                       const CommandEnvironment& environment, int currentHourUtc) {
+                                       const CommandEnvironment& environment) {
   api::CoverageRequest coverage;
   std::string source;
   coverage.transmitter = TransmitterOf(c, station, environment, source);
@@ -302,16 +302,30 @@ api::CoverageRequest CoverageRequestOf(const Inputs& c, const FileStation& stati
     coverage.hoursUtc = api::HoursFromTo(static_cast<int>(c.from.value_or(0.0f)),
                                          static_cast<int>(c.to.value_or(static_cast<float>(api::kLastHourUtc))));
   } else {
-    coverage.hoursUtc = {std::clamp(currentHourUtc, 0, api::kLastHourUtc)};
+    coverage.hoursUtc = {MapHourUtcOf(environment)};
   }
   coverage.gridStepDeg = c.gridStepDeg.value_or(api::kDefaultGridStepDeg);
   return coverage;
 }
 
-int CurrentHourUtc() {
-  const std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  return ::gmtime_r(&now, &utc) != nullptr ? utc.tm_hour : 0;
+int MapHourUtcOf(const CommandEnvironment& environment) {
+  if (environment.now) return std::clamp(environment.now->hourUtc, 0, api::kLastHourUtc);
+  return api::CoverageRequest{}.hoursUtc.front();
+}
+
+std::vector<MapReceiver> MapReceiversOf(const Inputs& c, const FileStation& station) {
+  std::optional<api::Place> target;
+  if (c.rx) target = PlaceOf("rx", *c.rx, station);
+  std::vector<MapReceiver> marked;
+  for (const StationFile::Receiver& receiver : station.file.receivers) {
+    const api::Place place = api::ReadPlace("rx", receiver.place.text, receiver.name, receiver.name);
+    const bool isTarget = target && target->name == place.name && target->latitudeDeg == place.latitudeDeg &&
+                          target->longitudeDeg == place.longitudeDeg;
+    if (!isTarget) marked.push_back(MapReceiver{place.name, place.latitudeDeg, place.longitudeDeg, false});
+  }
+  // The target last, so that it is drawn over the others.
+  if (target) marked.push_back(MapReceiver{target->name, target->latitudeDeg, target->longitudeDeg, true});
+  return marked;
 }
 
 std::optional<CurrentTime> NowOfChart(const Inputs& c, const CommandEnvironment& environment) {
@@ -321,6 +335,20 @@ std::optional<CurrentTime> NowOfChart(const Inputs& c, const CommandEnvironment&
     return std::nullopt;
   }
   return now;
+}
+
+std::optional<int> NowHourOfChart(const Inputs& c, const CommandEnvironment& environment) {
+  if (const auto now = NowOfChart(c, environment)) return now->hourUtc;
+  return std::nullopt;
+}
+
+std::optional<std::size_t> NowColumnOf(const Inputs& c, const CommandEnvironment& environment,
+                                       const std::vector<int>& hoursUtc) {
+  const std::optional<int> hour = NowHourOfChart(c, environment);
+  if (!hour) return std::nullopt;
+  const auto at = std::find(hoursUtc.begin(), hoursUtc.end(), *hour);
+  if (at == hoursUtc.end()) return std::nullopt;
+  return static_cast<std::size_t>(at - hoursUtc.begin());
 }
 
 int ThreadsOf(const CommandEnvironment& environment) {

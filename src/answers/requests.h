@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "answers/station_file.h"
 #include "charts/coverage_map.h"
@@ -114,16 +115,28 @@ struct FileStation {
 [[nodiscard]] api::NoiseEnvironment NoiseEnvironmentOf(const Inputs& inputs, const FileStation& station);
 // The time of the per-hop listing, which must be given.
 [[nodiscard]] float HopsTimeOf(const Inputs& inputs);
-// `currentHourUtc` is the hour mapped when none is asked for.
+// Without --hour, --from or --to the map is of MapHourUtcOf(environment).
 [[nodiscard]] api::CoverageRequest CoverageRequestOf(const Inputs& inputs, const FileStation& station,
-                                                     const CommandEnvironment& environment, int currentHourUtc);
+                                                     const CommandEnvironment& environment);
 
-// The UTC hour of the system's clock: the hour mapped when none is asked for.
-[[nodiscard]] int CurrentHourUtc();
+// The hour mapped when none is asked for: the current hour of the surroundings' clock (HOPWISE_NOW, else the
+// system's), or, when there is no current time (HOPWISE_DATE fixes the date of the run), the map's usual hour,
+// 12 UTC, so that such a run does not depend on the clock.
+[[nodiscard]] int MapHourUtcOf(const CommandEnvironment& environment);
+
+// The receivers a map marks: every receiver of the station file, and the target given (--rx) with its
+// great-circle path; a target that is one of the station file's receivers is marked once.
+[[nodiscard]] std::vector<MapReceiver> MapReceiversOf(const Inputs& inputs, const FileStation& station);
 
 // The current time when a chart of the values given is of today (no date given, or the current UTC date);
 // nullopt otherwise, and when the surroundings have no current time.
 [[nodiscard]] std::optional<CurrentTime> NowOfChart(const Inputs& inputs, const CommandEnvironment& environment);
+// The current UTC hour when a chart of the values given is of today (NowOfChart), for the charts that mark an
+// hour: the band chart's column and the map's title.
+[[nodiscard]] std::optional<int> NowHourOfChart(const Inputs& inputs, const CommandEnvironment& environment);
+// The column of `hoursUtc` that is the current hour of a chart of today, if it has one.
+[[nodiscard]] std::optional<std::size_t> NowColumnOf(const Inputs& inputs, const CommandEnvironment& environment,
+                                                     const std::vector<int>& hoursUtc);
 
 // The threads for a band chart or a map (HOPWISE_THREADS, else as many as the work is worth).
 [[nodiscard]] int ThreadsOf(const CommandEnvironment& environment);

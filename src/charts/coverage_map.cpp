@@ -115,6 +115,15 @@ int ShadeScaleIndex(MapQuantity quantity, int level) {
   return std::min(level, charts::kDaysLevels - 1);
 }
 
+bool ShowsNoUsableMode(MapQuantity quantity, const api::CoverageCell& cell) {
+  if (cell.reach == api::CellReach::kInsideFirstHop) return false;
+  return ShadeLevel(quantity, cell) == 0;
+}
+
+std::string NoUsableModeText(MapQuantity quantity) {
+  return quantity == MapQuantity::kReadable ? "NOT READABLE" : "NO USABLE MODE";
+}
+
 std::string ShadeLevelText(MapQuantity quantity, int level) {
   switch (quantity) {
     case MapQuantity::kDays:

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <numbers>
 
@@ -19,9 +20,11 @@ constexpr double kTitleHeight = 56.0;
 constexpr double kEquirectangularWidth = 1080.0;  // 3 units a degree
 constexpr double kEquirectangularHeight = 540.0;
 constexpr double kAzimuthalSide = 760.0;
-constexpr double kLegendHeight = 74.0;
+constexpr double kLegendHeight = 96.0;
 constexpr double kDotLegendHeight = 22.0;
 constexpr double kDotRadius = 4.0;
+constexpr double kReceiverHalfSide = 5.5;  // of the receiver's diamond
+constexpr float kPathStepDeg = 0.5f;       // of great-circle arc between the points of a drawn path
 constexpr double kAzimuthalRasterUnits = 2.0;  // cell size of the shading of the azimuthal map
 constexpr double kSunRasterUnits = 3.0;        // cell size of the night and grayline shading
 constexpr double kMostDegPerSegment = 1.0;     // coast segments longer than this are drawn as a curve
@@ -37,12 +40,20 @@ constexpr const char* kSeaFill = "#e4eef7";
 constexpr const char* kLandFill = "#f1ead8";
 constexpr const char* kCoastStroke = "#4d4d4d";
 constexpr const char* kSkipFill = "#c9c3e6";
-constexpr const char* kNightFill = "#14203c";
-constexpr const char* kNightOpacity = "0.28";
+constexpr const char* kNightFill = "#0b1533";
+constexpr const char* kNightOpacity = "0.4";
+constexpr const char* kTerminatorStroke = "#0b1533";
 constexpr const char* kGraylineFill = "#e3a21a";
 constexpr const char* kGraylineOpacity = "0.35";
 constexpr const char* kCellOpacity = "0.82";
 constexpr const char* kTransmitterFill = "#d7191c";
+constexpr const char* kReceiverFill = "#b0178a";  // magenta: no shade, night or grayline is near it
+// Cells without a usable mode: dark hatching over the land and sea, which no shade resembles.
+constexpr const char* kNoModeFill = "url(#map-no-mode)";
+constexpr const char* kNoModePattern =
+    "<defs><pattern id=\"map-no-mode\" width=\"7\" height=\"7\" patternUnits=\"userSpaceOnUse\" "
+    "patternTransform=\"rotate(45)\"><rect x=\"0\" y=\"0\" width=\"2\" height=\"7\" fill=\"#5c5c5c\"/>"
+    "</pattern></defs>\n";
 
 using charts::svg::Num;
 using charts::svg::Rect;
@@ -143,11 +154,68 @@ std::string LegendSwatch(double x, double y, std::string_view fill, std::string_
          std::string(fill) + "\" fill-opacity=\"" + std::string(opacity) + "\" stroke=\"#999999\"/>\n";
 }
 
+// "65.1N", "0.0N", "12.5S".
+std::string LatitudeText(float latitudeDeg) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%.1f%c", std::fabs(static_cast<double>(latitudeDeg)), latitudeDeg < 0.0f ? 'S' : 'N');
+  return text;
+}
+
+std::string Diamond(double x, double y, double half, std::string_view extra) {
+  return "<path d=\"M" + Num(x) + " " + Num(y - half) + "L" + Num(x + half) + " " + Num(y) + "L" + Num(x) + " " +
+         Num(y + half) + "L" + Num(x - half) + " " + Num(y) + "Z\" fill=\"" + kReceiverFill +
+         "\" stroke=\"#ffffff\" stroke-width=\"1.5\"" + (extra.empty() ? "" : " " + std::string(extra)) + "/>\n";
+}
+
+// The receivers as diamonds with their names, and the great-circle paths to those that take one: on the flat map
+// cut at the 180th meridian, on the azimuthal one where the long path passes the rim.
+std::string ReceiversSvg(const MapFrame& frame, GeoPoint transmitter, api::PathDirection direction,
+                         const std::vector<MapReceiver>& receivers) {
+  std::string paths;
+  for (const MapReceiver& receiver : receivers) {
+    if (!receiver.withPath) continue;
+    const std::vector<GeoPoint> points =
+        GreatCirclePoints(transmitter, GeoPoint{receiver.latitudeDeg, receiver.longitudeDeg}, direction, kPathStepDeg);
+    std::vector<std::vector<PlanePoint>> pieces;
+    if (frame.Projection() == MapProjection::kEquirectangular) {
+      for (const auto& piece : SplitAtAntimeridian(points)) {
+        pieces.emplace_back();
+        for (const EastPoint& p : piece) {
+          pieces.back().push_back({(p.longitudeEastDeg + 180.0) / 360.0 * frame.Width(),
+                                   (90.0 - p.latitudeDeg) / 180.0 * frame.Height()});
+        }
+      }
+    } else {
+      pieces = ProjectedPieces(frame, points, false, false);
+    }
+    for (const auto& piece : pieces) {
+      if (piece.size() > 1) paths += PathData(piece, false);
+    }
+  }
+  std::string out;
+  if (!paths.empty()) {
+    out += "<path id=\"path-casing\" d=\"" + paths +
+           "\" fill=\"none\" stroke=\"#ffffff\" stroke-opacity=\"0.8\" stroke-width=\"4\" stroke-linejoin=\"round\"/>\n";
+    out += "<path id=\"receiver-path\" d=\"" + paths + "\" fill=\"none\" stroke=\"" + kReceiverFill +
+           "\" stroke-width=\"2\" stroke-linejoin=\"round\"/>\n";
+  }
+  out += "<g id=\"receivers\">\n";
+  for (const MapReceiver& receiver : receivers) {
+    const PlanePoint at = frame.Project(GeoPoint{receiver.latitudeDeg, receiver.longitudeDeg});
+    out += Diamond(at.x, at.y, kReceiverHalfSide, "class=\"receiver\"");
+    const bool labelLeft = at.x > frame.Width() - 160.0;
+    out += Text(at.x + (labelLeft ? -9.0 : 9.0), at.y + 4.0, receiver.name, 11, labelLeft ? "end" : "start",
+                "fill=\"#000000\" stroke=\"#ffffff\" stroke-width=\"3\" paint-order=\"stroke\" class=\"receiver-name\"");
+  }
+  out += "</g>\n";
+  return out;
+}
+
 }  // namespace
 
 std::string CoverageMapSvg(const api::CoverageMap& map, std::size_t hourIndex, MapQuantity quantity,
                            MapProjection projection, std::optional<int> nowHourUtc, const std::vector<MapDot>& dots,
-                           const MapDotLegend& dotLegend) {
+                           const MapDotLegend& dotLegend, const std::vector<MapReceiver>& receivers) {
   const api::CoverageHour& hour = map.hours.at(hourIndex);
   const api::CoverageRequest& request = map.request;
   const GeoPoint transmitter{request.transmitter.latitudeDeg, request.transmitter.longitudeDeg};
@@ -164,6 +232,7 @@ std::string CoverageMapSvg(const api::CoverageMap& map, std::size_t hourIndex, M
   const std::vector<std::string> title = CoverageTitle(request, hour.hourUtc, nowHourUtc == hour.hourUtc);
   // The document's title, for viewers and screen readers.
   out += "<title>" + charts::XmlText(title[0] + ", " + title[1]) + "</title>\n";
+  out += kNoModePattern;
   out += Rect(0, 0, layout.width, layout.height, "#ffffff");
   out += Text(kMargin, kMargin + 16.0, title[0], 15, "start", "font-weight=\"bold\" id=\"title\"");
   out += Text(kMargin, kMargin + 36.0, title[1], 12, "start", "fill=\"#444444\"");
@@ -197,15 +266,19 @@ std::string CoverageMapSvg(const api::CoverageMap& map, std::size_t hourIndex, M
   }
   out += "<path id=\"land\" d=\"" + land + "\" fill=\"" + kLandFill + "\" fill-rule=\"evenodd\"/>\n";
 
-  // The cells: open ones shaded by the quantity, those in the skip zone marked.
-  constexpr int kSkipClass = charts::kDaysLevels;  // one class past the shades
+  // The cells: open ones shaded by the quantity, those in the skip zone marked, those without a usable mode
+  // hatched.
+  constexpr int kSkipClass = charts::kDaysLevels;  // classes past the shades
+  constexpr int kNoModeClass = kSkipClass + 1;
   const auto cellClass = [&](GeoPoint place) {
     const api::CoverageCell& cell =
         hour.cells[map.grid.CellAt(static_cast<double>(place.latitudeDeg), -static_cast<double>(place.longitudeDeg))];
     if (cell.reach == api::CellReach::kInsideFirstHop) return kSkipClass;
+    if (ShowsNoUsableMode(quantity, cell)) return kNoModeClass;
     return ShadeScaleIndex(quantity, ShadeLevel(quantity, cell));
   };
   const auto cellFill = [&](int cls) {
+    if (cls == kNoModeClass) return std::string_view(kNoModeFill);
     return cls == kSkipClass ? std::string_view(kSkipFill) : charts::DaysLevelFill(cls);
   };
   const double cellX = azimuthal ? kAzimuthalRasterUnits : map.grid.stepDeg / 360.0 * layout.mapWidth;
@@ -244,8 +317,11 @@ std::string CoverageMapSvg(const api::CoverageMap& map, std::size_t hourIndex, M
   for (const auto& piece : ProjectedPieces(frame, Terminator(sun), false, false)) {
     if (piece.size() > 1) terminatorData += PathData(piece, false);
   }
-  out += "<path id=\"terminator\" d=\"" + terminatorData +
-         "\" fill=\"none\" stroke=\"#14203c\" stroke-width=\"1.2\" stroke-dasharray=\"5 3\"/>\n";
+  // A light casing under the line keeps it visible over the darkest shades as over the palest.
+  out += "<path id=\"terminator-casing\" d=\"" + terminatorData +
+         "\" fill=\"none\" stroke=\"#ffffff\" stroke-opacity=\"0.75\" stroke-width=\"3.4\"/>\n";
+  out += "<path id=\"terminator\" d=\"" + terminatorData + "\" fill=\"none\" stroke=\"" + kTerminatorStroke +
+         "\" stroke-width=\"1.6\"/>\n";
 
   if (azimuthal) {
     out += "</g>\n";
@@ -309,6 +385,8 @@ std::string CoverageMapSvg(const api::CoverageMap& map, std::size_t hourIndex, M
     out += "</g>\n";
   }
 
+  if (!receivers.empty()) out += ReceiversSvg(frame, transmitter, request.direction, receivers);
+
   // The transmitter.
   const PlanePoint tx = frame.Project(transmitter);
   out += "<circle id=\"transmitter\" cx=\"" + Num(tx.x) + "\" cy=\"" + Num(tx.y) + "\" r=\"5\" fill=\"" +
@@ -336,18 +414,43 @@ std::string CoverageMapSvg(const api::CoverageMap& map, std::size_t hourIndex, M
   out += LegendSwatch(x, y, kSkipFill, kCellOpacity);
   out += Text(x + 18.0, y, "INSIDE THE FIRST HOP", 11);
   x += 165.0;
-  out += LegendSwatch(x, y, kSeaFill);
-  out += Text(x + 18.0, y, "NO USABLE MODE", 11);
+  out += LegendSwatch(x, y, kNoModeFill, kCellOpacity);
+  out += Text(x + 18.0, y, NoUsableModeText(quantity), 11, "start", "id=\"legend-no-mode\"");
   x += 130.0;
   out += LegendSwatch(x, y, kNightFill, kNightOpacity);
   out += Text(x + 18.0, y, "NIGHT", 11);
-  x += 70.0;
+  x += 62.0;
+  out += "<line x1=\"" + Num(x) + "\" y1=\"" + Num(y - 4.0) + "\" x2=\"" + Num(x + 16.0) + "\" y2=\"" +
+         Num(y - 4.0) + "\" stroke=\"" + kTerminatorStroke + "\" stroke-width=\"1.6\"/>\n";
+  out += Text(x + 20.0, y, "DAY/NIGHT LINE", 11);
+  x += 115.0;
   out += LegendSwatch(x, y, kGraylineFill, kGraylineOpacity);
   out += Text(x + 18.0, y, "GRAYLINE", 11);
-  x += 90.0;
+  x = kMargin;
+  y += 22.0;
   out +=
       "<circle cx=\"" + Num(x + 7.0) + "\" cy=\"" + Num(y - 4.0) + "\" r=\"5\" fill=\"" + kTransmitterFill + "\"/>\n";
   out += Text(x + 18.0, y, "TRANSMITTER", 11);
+  x += 120.0;
+  if (!receivers.empty()) {
+    out += Diamond(x + 7.0, y - 4.0, kReceiverHalfSide - 1.0, "");
+    out += Text(x + 18.0, y, "RECEIVER", 11);
+    x += 95.0;
+    if (std::any_of(receivers.begin(), receivers.end(), [](const MapReceiver& r) { return r.withPath; })) {
+      out += "<line x1=\"" + Num(x) + "\" y1=\"" + Num(y - 4.0) + "\" x2=\"" + Num(x + 16.0) + "\" y2=\"" +
+             Num(y - 4.0) + "\" stroke=\"" + kReceiverFill + "\" stroke-width=\"2\"/>\n";
+      out += Text(x + 20.0, y,
+                  request.direction == api::PathDirection::kLong ? "LONG PATH TO IT" : "GREAT-CIRCLE PATH TO IT", 11);
+      x += 185.0;
+    }
+  }
+  // Near the edge of the polar night the grayline windows of the sun report last all day: say so where the band
+  // drawn right round the world comes from.
+  if (const auto band = AllDayGraylineBand(year, dayOfYear)) {
+    out += Text(x, y, "GRAYLINE ALL DAY AT " + LatitudeText(band->southDeg) + "-" + LatitudeText(band->northDeg) +
+                          " (THE SUN STAYS NEAR THE HORIZON)",
+                11, "start", "id=\"legend-all-day-grayline\"");
+  }
   if (!dotLegend.fills.empty()) {
     x = kMargin;
     y += 22.0;

@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "data/land_outline_data.h"
+#include "geo/great_circle.h"
 #include "geo/sun_position.h"
 #include "geo/sun_times.h"
 
@@ -198,6 +199,47 @@ std::vector<GeoPoint> Terminator(const SunAtHour& sun) {
   return line;
 }
 
+std::vector<GeoPoint> GreatCirclePoints(GeoPoint from, GeoPoint to, api::PathDirection direction, float stepDeg) {
+  const GreatCircleResult path = GreatCirclePath(from, to, direction);
+  // The long path keeps the short path's angle and turns the bearing: it is the rest of the circle.
+  const float arcDeg = direction == api::PathDirection::kLong ? 360.0f - path.centralAngleDeg : path.centralAngleDeg;
+  const int steps = std::max(1, static_cast<int>(std::ceil(arcDeg / std::max(stepDeg, 0.01f))));
+  const GreatCircleWalk walk(from, path.bearingDeg);
+  std::vector<GeoPoint> points{from};
+  for (int k = 1; k < steps; ++k) {
+    points.push_back(walk.PointAt(arcDeg * static_cast<float>(k) / static_cast<float>(steps)));
+  }
+  points.push_back(to);
+  return points;
+}
+
+std::vector<std::vector<EastPoint>> SplitAtAntimeridian(const std::vector<GeoPoint>& points) {
+  std::vector<std::vector<EastPoint>> pieces;
+  if (points.empty()) return pieces;
+  pieces.emplace_back();
+  const auto east = [](GeoPoint p) { return WrapLongitude(EastOf(p)); };
+  pieces.back().push_back({LatOf(points[0]), east(points[0])});
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    const double latA = LatOf(points[i - 1]);
+    const double latB = LatOf(points[i]);
+    const double eastA = east(points[i - 1]);
+    const double eastB = east(points[i]);
+    // A step of more than half the world east or west is the short way round over the 180th meridian.
+    if (std::fabs(eastB - eastA) > 180.0) {
+      const double edgeA = eastA > 0.0 ? 180.0 : -180.0;
+      const double toEdge = std::fabs(edgeA - eastA);
+      const double fromEdge = std::fabs(eastB + edgeA);
+      const double t = toEdge + fromEdge > 0.0 ? toEdge / (toEdge + fromEdge) : 0.5;
+      const double latitude = latA + t * (latB - latA);
+      pieces.back().push_back({latitude, edgeA});
+      pieces.emplace_back();
+      pieces.back().push_back({latitude, -edgeA});
+    }
+    pieces.back().push_back({latB, eastB});
+  }
+  return pieces;
+}
+
 bool InGraylineWindow(std::int16_t year, std::int16_t dayOfYear, GeoPoint point, int minuteUtc) {
   const SunTimes times = SunriseSunset(year, dayOfYear, point.latitudeDeg, point.longitudeDeg);
   if (!times.minutesValid) return false;
@@ -207,6 +249,25 @@ bool InGraylineWindow(std::int16_t year, std::int16_t dayOfYear, GeoPoint point,
     return apart <= times.graylineHalfWidthMin;
   };
   return near(times.sunriseMinute) || near(times.sunsetMinute);
+}
+
+std::optional<LatitudeBand> AllDayGraylineBand(std::int16_t year, std::int16_t dayOfYear) {
+  constexpr int kTenthsOfPole = 899;
+  std::optional<LatitudeBand> band;
+  for (int tenths = -kTenthsOfPole; tenths <= kTenthsOfPole; ++tenths) {
+    const float latitude = static_cast<float>(tenths) / 10.0f;
+    const SunTimes times = SunriseSunset(year, dayOfYear, latitude, 0.0f);
+    if (!times.minutesValid) continue;
+    // The two windows cover the day when each of the two stretches between sunrise and sunset is at most
+    // a window's whole width.
+    int apart = (times.sunsetMinute - times.sunriseMinute) % kMinutesPerDay;
+    if (apart < 0) apart += kMinutesPerDay;
+    const int width = 2 * times.graylineHalfWidthMin;
+    if (width < std::max(apart, kMinutesPerDay - apart)) continue;
+    if (!band) band = LatitudeBand{latitude, latitude};
+    band->northDeg = latitude;
+  }
+  return band;
 }
 
 }  // namespace hopwise

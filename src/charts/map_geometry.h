@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "geo/coordinates.h"
+#include "hopwise/values.h"
 
 namespace hopwise {
 
@@ -77,6 +78,21 @@ struct SunAtHour {
 // (361 points, longitude east positive = -180 + index).
 [[nodiscard]] std::vector<GeoPoint> Terminator(const SunAtHour& sun);
 
+// The great-circle path from `from` to `to` the way `direction` goes (the long path round the far side), walked in
+// steps of at most `stepDeg` of arc; both ends included. Longitudes as the walk gives them (-180..180, west
+// positive), so that consecutive points may lie on either side of the 180th meridian.
+[[nodiscard]] std::vector<GeoPoint> GreatCirclePoints(GeoPoint from, GeoPoint to, api::PathDirection direction,
+                                                      float stepDeg);
+
+// The pieces of a line through places on a flat (equirectangular) map: cut where a step crosses the 180th
+// meridian, each side ending at the map's edge on the latitude where the step crosses it. Longitudes of the
+// pieces are east positive, -180..180.
+struct EastPoint {
+  double latitudeDeg = 0.0;
+  double longitudeEastDeg = 0.0;
+};
+[[nodiscard]] std::vector<std::vector<EastPoint>> SplitAtAntimeridian(const std::vector<GeoPoint>& points);
+
 }  // namespace hopwise
 
 namespace hopwise {
@@ -85,5 +101,14 @@ namespace hopwise {
 // its sunrise or its sunset by the sunrise model of the sun report (the windows of the possible grayline
 // openings). A place where the sun neither rises nor sets is in none.
 [[nodiscard]] bool InGraylineWindow(std::int16_t year, std::int16_t dayOfYear, GeoPoint point, int minuteUtc);
+
+// The latitudes (degrees, north positive, to a tenth) between which the grayline windows of a date cover the whole
+// day: near the edge of the polar night the sun stays so close to the horizon that the half-width of the window
+// reaches its cap, and the grayline lies right round the world at every hour. Nothing when no latitude does.
+struct LatitudeBand {
+  float southDeg = 0.0f;
+  float northDeg = 0.0f;
+};
+[[nodiscard]] std::optional<LatitudeBand> AllDayGraylineBand(std::int16_t year, std::int16_t dayOfYear);
 
 }  // namespace hopwise

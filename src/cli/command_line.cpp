@@ -197,8 +197,8 @@ std::size_t MapColumns(bool toTerminal, const char* columnsVariable) {
 // alone is written to `sink` as it is computed, and the text returned is then empty.
 std::string MapAnswerText(const answers::Inputs& c, const Output& o, const answers::FileStation& station,
                           const CommandEnvironment& environment, AnswerSink& sink) {
-  const int currentHour = environment.now ? environment.now->hourUtc : answers::CurrentHourUtc();
-  const api::CoverageRequest coverage = answers::CoverageRequestOf(c, station, environment, currentHour);
+  const api::CoverageRequest coverage = answers::CoverageRequestOf(c, station, environment);
+  std::vector<MapReceiver> receivers = answers::MapReceiversOf(c, station);
   if (c.show == MapQuantity::kReadable && !coverage.readability) {
     throw UsageError("option --show: readable needs --mode or --required-snr");
   }
@@ -216,13 +216,13 @@ std::string MapAnswerText(const answers::Inputs& c, const Output& o, const answe
   }
   const bool colour = environment.colourTerminal && !o.output;
   const std::size_t columns = MapColumns(colour, std::getenv("COLUMNS"));
-  std::optional<int> nowHour;
-  if (const auto now = answers::NowOfChart(c, environment)) nowHour = now->hourUtc;
-  const answers::MapAnswer answer{api::ComputeCoverageMap(coverage, answers::ThreadsOf(environment)), c.show};
+  const std::optional<int> nowHour = answers::NowHourOfChart(c, environment);
+  const answers::MapAnswer answer{api::ComputeCoverageMap(coverage, answers::ThreadsOf(environment)), c.show,
+                                  std::move(receivers)};
   if (o.svg) {
     for (std::size_t h = 0; h < answer.map.hours.size(); ++h) {
       WriteFile("svg", HourFileName(*o.svg, answer.map.hours[h].hourUtc),
-                CoverageMapSvg(answer.map, h, answer.show, c.projection, nowHour));
+                CoverageMapSvg(answer.map, h, answer.show, c.projection, nowHour, {}, {}, answer.receivers));
     }
   }
   return answers::Write(answer, o.format, colour, columns, nowHour);
@@ -336,11 +336,7 @@ std::string Answer(const answers::CommandLine& line, const CommandEnvironment& e
   }();
   const charts::LocalHours local = answers::LocalHoursOf(request.date, answer.request.hoursUtc);
   const charts::LocalHours* shown = c.localTime ? &local : nullptr;
-  std::optional<std::size_t> nowColumn;
-  if (const auto now = answers::NowOfChart(c, environment)) {
-    const auto at = std::find(chart.hoursUtc.begin(), chart.hoursUtc.end(), now->hourUtc);
-    if (at != chart.hoursUtc.end()) nowColumn = static_cast<std::size_t>(at - chart.hoursUtc.begin());
-  }
+  const std::optional<std::size_t> nowColumn = answers::NowColumnOf(c, environment, chart.hoursUtc);
   if (o.svg) WriteFile("svg", *o.svg, answers::BandsSvg(answer, shown, nowColumn));
   return answers::Write(answer, o.format, environment.colourTerminal && !o.output, shown, nowColumn);
 }

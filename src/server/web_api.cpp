@@ -72,13 +72,15 @@ Answer BandsJson(const Asked& a) { return Json(answers::Write(Bands(a), answers:
 Answer BandsChart(const Asked& a) {
   const answers::BandsAnswer answer = Bands(a);
   charts::LocalHours local;
-  return Svg(answers::BandsSvg(answer, LocalOf(a, answer.path.Figures().date, answer.request.hoursUtc, local)));
+  return Svg(answers::BandsSvg(answer, LocalOf(a, answer.path.Figures().date, answer.request.hoursUtc, local),
+                               answers::NowColumnOf(a.inputs, a.environment, answer.request.hoursUtc)));
 }
 
 answers::MapAnswer Map(const Asked& a) {
-  const api::CoverageRequest request =
-      answers::CoverageRequestOf(a.inputs, a.station, a.environment, answers::CurrentHourUtc());
-  return answers::MapAnswer{api::ComputeCoverageMap(request, answers::ThreadsOf(a.environment)), a.inputs.show};
+  const api::CoverageRequest request = answers::CoverageRequestOf(a.inputs, a.station, a.environment);
+  std::vector<MapReceiver> receivers = answers::MapReceiversOf(a.inputs, a.station);
+  return answers::MapAnswer{api::ComputeCoverageMap(request, answers::ThreadsOf(a.environment)), a.inputs.show,
+                            std::move(receivers)};
 }
 
 // A client that has gone: the map stops.
@@ -88,7 +90,7 @@ struct ClientGone {};
 // map is never held whole, nor its text. A request the map refuses is refused before the first piece.
 Answer MapJson(const Asked& a) {
   auto request = std::make_shared<const api::CoverageRequest>(
-      answers::CoverageRequestOf(a.inputs, a.station, a.environment, answers::CurrentHourUtc()));
+      answers::CoverageRequestOf(a.inputs, a.station, a.environment));
   const auto show = a.inputs.show;
   const int threads = answers::ThreadsOf(a.environment);
   return Answer{200, kJsonMediaType, {}, [request, show, threads](const PieceWriter& write) {
@@ -109,7 +111,8 @@ Answer MapJson(const Asked& a) {
 
 Answer MapChart(const Asked& a) {
   const answers::MapAnswer answer = Map(a);
-  return Svg(CoverageMapSvg(answer.map, 0, answer.show, a.inputs.projection));
+  return Svg(CoverageMapSvg(answer.map, 0, answer.show, a.inputs.projection,
+                            answers::NowHourOfChart(a.inputs, a.environment), {}, {}, answer.receivers));
 }
 
 struct Endpoint {

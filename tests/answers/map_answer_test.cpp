@@ -35,7 +35,7 @@ std::vector<std::string> Fields(const std::string& line) {
 }
 
 TEST(MapAnswerTest, CellsWrittenOneByOneMakeTheWholeAnswerInBothFormats) {
-  const MapAnswer answer{SmallMap("LONDON \xff"), MapQuantity::kDays};
+  const MapAnswer answer{SmallMap("LONDON \xff"), MapQuantity::kDays, {}};
   const std::size_t cells = answer.map.grid.CellCount();
   for (const Format format : {Format::kCsv, Format::kJson}) {
     const MapCellWriter writer(answer, format);
@@ -90,7 +90,7 @@ TEST(MapAnswerTest, StreamedMapIsTheWholeAnswer) {
   for (const api::PathDirection direction : {api::PathDirection::kShort, api::PathDirection::kLong}) {
     request.direction = direction;
     if (direction == api::PathDirection::kLong) request.readability = api::ReadabilityRequest{"ft8", {}, {}};
-    const MapAnswer whole{api::ComputeCoverageMap(request, 1), MapQuantity::kSignal};
+    const MapAnswer whole{api::ComputeCoverageMap(request, 1), MapQuantity::kSignal, {}};
     for (const Format format : {Format::kCsv, Format::kJson}) {
       const std::string expected = Write(whole, format);
       for (const int threads : {1, 3}) {

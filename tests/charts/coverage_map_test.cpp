@@ -277,7 +277,7 @@ TEST(CoverageTextTest, ColourAndPlainMapsShowTheSameCellsInTheSamePlaces) {
       EXPECT_EQ(visible.find('X') != std::string::npos, p.find('X') != std::string::npos) << rows;
     }
   }
-  EXPECT_EQ(rows, 3 + 25 + 2);
+  EXPECT_EQ(rows, 3 + 25 + 4);
   EXPECT_NE(plain.find("SIGNAL, DB OVER 0.5 UV:  . -10..-1"), std::string::npos) << plain;
   EXPECT_EQ(plain.find("nan"), std::string::npos);
 }

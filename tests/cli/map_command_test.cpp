@@ -190,7 +190,8 @@ TEST_F(MapCommandTest, BadInputIsRefusedWithOneLine) {
       {{"--freq", "14.2", "--projection", "mercator"}, "equirectangular or azimuthal"},
       {{"--freq", "14.2", "--from", "1", "--to", "2", "--svg", "map.svg"}, "hour placeholder"},
       {{"--freq", "14.2", "--svg", "%02d-%02d.svg"}, "one hour placeholder"},
-      {{"--freq", "14.2", "--rx", "10,10"}, "unknown option"},
+      {{"--freq", "14.2", "--rx", "95N,10W"}, "option --rx: the latitude"},
+      {{"--freq", "14.2", "--rx", "FN31", "--rx", "PM95"}, "--rx is given more than once"},
       {{"--freq", "14.2", "--power", "-1"}, "--power"},  // 0 is the default power, as everywhere
   };
   for (const Case& c : cases) {
@@ -221,7 +222,7 @@ TEST_F(MapCommandTest, TerminalMapIsAsWideAsAskedAndPlainWhenPiped) {
   std::istringstream lines(run.out);
   std::vector<std::string> all;
   for (std::string line; std::getline(lines, line);) all.push_back(line);
-  ASSERT_EQ(all.size(), 3u + 30u + 2u);  // title, 120 / 4 map rows, legend
+  ASSERT_EQ(all.size(), 3u + 30u + 4u);  // title, 120 / 4 map rows, legend
   EXPECT_EQ(all[0], "COVERAGE FROM LONDON (IO91wm, 51.5N 0.1W), 14.2 MHZ (20M), SHORT PATH");
   EXPECT_EQ(all[1], "21 JUN 2025, 18 UTC, SUNSPOT NUMBER 105, SOLAR FLUX 150");
   std::size_t widest = 0;
@@ -238,12 +239,12 @@ TEST_F(MapCommandTest, TerminalMapIsAsWideAsAskedAndPlainWhenPiped) {
   std::istringstream narrowLines(narrow.out);
   std::size_t count = 0;
   for (std::string line; std::getline(narrowLines, line);) ++count;
-  EXPECT_EQ(count, 3u + 20u + 2u);
+  EXPECT_EQ(count, 3u + 20u + 4u);
 }
 
 TEST_F(MapCommandTest, SvgMapsRenderWithTheTransmitterLandAndNight) {
-  // 200 MHz opens nothing, so land and sea show as they are; at 12 UTC in June Africa and the Atlantic are in
-  // daylight and the central Pacific in the night.
+  // 200 MHz opens nothing, so land and sea show between the lines of the hatching (the points read lie between
+  // them); at 12 UTC in June Africa and the Atlantic are in daylight and the central Pacific in the night.
   const ProcessResult run = Command({"map", "--tx", "51.5N,0.1W,LONDON", "--freq", "200", "--hour", "12", "--date",
                                      "2025-06-21", "--step", "5", "--svg", "flat.svg"});
   ASSERT_EQ(run.exitStatus, 0) << run.err;
@@ -255,13 +256,13 @@ TEST_F(MapCommandTest, SvgMapsRenderWithTheTransmitterLandAndNight) {
   std::string root;
   auto flat = Elements(work_ / "flat.svg", root);
   if (flat.empty()) GTEST_SKIP() << "python3 is not installed";
-  EXPECT_EQ(root, "True 1120 690");
+  EXPECT_EQ(root, "True 1120 712");
   const auto [txX, txY] = OnEquirectangular(51.5, -0.1);
   EXPECT_EQ(flat["transmitter"], "539.7 115.5 0 0");  // in the map's frame, which starts at 20, 76
   for (const char* id : {"land", "coast", "terminator"}) EXPECT_GT(std::stoi(flat[id].substr(4)), 1000) << id;
   EXPECT_NE(flat.find("graticule"), flat.end());
   auto round = Elements(work_ / "round.svg", root);
-  EXPECT_EQ(root, "True 800 910");
+  EXPECT_EQ(root, "True 800 932");
   EXPECT_EQ(round["transmitter"], "380 380 0 0");
   for (const char* id : {"range-rings", "bearing-ticks"}) EXPECT_NE(round.find(id), round.end()) << id;
   EXPECT_EQ(round["range-rings"], "- - 0 3");  // 5000, 10000, 15000 km
