@@ -22,6 +22,7 @@ constexpr double kEquirectangularHeight = 540.0;
 constexpr double kAzimuthalSide = 760.0;
 constexpr double kLegendHeight = 96.0;
 constexpr double kDotLegendHeight = 22.0;
+constexpr double kLegendRowHeight = 22.0;
 constexpr double kDotRadius = 4.0;
 constexpr double kReceiverHalfSide = 5.5;  // of the receiver's diamond
 constexpr float kPathStepDeg = 0.5f;       // of great-circle arc between the points of a drawn path
@@ -186,7 +187,18 @@ std::string ReceiversSvg(const MapFrame& frame, GeoPoint transmitter, api::PathD
         }
       }
     } else {
-      pieces = ProjectedPieces(frame, points, false, false);
+      // The walk's points are close enough to be joined straight; only the jump at the rim (where the long path
+      // passes the antipode) breaks the line.
+      const double breakLength = kBreakFraction * std::min(frame.Width(), frame.Height());
+      pieces.emplace_back();
+      for (const GeoPoint p : points) {
+        const PlanePoint q = frame.Project(p);
+        if (!pieces.back().empty() &&
+            std::hypot(q.x - pieces.back().back().x, q.y - pieces.back().back().y) > breakLength) {
+          pieces.emplace_back();
+        }
+        pieces.back().push_back(q);
+      }
     }
     for (const auto& piece : pieces) {
       if (piece.size() > 1) paths += PathData(piece, false);
@@ -222,7 +234,12 @@ std::string CoverageMapSvg(const api::CoverageMap& map, std::size_t hourIndex, M
   Layout layout;
   if (projection == MapProjection::kAzimuthal) layout.mapWidth = layout.mapHeight = kAzimuthalSide;
   layout.width = layout.mapWidth + 2.0 * kMargin;
-  layout.height = layout.mapTop + layout.mapHeight + kLegendHeight + (dotLegend.fills.empty() ? 0.0 : kDotLegendHeight);
+  const auto year = static_cast<std::int16_t>(std::clamp(request.date.year, 1950, 9999));
+  const std::int16_t dayOfYear =
+      DayOfYear(static_cast<std::int16_t>(request.date.day), static_cast<std::int16_t>(request.date.month));
+  const std::optional<LatitudeBand> graylineAllDay = AllDayGraylineBand(year, dayOfYear);
+  layout.height = layout.mapTop + layout.mapHeight + kLegendHeight + (graylineAllDay ? kLegendRowHeight : 0.0) +
+                  (dotLegend.fills.empty() ? 0.0 : kDotLegendHeight);
   const MapFrame frame(projection, transmitter, layout.mapWidth, layout.mapHeight);
   const bool azimuthal = projection == MapProjection::kAzimuthal;
 
@@ -294,9 +311,6 @@ std::string CoverageMapSvg(const api::CoverageMap& map, std::size_t hourIndex, M
       frame, kSunRasterUnits, kSunRasterUnits, [&](GeoPoint place) { return ZenithDeg(sun, place) > 90.0 ? 1 : 0; },
       [](int) { return std::string_view(kNightFill); });
   out += "</g>\n";
-  const auto year = static_cast<std::int16_t>(std::clamp(request.date.year, 1950, 9999));
-  const std::int16_t dayOfYear =
-      DayOfYear(static_cast<std::int16_t>(request.date.day), static_cast<std::int16_t>(request.date.month));
   out += "<g id=\"grayline\" opacity=\"" + std::string(kGraylineOpacity) + "\" shape-rendering=\"crispEdges\">\n";
   out += RasterRuns(
       frame, kSunRasterUnits, kSunRasterUnits,
@@ -446,9 +460,13 @@ std::string CoverageMapSvg(const api::CoverageMap& map, std::size_t hourIndex, M
   }
   // Near the edge of the polar night the grayline windows of the sun report last all day: say so where the band
   // drawn right round the world comes from.
-  if (const auto band = AllDayGraylineBand(year, dayOfYear)) {
-    out += Text(x, y, "GRAYLINE ALL DAY AT " + LatitudeText(band->southDeg) + "-" + LatitudeText(band->northDeg) +
-                          " (THE SUN STAYS NEAR THE HORIZON)",
+  if (graylineAllDay) {
+    const auto& band = graylineAllDay;
+    x = kMargin;
+    y += 22.0;
+    out += Text(x, y,
+                "GRAYLINE ALL DAY AT " + LatitudeText(band->southDeg) + "-" + LatitudeText(band->northDeg) +
+                    ": THE SUN STAYS SO LOW THAT THE WINDOWS OF SUNRISE AND SUNSET COVER THE DAY",
                 11, "start", "id=\"legend-all-day-grayline\"");
   }
   if (!dotLegend.fills.empty()) {

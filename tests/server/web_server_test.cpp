@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <httplib.h>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -162,6 +163,45 @@ TEST_F(WebServerTest, ChartsEqualTheOneShotCommandsSvg) {
     EXPECT_EQ(answer->status, 200);
     EXPECT_EQ(answer->get_header_value("Content-Type"), "image/svg+xml; charset=utf-8");
     EXPECT_EQ(answer->body, ReadFile(work.path() / "chart.svg"));
+  }
+}
+
+// The server's charts of today mark the current hour by the clock of its surroundings, as the command line does by
+// HOPWISE_NOW; a chart of another day marks none. (The server used to mark no hour at all.)
+TEST(WebApi, ChartsOfTodayMarkTheCurrentHourAsTheCommandLineDoes) {
+  answers::CommandEnvironment environment = TestEnvironment();
+  environment.today = api::Date{2026, 12, 21};
+  environment.now = answers::CurrentTime{api::Date{2026, 12, 21}, 17, 20};
+  const std::map<std::string, std::string> clock{{"HOPWISE_NOW", "2026-12-21T17:20"}, {"HOPWISE_DATE", ""}};
+  struct NowCase {
+    std::string path;
+    web::QueryParameters query;
+    std::vector<std::string> command;
+    std::string mark;  // what marks the hour in the picture, or empty for none
+  };
+  const std::vector<NowCase> cases{
+      {"/chart/bands.svg", {{"tx", "JO01"}, {"rx", "FN31pr"}}, {"bands", "--tx", "JO01", "--rx", "FN31pr"}, ">NOW<"},
+      {"/chart/map.svg", {{"tx", "JO01"}, {"freq", "14.2"}, {"step", "10"}},
+       {"map", "--tx", "JO01", "--freq", "14.2", "--step", "10"}, "17 UTC (NOW)"},
+      {"/chart/map.svg", {{"tx", "JO01"}, {"freq", "14.2"}, {"step", "10"}, {"date", "2026-12-24"}},
+       {"map", "--tx", "JO01", "--freq", "14.2", "--step", "10", "--date", "2026-12-24"}, ""},
+  };
+  Folder work("now");
+  for (const NowCase& c : cases) {
+    SCOPED_TRACE(c.path + " " + c.command.back());
+    std::vector<std::string> command = c.command;
+    command.insert(command.end(), {"--svg", "chart.svg", "--format", "csv"});
+    const testing::ProcessResult expected = RunProcess(HOPWISE_BINARY, command, work.path(), "", clock);
+    ASSERT_EQ(expected.exitStatus, 0) << expected.err;
+    const web::Answer answer = web::AnswerRequest(c.path, c.query, environment);
+    ASSERT_EQ(answer.status, 200) << answer.body;
+    EXPECT_EQ(answer.body, ReadFile(work.path() / "chart.svg"));
+    if (c.mark.empty()) {
+      EXPECT_EQ(answer.body.find("NOW"), std::string::npos);
+      EXPECT_NE(answer.body.find("17 UTC,"), std::string::npos);  // the hour mapped is still the current one
+    } else {
+      EXPECT_NE(answer.body.find(c.mark), std::string::npos);
+    }
   }
 }
 
