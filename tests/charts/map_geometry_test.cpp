@@ -188,5 +188,59 @@ TEST(SunMapTest, GraylineWindowIsTheSunReportsWindowAroundSunriseAndSunset) {
   EXPECT_FALSE(InGraylineWindow(2025, doy, At(80.0f, 15.0f), 0));
 }
 
+// The strip drawn right round the world at 65-67 N on a December map: there the half-width of the sun report's
+// window reaches its cap of 720 minutes, so the windows of sunrise and sunset cover every minute of the day at
+// every longitude. Just north of it the width falls to its floor of 10 minutes; June has no such strip.
+TEST(SunMapTest, NearThePolarNightTheGraylineWindowLastsAllDay) {
+  const std::int16_t december = DayOfYear(21, 12);
+  const std::optional<LatitudeBand> band = AllDayGraylineBand(2026, december);
+  ASSERT_TRUE(band.has_value());
+  EXPECT_NEAR(band->southDeg, 65.1f, 0.051f);
+  EXPECT_NEAR(band->northDeg, 66.5f, 0.051f);
+  for (const float latitude : {65.5f, 66.0f}) {
+    for (const float east : {-150.0f, -60.0f, 0.0f, 90.0f, 179.0f}) {
+      for (int minute = 0; minute < 1440; minute += 10) {
+        ASSERT_TRUE(InGraylineWindow(2026, december, At(latitude, east), minute)) << latitude << " " << east << " " << minute;
+      }
+    }
+  }
+  EXPECT_EQ(SunriseSunset(2026, december, 66.0f, 0.0f).graylineHalfWidthMin, 720);
+  EXPECT_EQ(SunriseSunset(2026, december, 67.0f, 0.0f).graylineHalfWidthMin, 10);
+  EXPECT_FALSE(InGraylineWindow(2026, december, At(64.0f, 0.0f), 0));  // 64 N: a long window, not the whole day
+  EXPECT_FALSE(AllDayGraylineBand(2026, DayOfYear(21, 6)).has_value());
+}
+
+TEST(GreatCirclePointsTest, PathsEndAtTheirPlacesAndAreCutAtTheEdgeOfTheFlatMap) {
+  const GeoPoint tokyo = At(35.7f, 139.7f);
+  const GeoPoint boston = At(42.4f, -71.1f);
+  for (const auto direction : {api::PathDirection::kShort, api::PathDirection::kLong}) {
+    const std::vector<GeoPoint> points = GreatCirclePoints(tokyo, boston, direction, 0.5f);
+    ASSERT_GT(points.size(), 100u);
+    EXPECT_EQ(points.front().latitudeDeg, tokyo.latitudeDeg);
+    EXPECT_EQ(points.back().longitudeDeg, boston.longitudeDeg);
+    for (std::size_t i = 1; i < points.size(); ++i) {
+      ASSERT_LT(ArcAndBearingBetween(points[i - 1], points[i]).arcDeg, 0.51) << i;
+    }
+    // The short path goes over the North Pacific and crosses the 180th meridian once; the long one goes west
+    // through Asia and the Atlantic and does not.
+    const auto pieces = SplitAtAntimeridian(points);
+    ASSERT_EQ(pieces.size(), direction == api::PathDirection::kShort ? 2u : 1u);
+    if (pieces.size() == 2) {
+      EXPECT_EQ(pieces[0].back().longitudeEastDeg, 180.0);
+      EXPECT_EQ(pieces[1].front().longitudeEastDeg, -180.0);
+      EXPECT_EQ(pieces[0].back().latitudeDeg, pieces[1].front().latitudeDeg);
+      EXPECT_GT(pieces[0].back().latitudeDeg, 45.0);
+    }
+    for (const auto& piece : pieces) {
+      for (std::size_t i = 1; i < piece.size(); ++i) {
+        ASSERT_LT(std::fabs(piece[i].longitudeEastDeg - piece[i - 1].longitudeEastDeg), 5.0) << i;
+      }
+    }
+  }
+  // A path along the edge itself, and one of no length.
+  EXPECT_EQ(SplitAtAntimeridian(GreatCirclePoints(At(10.0f, 180.0f), At(-10.0f, 180.0f), api::PathDirection::kShort, 1.0f)).size(), 1u);
+  EXPECT_EQ(GreatCirclePoints(tokyo, tokyo, api::PathDirection::kShort, 1.0f).size(), 2u);
+}
+
 }  // namespace
 }  // namespace hopwise
