@@ -242,6 +242,34 @@ TEST_F(MapCommandTest, TerminalMapIsAsWideAsAskedAndPlainWhenPiped) {
   EXPECT_EQ(count, 3u + 20u + 4u);
 }
 
+// Without --hour the map is of the program's current hour (HOPWISE_NOW stands in for the clock), titled as now on
+// today's map; when HOPWISE_DATE fixes the date there is no current time, and the map is of 12 UTC whatever the
+// clock says. (It used to take the system clock's hour even then.)
+TEST_F(MapCommandTest, TheHourMappedByDefaultComesFromTheProgramsClock) {
+  struct Case {
+    std::map<std::string, std::string> env;
+    std::vector<std::string> date;
+    std::string title;
+  };
+  const std::vector<Case> cases{
+      {{{"HOPWISE_NOW", "2026-12-21T07:45"}, {"HOPWISE_DATE", ""}}, {}, "21 DEC 2026, 07 UTC (NOW), SUNSPOT"},
+      {{{"HOPWISE_NOW", "2026-12-21T07:45"}, {"HOPWISE_DATE", ""}}, {"--date", "2026-12-24"}, "24 DEC 2026, 07 UTC, SUNSPOT"},
+      {{{"HOPWISE_NOW", "2026-12-21T07:45"}, {"HOPWISE_DATE", "2026-12-21"}}, {}, "21 DEC 2026, 12 UTC, SUNSPOT"},
+      {{{"HOPWISE_DATE", "2026-12-21"}}, {}, "21 DEC 2026, 12 UTC, SUNSPOT"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"map", "--tx", "JO01", "--band", "20m", "--step", "10"};
+    args.insert(args.end(), c.date.begin(), c.date.end());
+    const ProcessResult run = Command(args, c.env);
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    std::istringstream lines(run.out);
+    std::string line;
+    std::getline(lines, line);
+    std::getline(lines, line);
+    EXPECT_EQ(line.rfind(c.title, 0), 0u) << line;
+  }
+}
+
 TEST_F(MapCommandTest, SvgMapsRenderWithTheTransmitterLandAndNight) {
   // 200 MHz opens nothing, so land and sea show between the lines of the hatching (the points read lie between
   // them); at 12 UTC in June Africa and the Atlantic are in daylight and the central Pacific in the night.
@@ -261,6 +289,7 @@ TEST_F(MapCommandTest, SvgMapsRenderWithTheTransmitterLandAndNight) {
   EXPECT_EQ(flat["transmitter"], "539.7 115.5 0 0");  // in the map's frame, which starts at 20, 76
   for (const char* id : {"land", "coast", "terminator"}) EXPECT_GT(std::stoi(flat[id].substr(4)), 1000) << id;
   EXPECT_NE(flat.find("graticule"), flat.end());
+  EXPECT_EQ(flat.find("legend-all-day-grayline"), flat.end());  // June has no all-day grayline
   auto round = Elements(work_ / "round.svg", root);
   EXPECT_EQ(root, "True 800 932");
   EXPECT_EQ(round["transmitter"], "380 380 0 0");
