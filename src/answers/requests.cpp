@@ -342,6 +342,13 @@ std::optional<int> NowHourOfChart(const Inputs& c, const CommandEnvironment& env
   return std::nullopt;
 }
 
+std::optional<float> NowHoursOfChart(const Inputs& c, const CommandEnvironment& environment) {
+  if (const auto now = NowOfChart(c, environment)) {
+    return static_cast<float>(now->hourUtc) + static_cast<float>(now->minuteUtc) / 60.0f;
+  }
+  return std::nullopt;
+}
+
 std::optional<std::size_t> NowColumnOf(const Inputs& c, const CommandEnvironment& environment,
                                        const std::vector<int>& hoursUtc) {
   const std::optional<int> hour = NowHourOfChart(c, environment);

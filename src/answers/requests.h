@@ -134,6 +134,8 @@ struct FileStation {
 // The current UTC hour when a chart of the values given is of today (NowOfChart), for the charts that mark an
 // hour: the band chart's column and the map's title.
 [[nodiscard]] std::optional<int> NowHourOfChart(const Inputs& inputs, const CommandEnvironment& environment);
+// The current UTC time in hours (17.5 at 17:30) when a chart of the values given is of today, for the MUF chart.
+[[nodiscard]] std::optional<float> NowHoursOfChart(const Inputs& inputs, const CommandEnvironment& environment);
 // The column of `hoursUtc` that is the current hour of a chart of today, if it has one.
 [[nodiscard]] std::optional<std::size_t> NowColumnOf(const Inputs& inputs, const CommandEnvironment& environment,
                                                      const std::vector<int>& hoursUtc);

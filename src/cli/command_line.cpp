@@ -306,13 +306,7 @@ std::string Answer(const answers::CommandLine& line, const CommandEnvironment& e
     const answers::MufAnswer answer = answers::AnswerMuf(path);
     const charts::LocalHours local = answers::LocalHoursOf(request.date, api::HoursFromTo(0, api::kLastHourUtc));
     const charts::LocalHours* shown = c.localTime ? &local : nullptr;
-    if (o.svg) {
-      std::optional<float> nowHour;
-      if (const auto now = answers::NowOfChart(c, environment)) {
-        nowHour = static_cast<float>(now->hourUtc) + static_cast<float>(now->minuteUtc) / 60.0f;
-      }
-      WriteFile("svg", *o.svg, answers::MufSvg(answer, shown, nowHour));
-    }
+    if (o.svg) WriteFile("svg", *o.svg, answers::MufSvg(answer, shown, answers::NowHoursOfChart(c, environment)));
     return answers::Write(answer, o.format, shown);
   }
   if (name == "hops")

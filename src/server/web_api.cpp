@@ -45,8 +45,8 @@ Answer MufJson(const Asked& a) { return Json(answers::Write(answers::AnswerMuf(P
 Answer MufChart(const Asked& a) {
   const answers::MufAnswer answer = answers::AnswerMuf(PathOf(a));
   charts::LocalHours local;
-  return Svg(
-      answers::MufSvg(answer, LocalOf(a, answer.path.Figures().date, api::HoursFromTo(0, api::kLastHourUtc), local)));
+  return Svg(answers::MufSvg(answer, LocalOf(a, answer.path.Figures().date, api::HoursFromTo(0, api::kLastHourUtc), local),
+                             answers::NowHoursOfChart(a.inputs, a.environment)));
 }
 
 Answer HopsJson(const Asked& a) {

@@ -166,7 +166,7 @@ TEST_F(WebServerTest, ChartsEqualTheOneShotCommandsSvg) {
   }
 }
 
-// The server's charts of today mark the current hour by the clock of its surroundings, as the command line does by
+// The server's charts of today (the band chart, the MUF chart and the map) mark the current hour by the clock of its surroundings, as the command line does by
 // HOPWISE_NOW; a chart of another day marks none. (The server used to mark no hour at all.)
 TEST(WebApi, ChartsOfTodayMarkTheCurrentHourAsTheCommandLineDoes) {
   answers::CommandEnvironment environment = TestEnvironment();
@@ -181,6 +181,7 @@ TEST(WebApi, ChartsOfTodayMarkTheCurrentHourAsTheCommandLineDoes) {
   };
   const std::vector<NowCase> cases{
       {"/chart/bands.svg", {{"tx", "JO01"}, {"rx", "FN31pr"}}, {"bands", "--tx", "JO01", "--rx", "FN31pr"}, ">NOW<"},
+      {"/chart/muf.svg", {{"tx", "JO01"}, {"rx", "FN31pr"}}, {"muf", "--tx", "JO01", "--rx", "FN31pr"}, ">NOW<"},
       {"/chart/map.svg", {{"tx", "JO01"}, {"freq", "14.2"}, {"step", "10"}},
        {"map", "--tx", "JO01", "--freq", "14.2", "--step", "10"}, "17 UTC (NOW)"},
       {"/chart/map.svg", {{"tx", "JO01"}, {"freq", "14.2"}, {"step", "10"}, {"date", "2026-12-24"}},
