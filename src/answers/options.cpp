@@ -165,17 +165,17 @@ const std::vector<SubcommandRule>& Table() {
        "--freq F|--band NAME [--hour H|--from H --to H] [options]",
        "Where the frequency reaches from the transmitter: every receiver of a world grid gets the best\n"
        "ray-tracing mode of the hour, exactly as hopwise predict --rx <cell> --freq F --from H --to H gives it.",
-       {"tx",         "rx",        "date",         "long",   "ssn",        "flux",       "freq",
-        "band",       "hour",      "from",         "to",     "step",       "show",       "projection",
-        "max-angle",
-        "tx-antenna", "tx-height", "tx-gain",      "power",  "rx-antenna", "rx-height",  "rx-gain",
-        "mode",       "noise",     "required-snr", "format", "output",     "svg",        "help"},
+       {"tx",           "rx",      "date",   "long",       "ssn",       "flux",       "freq",      "band",
+        "hour",         "from",    "to",     "step",       "show",      "projection", "max-angle", "tx-antenna",
+        "tx-height",    "tx-gain", "power",  "rx-antenna", "rx-height", "rx-gain",    "mode",      "noise",
+        "required-snr", "format",  "output", "svg",        "help"},
        "Text is a world map as wide as the terminal (COLUMNS when piped; at least 80 columns), land\n"
        "solid and sea every other character, X the transmitter, ~ the skip zone (nearer than the first\n"
        "hop reaches; short path only), | the day/night line, R the receivers and o the path to --rx.\n"
-       "SVG maps hatch the cells without a usable mode and veil the night. CSV and JSON give one row per cell and hour: latitude,\n"
-       "longitude, locator, distance, bearing, reach (open, closed or skip), mode, elevation, days,\n"
-       "% days, signal, quality and S-meter reading. --long maps the long path.\n"
+       "SVG maps hatch the cells without a usable mode and veil the night. CSV and JSON give one row\n"
+       "per cell and hour: latitude, longitude, locator, distance, bearing, reach (open, closed or\n"
+       "skip), mode, elevation, days, % days, signal, quality and S-meter reading. --long maps the\n"
+       "long path.\n"
        "The cells are computed on as many threads as the work is worth (a world map: all cores);\n"
        "HOPWISE_THREADS=N sets the number of threads (1: none).\n"},
       {"noise",

@@ -24,8 +24,8 @@ constexpr double kLegendHeight = 96.0;
 constexpr double kDotLegendHeight = 22.0;
 constexpr double kLegendRowHeight = 22.0;
 constexpr double kDotRadius = 4.0;
-constexpr double kReceiverHalfSide = 5.5;  // of the receiver's diamond
-constexpr float kPathStepDeg = 0.5f;       // of great-circle arc between the points of a drawn path
+constexpr double kReceiverHalfSide = 5.5;      // of the receiver's diamond
+constexpr float kPathStepDeg = 0.5f;           // of great-circle arc between the points of a drawn path
 constexpr double kAzimuthalRasterUnits = 2.0;  // cell size of the shading of the azimuthal map
 constexpr double kSunRasterUnits = 3.0;        // cell size of the night and grayline shading
 constexpr double kMostDegPerSegment = 1.0;     // coast segments longer than this are drawn as a curve
@@ -158,7 +158,8 @@ std::string LegendSwatch(double x, double y, std::string_view fill, std::string_
 // "65.1N", "0.0N", "12.5S".
 std::string LatitudeText(float latitudeDeg) {
   char text[16];
-  std::snprintf(text, sizeof text, "%.1f%c", std::fabs(static_cast<double>(latitudeDeg)), latitudeDeg < 0.0f ? 'S' : 'N');
+  std::snprintf(text, sizeof text, "%.1f%c", std::fabs(static_cast<double>(latitudeDeg)),
+                latitudeDeg < 0.0f ? 'S' : 'N');
   return text;
 }
 
@@ -182,8 +183,8 @@ std::string ReceiversSvg(const MapFrame& frame, GeoPoint transmitter, api::PathD
       for (const auto& piece : SplitAtAntimeridian(points)) {
         pieces.emplace_back();
         for (const EastPoint& p : piece) {
-          pieces.back().push_back({(p.longitudeEastDeg + 180.0) / 360.0 * frame.Width(),
-                                   (90.0 - p.latitudeDeg) / 180.0 * frame.Height()});
+          pieces.back().push_back(
+              {(p.longitudeEastDeg + 180.0) / 360.0 * frame.Width(), (90.0 - p.latitudeDeg) / 180.0 * frame.Height()});
         }
       }
     } else {
@@ -206,8 +207,9 @@ std::string ReceiversSvg(const MapFrame& frame, GeoPoint transmitter, api::PathD
   }
   std::string out;
   if (!paths.empty()) {
-    out += "<path id=\"path-casing\" d=\"" + paths +
-           "\" fill=\"none\" stroke=\"#ffffff\" stroke-opacity=\"0.8\" stroke-width=\"4\" stroke-linejoin=\"round\"/>\n";
+    out +=
+        "<path id=\"path-casing\" d=\"" + paths +
+        "\" fill=\"none\" stroke=\"#ffffff\" stroke-opacity=\"0.8\" stroke-width=\"4\" stroke-linejoin=\"round\"/>\n";
     out += "<path id=\"receiver-path\" d=\"" + paths + "\" fill=\"none\" stroke=\"" + kReceiverFill +
            "\" stroke-width=\"2\" stroke-linejoin=\"round\"/>\n";
   }
@@ -216,8 +218,9 @@ std::string ReceiversSvg(const MapFrame& frame, GeoPoint transmitter, api::PathD
     const PlanePoint at = frame.Project(GeoPoint{receiver.latitudeDeg, receiver.longitudeDeg});
     out += Diamond(at.x, at.y, kReceiverHalfSide, "class=\"receiver\"");
     const bool labelLeft = at.x > frame.Width() - 160.0;
-    out += Text(at.x + (labelLeft ? -9.0 : 9.0), at.y + 4.0, receiver.name, 11, labelLeft ? "end" : "start",
-                "fill=\"#000000\" stroke=\"#ffffff\" stroke-width=\"3\" paint-order=\"stroke\" class=\"receiver-name\"");
+    out +=
+        Text(at.x + (labelLeft ? -9.0 : 9.0), at.y + 4.0, receiver.name, 11, labelLeft ? "end" : "start",
+             "fill=\"#000000\" stroke=\"#ffffff\" stroke-width=\"3\" paint-order=\"stroke\" class=\"receiver-name\"");
   }
   out += "</g>\n";
   return out;
@@ -434,8 +437,8 @@ std::string CoverageMapSvg(const api::CoverageMap& map, std::size_t hourIndex, M
   out += LegendSwatch(x, y, kNightFill, kNightOpacity);
   out += Text(x + 18.0, y, "NIGHT", 11);
   x += 62.0;
-  out += "<line x1=\"" + Num(x) + "\" y1=\"" + Num(y - 4.0) + "\" x2=\"" + Num(x + 16.0) + "\" y2=\"" +
-         Num(y - 4.0) + "\" stroke=\"" + kTerminatorStroke + "\" stroke-width=\"1.6\"/>\n";
+  out += "<line x1=\"" + Num(x) + "\" y1=\"" + Num(y - 4.0) + "\" x2=\"" + Num(x + 16.0) + "\" y2=\"" + Num(y - 4.0) +
+         "\" stroke=\"" + kTerminatorStroke + "\" stroke-width=\"1.6\"/>\n";
   out += Text(x + 20.0, y, "DAY/NIGHT LINE", 11);
   x += 115.0;
   out += LegendSwatch(x, y, kGraylineFill, kGraylineOpacity);

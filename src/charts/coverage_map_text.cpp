@@ -40,7 +40,8 @@ std::string Colours(int background, int foreground) {
 // The foreground that reads on a background of the map: white on the dark ones, black on the others.
 int ForegroundOn(int background) {
   const bool dark = background == kNoModeColourCode || background == kTransmitterColourCode ||
-                    background == kReceiverColourCode || background == charts::DaysLevelColourCode(charts::kDaysLevels - 1) ||
+                    background == kReceiverColourCode ||
+                    background == charts::DaysLevelColourCode(charts::kDaysLevels - 1) ||
                     background == charts::DaysLevelColourCode(charts::kDaysLevels - 2);
   return dark ? kWhite : kBlack;
 }
@@ -72,8 +73,7 @@ struct TextGrid {
   [[nodiscard]] std::size_t Column(double longitudeEastDeg) const {
     double east = std::fmod(longitudeEastDeg + 180.0, 360.0);
     if (east < 0.0) east += 360.0;
-    return static_cast<std::size_t>(
-        std::clamp(std::floor(east / DegPerColumn()), 0.0, static_cast<double>(width - 1)));
+    return static_cast<std::size_t>(std::clamp(std::floor(east / DegPerColumn()), 0.0, static_cast<double>(width - 1)));
   }
   [[nodiscard]] std::size_t Row(double latitudeDeg) const {
     return static_cast<std::size_t>(
@@ -97,7 +97,8 @@ std::vector<Mark> MarksOf(const api::CoverageMap& map, const api::CoverageHour& 
   for (const MapReceiver& receiver : receivers) {
     if (!receiver.withPath) continue;
     const GeoPoint to{receiver.latitudeDeg, receiver.longitudeDeg};
-    for (const GeoPoint p : GreatCirclePoints(transmitter, to, map.request.direction, kPathStepDeg)) at(p) = Mark::kPath;
+    for (const GeoPoint p : GreatCirclePoints(transmitter, to, map.request.direction, kPathStepDeg))
+      at(p) = Mark::kPath;
   }
   // Night by the program's sun model at each character's centre; the line is drawn on the night side of each
   // change from day to night along a row (round the world: the last column meets the first).
@@ -117,7 +118,8 @@ std::vector<Mark> MarksOf(const api::CoverageMap& map, const api::CoverageHour& 
   }
   // The sun overhead: the model's hour angle is 0 where the west longitude is 15 UT - 180.
   at(GeoPoint{static_cast<float>(sun.declinationDeg), static_cast<float>(sun.hourUtc * 15.0 - 180.0)}) = Mark::kSun;
-  for (const MapReceiver& receiver : receivers) at(GeoPoint{receiver.latitudeDeg, receiver.longitudeDeg}) = Mark::kReceiver;
+  for (const MapReceiver& receiver : receivers)
+    at(GeoPoint{receiver.latitudeDeg, receiver.longitudeDeg}) = Mark::kReceiver;
   at(transmitter) = Mark::kTransmitter;
   return marks;
 }
@@ -219,22 +221,26 @@ std::string CoverageMapText(const api::CoverageMap& map, std::size_t hourIndex, 
   }
   EndLine(line, out);
   line = " " + sample(kSkipColourCode, colour ? ' ' : kSkipMark) + " INSIDE THE FIRST HOP (SKIP ZONE)   " +
-         (colour ? sample(kNoModeColourCode, ' ') + " " : std::string("BLANK: ")) + NoUsableModeText(quantity) +
-         "   " + kLandMark + " LAND";
+         (colour ? sample(kNoModeColourCode, ' ') + " " : std::string("BLANK: ")) + NoUsableModeText(quantity) + "   " +
+         kLandMark + " LAND";
   EndLine(line, out);
-  line = std::string(" ") + kTerminatorMark + " DAY/NIGHT LINE" + (colour ? std::string("   ") + kNightMark + " NIGHT" : "") +
-         "   " + (colour ? Colours(kSunColourCode, kBlack) + kSunMark + kReset : std::string(1, kSunMark)) +
-         " SUN OVERHEAD";
+  line = std::string(" ") + kTerminatorMark + " DAY/NIGHT LINE" +
+         (colour ? std::string("   ") + kNightMark + " NIGHT" : "") + "   " +
+         (colour ? Colours(kSunColourCode, kBlack) + kSunMark + kReset : std::string(1, kSunMark)) + " SUN OVERHEAD";
   EndLine(line, out);
-  line = " " + (colour ? Colours(kTransmitterColourCode, kWhite) + kTransmitterMark + kReset : std::string(1, kTransmitterMark)) +
+  line = " " +
+         (colour ? Colours(kTransmitterColourCode, kWhite) + kTransmitterMark + kReset
+                 : std::string(1, kTransmitterMark)) +
          " " + charts::WithVisibleControls(map.request.transmitter.name);
   if (!receivers.empty()) {
-    line += "   " + (colour ? Colours(kReceiverColourCode, kWhite) + kReceiverMark + kReset : std::string(1, kReceiverMark));
+    line += "   " +
+            (colour ? Colours(kReceiverColourCode, kWhite) + kReceiverMark + kReset : std::string(1, kReceiverMark));
     for (std::size_t i = 0; i < receivers.size(); ++i) {
       line += (i == 0 ? " " : ", ") + charts::WithVisibleControls(receivers[i].name);
     }
     if (std::any_of(receivers.begin(), receivers.end(), [](const MapReceiver& r) { return r.withPath; })) {
-      line += "   " + (colour ? Colours(kNoModeColourCode, kPathColourCode) + kPathMark + kReset : std::string(1, kPathMark)) +
+      line += "   " +
+              (colour ? Colours(kNoModeColourCode, kPathColourCode) + kPathMark + kReset : std::string(1, kPathMark)) +
               (map.request.direction == api::PathDirection::kLong ? " LONG PATH" : " GREAT-CIRCLE PATH");
     }
   }

@@ -45,7 +45,8 @@ Answer MufJson(const Asked& a) { return Json(answers::Write(answers::AnswerMuf(P
 Answer MufChart(const Asked& a) {
   const answers::MufAnswer answer = answers::AnswerMuf(PathOf(a));
   charts::LocalHours local;
-  return Svg(answers::MufSvg(answer, LocalOf(a, answer.path.Figures().date, api::HoursFromTo(0, api::kLastHourUtc), local),
+  return Svg(answers::MufSvg(answer,
+                             LocalOf(a, answer.path.Figures().date, api::HoursFromTo(0, api::kLastHourUtc), local),
                              answers::NowHoursOfChart(a.inputs, a.environment)));
 }
 
@@ -89,8 +90,8 @@ struct ClientGone {};
 // The map's JSON is sent as it is computed: each band of cells, formatted on the map's threads, is one piece; the
 // map is never held whole, nor its text. A request the map refuses is refused before the first piece.
 Answer MapJson(const Asked& a) {
-  auto request = std::make_shared<const api::CoverageRequest>(
-      answers::CoverageRequestOf(a.inputs, a.station, a.environment));
+  auto request =
+      std::make_shared<const api::CoverageRequest>(answers::CoverageRequestOf(a.inputs, a.station, a.environment));
   const auto show = a.inputs.show;
   const int threads = answers::ThreadsOf(a.environment);
   return Answer{200, kJsonMediaType, {}, [request, show, threads](const PieceWriter& write) {

@@ -106,8 +106,8 @@ class CoverageMapPictureTest : public ::testing::Test {
 TEST_F(CoverageMapPictureTest, NightNoModeReceiversAndPathsShowWhereTheyAre) {
   const api::CoverageMap map = HandMadeMap();
   const std::vector<MapReceiver> receivers{{"SYDNEY", -33.9f, -151.2f, false}, {"BOSTON", 42.4f, 71.1f, true}};
-  const std::string svg = CoverageMapSvg(map, 0, MapQuantity::kDays, MapProjection::kEquirectangular, std::nullopt,
-                                         {}, {}, receivers);
+  const std::string svg =
+      CoverageMapSvg(map, 0, MapQuantity::kDays, MapProjection::kEquirectangular, std::nullopt, {}, {}, receivers);
   EXPECT_NE(svg.find("NO USABLE MODE"), std::string::npos);
   EXPECT_NE(svg.find("GRAYLINE ALL DAY AT 65.1N-66.5N"), std::string::npos);
 
@@ -115,27 +115,27 @@ TEST_F(CoverageMapPictureTest, NightNoModeReceiversAndPathsShowWhereTheyAre) {
   // meridian at the latitude where its walk does.
   const SunAtHour sun = SunAt(FractionalMonth(12, 21), 12.0);
   const double terminatorLatitude = static_cast<double>(Terminator(sun)[90].latitudeDeg);
-  const auto pieces = SplitAtAntimeridian(GreatCirclePoints(GeoPoint{35.7f, -139.7f}, GeoPoint{42.4f, 71.1f},
-                                                            api::PathDirection::kShort, 0.5f));
+  const auto pieces = SplitAtAntimeridian(
+      GreatCirclePoints(GeoPoint{35.7f, -139.7f}, GeoPoint{42.4f, 71.1f}, api::PathDirection::kShort, 0.5f));
   ASSERT_EQ(pieces.size(), 2u);
   const double crossing = pieces[0].back().latitudeDeg;
   const EastPoint onPath = pieces[1][pieces[1].size() / 2];
-  const std::vector<Box> boxes = Boxes(
-      svg, {
-               {5.0, -25.0, 0},                       // 0: pale shade by day (mid-Atlantic)
-               {5.0, -140.0, 0},                      // 1: the same shade at night (mid-Pacific)
-               {-5.0, -25.0, 0},                      // 2: the darkest shade by day
-               {-5.0, -140.0, 0},                     // 3: the same at night
-               {-25.0, -30.0, 4},                  // 4: no usable mode, hatched over the sea
-               {terminatorLatitude, -90.0, 3},     // 5: the day/night line
-               {42.4, -71.1, 0},                      // 6: Boston's mark
-               {-33.9, 151.2, 0},                     // 7: Sydney's mark
-               {onPath.latitudeDeg, onPath.longitudeEastDeg, 2},  // 8: the path over North America
-               {crossing, 179.6, 2},               // 9: the path at the right edge
-               {crossing, -179.6, 2},              // 10: and at the left edge
-               {crossing, 0.0, 4},                 // 11: and nothing across the map between them
-               {0.0, 145.0, 4},                    // 12: no path from Tokyo towards Sydney
-           });
+  const std::vector<Box> boxes =
+      Boxes(svg, {
+                     {5.0, -25.0, 0},                                   // 0: pale shade by day (mid-Atlantic)
+                     {5.0, -140.0, 0},                                  // 1: the same shade at night (mid-Pacific)
+                     {-5.0, -25.0, 0},                                  // 2: the darkest shade by day
+                     {-5.0, -140.0, 0},                                 // 3: the same at night
+                     {-25.0, -30.0, 4},                                 // 4: no usable mode, hatched over the sea
+                     {terminatorLatitude, -90.0, 3},                    // 5: the day/night line
+                     {42.4, -71.1, 0},                                  // 6: Boston's mark
+                     {-33.9, 151.2, 0},                                 // 7: Sydney's mark
+                     {onPath.latitudeDeg, onPath.longitudeEastDeg, 2},  // 8: the path over North America
+                     {crossing, 179.6, 2},                              // 9: the path at the right edge
+                     {crossing, -179.6, 2},                             // 10: and at the left edge
+                     {crossing, 0.0, 4},                                // 11: and nothing across the map between them
+                     {0.0, 145.0, 4},                                   // 12: no path from Tokyo towards Sydney
+                 });
   if (boxes.empty()) GTEST_SKIP() << "rsvg-convert or python3 is not installed";
   ASSERT_EQ(boxes.size(), 13u);
   // The veil darkens the night even over the darkest shade.

@@ -200,7 +200,8 @@ TEST(SunMapTest, NearThePolarNightTheGraylineWindowLastsAllDay) {
   for (const float latitude : {65.5f, 66.0f}) {
     for (const float east : {-150.0f, -60.0f, 0.0f, 90.0f, 179.0f}) {
       for (int minute = 0; minute < 1440; minute += 10) {
-        ASSERT_TRUE(InGraylineWindow(2026, december, At(latitude, east), minute)) << latitude << " " << east << " " << minute;
+        ASSERT_TRUE(InGraylineWindow(2026, december, At(latitude, east), minute))
+            << latitude << " " << east << " " << minute;
       }
     }
   }
@@ -238,7 +239,10 @@ TEST(GreatCirclePointsTest, PathsEndAtTheirPlacesAndAreCutAtTheEdgeOfTheFlatMap)
     }
   }
   // A path along the edge itself, and one of no length.
-  EXPECT_EQ(SplitAtAntimeridian(GreatCirclePoints(At(10.0f, 180.0f), At(-10.0f, 180.0f), api::PathDirection::kShort, 1.0f)).size(), 1u);
+  EXPECT_EQ(
+      SplitAtAntimeridian(GreatCirclePoints(At(10.0f, 180.0f), At(-10.0f, 180.0f), api::PathDirection::kShort, 1.0f))
+          .size(),
+      1u);
   EXPECT_EQ(GreatCirclePoints(tokyo, tokyo, api::PathDirection::kShort, 1.0f).size(), 2u);
 }
 

@@ -253,7 +253,9 @@ TEST_F(MapCommandTest, TheHourMappedByDefaultComesFromTheProgramsClock) {
   };
   const std::vector<Case> cases{
       {{{"HOPWISE_NOW", "2026-12-21T07:45"}, {"HOPWISE_DATE", ""}}, {}, "21 DEC 2026, 07 UTC (NOW), SUNSPOT"},
-      {{{"HOPWISE_NOW", "2026-12-21T07:45"}, {"HOPWISE_DATE", ""}}, {"--date", "2026-12-24"}, "24 DEC 2026, 07 UTC, SUNSPOT"},
+      {{{"HOPWISE_NOW", "2026-12-21T07:45"}, {"HOPWISE_DATE", ""}},
+       {"--date", "2026-12-24"},
+       "24 DEC 2026, 07 UTC, SUNSPOT"},
       {{{"HOPWISE_NOW", "2026-12-21T07:45"}, {"HOPWISE_DATE", "2026-12-21"}}, {}, "21 DEC 2026, 12 UTC, SUNSPOT"},
       {{{"HOPWISE_DATE", "2026-12-21"}}, {}, "21 DEC 2026, 12 UTC, SUNSPOT"},
   };

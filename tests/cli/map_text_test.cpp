@@ -24,8 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::vector<std::string> kMap{"map",    "--tx",   "PM95",       "--rx",   "FN31pr,Boston", "--band", "20m",
-                                    "--hour", "22",     "--date",     "2026-12-21", "--step", "5"};
+const std::vector<std::string> kMap{"map",    "--tx", "PM95",   "--rx",       "FN31pr,Boston", "--band", "20m",
+                                    "--hour", "22",   "--date", "2026-12-21", "--step",        "5"};
 
 // What the program writes to a pseudo-terminal of 80 columns, with `noColour` as NO_COLOR (unset when empty).
 std::string OnTerminal(const fs::path& work, const std::string& noColour) {
@@ -102,10 +102,9 @@ class MapTextTest : public ::testing::Test {
 };
 
 TEST_F(MapTextTest, ReceiversPathNightAndSunAreMarkedAndColourReadsOnAnyTerminal) {
-  const auto piped = testing::RunProcess(HOPWISE_BINARY, kMap, work_, "",
-                                         {{"COLUMNS", "80"}, {"HOPWISE_DATE", "2026-12-21"},
-                                          {"XDG_CONFIG_HOME", (work_ / "config").string()}},
-                                         120);
+  const auto piped = testing::RunProcess(
+      HOPWISE_BINARY, kMap, work_, "",
+      {{"COLUMNS", "80"}, {"HOPWISE_DATE", "2026-12-21"}, {"XDG_CONFIG_HOME", (work_ / "config").string()}}, 120);
   ASSERT_EQ(piped.exitStatus, 0) << piped.err;
   EXPECT_EQ(piped.out.find('\x1b'), std::string::npos);
   const std::vector<std::string> plain = Lines(piped.out);

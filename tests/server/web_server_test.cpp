@@ -12,13 +12,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <httplib.h>
 #include <algorithm>
-#include <chrono>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <httplib.h>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -166,8 +166,9 @@ TEST_F(WebServerTest, ChartsEqualTheOneShotCommandsSvg) {
   }
 }
 
-// The server's charts of today (the band chart, the MUF chart and the map) mark the current hour by the clock of its surroundings, as the command line does by
-// HOPWISE_NOW; a chart of another day marks none. (The server used to mark no hour at all.)
+// The server's charts of today (the band chart, the MUF chart and the map) mark the current hour by the clock of its
+// surroundings, as the command line does by HOPWISE_NOW; a chart of another day marks none. (The server used to mark no
+// hour at all.)
 TEST(WebApi, ChartsOfTodayMarkTheCurrentHourAsTheCommandLineDoes) {
   answers::CommandEnvironment environment = TestEnvironment();
   environment.today = api::Date{2026, 12, 21};
@@ -182,10 +183,14 @@ TEST(WebApi, ChartsOfTodayMarkTheCurrentHourAsTheCommandLineDoes) {
   const std::vector<NowCase> cases{
       {"/chart/bands.svg", {{"tx", "JO01"}, {"rx", "FN31pr"}}, {"bands", "--tx", "JO01", "--rx", "FN31pr"}, ">NOW<"},
       {"/chart/muf.svg", {{"tx", "JO01"}, {"rx", "FN31pr"}}, {"muf", "--tx", "JO01", "--rx", "FN31pr"}, ">NOW<"},
-      {"/chart/map.svg", {{"tx", "JO01"}, {"freq", "14.2"}, {"step", "10"}},
-       {"map", "--tx", "JO01", "--freq", "14.2", "--step", "10"}, "17 UTC (NOW)"},
-      {"/chart/map.svg", {{"tx", "JO01"}, {"freq", "14.2"}, {"step", "10"}, {"date", "2026-12-24"}},
-       {"map", "--tx", "JO01", "--freq", "14.2", "--step", "10", "--date", "2026-12-24"}, ""},
+      {"/chart/map.svg",
+       {{"tx", "JO01"}, {"freq", "14.2"}, {"step", "10"}},
+       {"map", "--tx", "JO01", "--freq", "14.2", "--step", "10"},
+       "17 UTC (NOW)"},
+      {"/chart/map.svg",
+       {{"tx", "JO01"}, {"freq", "14.2"}, {"step", "10"}, {"date", "2026-12-24"}},
+       {"map", "--tx", "JO01", "--freq", "14.2", "--step", "10", "--date", "2026-12-24"},
+       ""},
   };
   Folder work("now");
   for (const NowCase& c : cases) {
