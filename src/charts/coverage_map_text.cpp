@@ -232,16 +232,29 @@ std::string CoverageMapText(const api::CoverageMap& map, std::size_t hourIndex, 
          (colour ? Colours(kTransmitterColourCode, kWhite) + kTransmitterMark + kReset
                  : std::string(1, kTransmitterMark)) +
          " " + charts::WithVisibleControls(map.request.transmitter.name);
+  // The path, then as many of the receivers' names as the width holds.
+  std::size_t shown = charts::WithVisibleControls(map.request.transmitter.name).size() + 3;
+  if (std::any_of(receivers.begin(), receivers.end(), [](const MapReceiver& r) { return r.withPath; })) {
+    const std::string name = map.request.direction == api::PathDirection::kLong ? " LONG PATH" : " GREAT-CIRCLE PATH";
+    line += "   " +
+            (colour ? Colours(kNoModeColourCode, kPathColourCode) + kPathMark + kReset : std::string(1, kPathMark)) +
+            name;
+    shown += 4 + name.size();
+  }
   if (!receivers.empty()) {
     line += "   " +
             (colour ? Colours(kReceiverColourCode, kWhite) + kReceiverMark + kReset : std::string(1, kReceiverMark));
+    shown += 4;
     for (std::size_t i = 0; i < receivers.size(); ++i) {
-      line += (i == 0 ? " " : ", ") + charts::WithVisibleControls(receivers[i].name);
-    }
-    if (std::any_of(receivers.begin(), receivers.end(), [](const MapReceiver& r) { return r.withPath; })) {
-      line += "   " +
-              (colour ? Colours(kNoModeColourCode, kPathColourCode) + kPathMark + kReset : std::string(1, kPathMark)) +
-              (map.request.direction == api::PathDirection::kLong ? " LONG PATH" : " GREAT-CIRCLE PATH");
+      const std::string name = (i == 0 ? " " : ", ") + charts::WithVisibleControls(receivers[i].name);
+      const std::string more = " AND " + std::to_string(receivers.size() - i) + " MORE";
+      const bool last = i + 1 == receivers.size();
+      if (shown + name.size() + (last ? 0 : more.size()) > width) {
+        line += more;
+        break;
+      }
+      line += name;
+      shown += name.size();
     }
   }
   EndLine(line, out);

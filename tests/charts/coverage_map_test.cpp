@@ -282,6 +282,22 @@ TEST(CoverageTextTest, ColourAndPlainMapsShowTheSameCellsInTheSamePlaces) {
   EXPECT_EQ(plain.find("nan"), std::string::npos);
 }
 
+// A station file of many receivers: the legend names as many as 80 columns hold and counts the rest.
+TEST(CoverageTextTest, TheLegendOfManyReceiversFitsTheWidth) {
+  const api::CoverageMap map = api::ComputeCoverageMap(London(14.2f, {18}, 10.0), 2);
+  std::vector<MapReceiver> receivers;
+  for (int i = 0; i < 30; ++i) {
+    receivers.push_back({"RECEIVER " + std::to_string(i), static_cast<float>(i), static_cast<float>(-3 * i), i == 29});
+  }
+  for (const bool colour : {false, true}) {
+    std::istringstream lines(CoverageMapText(map, 0, MapQuantity::kDays, 80, colour, std::nullopt, receivers));
+    std::string line, last;
+    while (std::getline(lines, line)) last = line;
+    const std::string visible = Visible(last);
+    EXPECT_EQ(visible, " X LONDON   o GREAT-CIRCLE PATH   R RECEIVER 0, RECEIVER 1 AND 28 MORE");
+  }
+}
+
 }  // namespace
 }  // namespace hopwise
 

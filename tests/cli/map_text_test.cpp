@@ -136,7 +136,7 @@ TEST_F(MapTextTest, ReceiversPathNightAndSunAreMarkedAndColourReadsOnAnyTerminal
   EXPECT_GT(pathLeft, 3u);
   EXPECT_EQ(pathMiddle, 0u);
   EXPECT_GT(terminator, 20u);
-  EXPECT_EQ(plain[26], " X PM95   R vk, Boston   o GREAT-CIRCLE PATH");
+  EXPECT_EQ(plain[26], " X PM95   o GREAT-CIRCLE PATH   R vk, Boston");
   EXPECT_EQ(plain[25], " | DAY/NIGHT LINE   O SUN OVERHEAD");
 
   const std::string raw = OnTerminal(work_, "");
@@ -161,7 +161,7 @@ TEST_F(MapTextTest, ReceiversPathNightAndSunAreMarkedAndColourReadsOnAnyTerminal
       }
     }
   }
-  EXPECT_NE(Visible(raw).find("R vk, Boston   o GREAT-CIRCLE PATH"), std::string::npos);
+  EXPECT_NE(Visible(raw).find("o GREAT-CIRCLE PATH   R vk, Boston"), std::string::npos);
   // The best shade's sample in the legend carries its character, in white on its dark green.
   EXPECT_NE(raw.find("\x1b[48;5;22;38;5;231m@\x1b[0m 90-100"), std::string::npos) << raw;
 
