@@ -5,9 +5,12 @@
 #include <cstdio>
 
 #include "hopwise/inputs.h"
+#include "hopwise/operator_units.h"
 
 namespace hopwise::answers {
 namespace {
+
+constexpr int kLocatorCharacters = 6;
 
 std::string_view Trimmed(std::string_view text) {
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
@@ -25,6 +28,11 @@ std::string Degrees(float value, char positive, char negative) {
 
 std::string HemisphereText(float latitudeDeg, float longitudeDeg) {
   return Degrees(latitudeDeg, 'N', 'S') + " " + Degrees(longitudeDeg, 'W', 'E');
+}
+
+std::string PlaceReadout(const api::Place& place) {
+  return HemisphereText(place.latitudeDeg, place.longitudeDeg) + " (" + api::LocatorOfPlace(place, kLocatorCharacters) +
+         ")";
 }
 
 std::optional<std::string> SignedDegreesReading(std::string_view text) {

@@ -7,7 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "hopwise/hopwise.h"
+
 namespace hopwise::answers {
+
+// What the note on a place in signed degrees says after its reading.
+inline constexpr std::string_view kSignedDegreesNote = "longitudes count west positive; write W or E to be sure";
 
 // "40.70N 74.00E" when the text is a place whose longitude is written in signed degrees; nullopt for a locator,
 // a longitude with a hemisphere suffix, a name, or a text that is no place.
@@ -15,5 +20,8 @@ namespace hopwise::answers {
 
 // The coordinates of a place as "51.50N 1.00E": two decimals, hemisphere letters (west positive).
 [[nodiscard]] std::string HemisphereText(float latitudeDeg, float longitudeDeg);
+
+// How a place was read, as shown under the input it was typed in: "51.50N 1.00E (JO01mm)".
+[[nodiscard]] std::string PlaceReadout(const api::Place& place);
 
 }  // namespace hopwise::answers

@@ -6,6 +6,7 @@
 #include "answers/number_text.h"
 #include "answers/readability_answers.h"
 #include "charts/utf8_text.h"
+#include "hopwise/inputs.h"
 #include "hopwise/operator_units.h"
 
 namespace hopwise::answers {
@@ -39,6 +40,28 @@ api::Date NextDate(const api::Date& date) {
   std::tm utc{};
   if (::gmtime_r(&next, &utc) == nullptr) return date;
   return api::Date{utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday};
+}
+
+PlanRequest PlanRequestOf(const Inputs& c, const std::vector<std::string>& targets, const FileStation& station,
+                          const CommandEnvironment& environment) {
+  PlanRequest request;
+  std::string source;
+  request.transmitter = TransmitterOf(c, station, environment, source);
+  for (const std::string& target : targets) request.targets.push_back(PlaceOf("rx", target, station));
+  if (request.targets.empty()) {
+    for (const StationFile::Receiver& receiver : station.file.receivers) {
+      request.targets.push_back(api::ReadPlace("rx", receiver.place.text, receiver.name, receiver.name));
+    }
+  }
+  if (request.targets.empty()) throw MissingInput("rx", "is required (--rx PLACE), or receivers in the station file");
+  request.direction = c.longPath ? api::PathDirection::kLong : api::PathDirection::kShort;
+  request.solar = SolarOf(c, station);
+  request.chart = BandChartRequestOf(c, station);
+  const auto& now = environment.now;
+  request.startDate = c.date ? *c.date : now ? now->date : environment.today;
+  request.startHourUtc = c.from ? static_cast<int>(*c.from) : (!c.date && now) ? now->hourUtc : 0;
+  request.now = NowOfChart(c, environment);
+  return request;
 }
 
 PlanAnswer AnswerPlan(const PlanRequest& request, int threadCount) {

@@ -33,6 +33,12 @@ struct PlanAnswer {
   charts::Plan plan;
 };
 
+// The plan of the values given: the targets named (places, or receivers of the station file), else every receiver
+// of the station file, over the next kPlanHours hours from now, or the whole UTC day of the date given, from the hour
+// given when there is one. Throws MissingInput("rx") when there is no target.
+[[nodiscard]] PlanRequest PlanRequestOf(const Inputs& inputs, const std::vector<std::string>& targets,
+                                        const FileStation& station, const CommandEnvironment& environment);
+
 // Every target's band chart over the window: the hours of the start date on its own date, those past midnight on
 // the next one. Throws api::InvalidInput as SetUpPath and ComputeBandChart do.
 [[nodiscard]] PlanAnswer AnswerPlan(const PlanRequest& request, int threadCount);

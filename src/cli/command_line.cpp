@@ -231,25 +231,11 @@ std::string MapAnswerText(const answers::Inputs& c, const Output& o, const answe
 // `hopwise plan`: the targets given, else the station file's receivers, over 24 hours.
 std::string PlanAnswerText(const answers::CommandLine& line, const answers::Inputs& c, const Output& o,
                            const answers::FileStation& station, const CommandEnvironment& environment) {
-  answers::PlanRequest request;
-  std::string source;
-  request.transmitter = answers::TransmitterOf(c, station, environment, source);
+  std::vector<std::string> targets;
   for (const answers::GivenOption& given : line.given) {
-    if (given.name == "rx") request.targets.push_back(answers::PlaceOf("rx", given.value, station));
+    if (given.name == "rx") targets.push_back(given.value);
   }
-  if (request.targets.empty()) {
-    for (const answers::StationFile::Receiver& receiver : station.file.receivers) {
-      request.targets.push_back(api::ReadPlace("rx", receiver.place.text, receiver.name, receiver.name));
-    }
-  }
-  if (request.targets.empty()) throw answers::MissingInput("rx", "is required (--rx PLACE), or receivers in the station file");
-  request.direction = c.longPath ? api::PathDirection::kLong : api::PathDirection::kShort;
-  request.solar = answers::SolarOf(c, station);
-  request.chart = answers::BandChartRequestOf(c, station);
-  const auto& now = environment.now;
-  request.startDate = c.date ? *c.date : now ? now->date : environment.today;
-  request.startHourUtc = c.from ? static_cast<int>(*c.from) : (!c.date && now) ? now->hourUtc : 0;
-  request.now = answers::NowOfChart(c, environment);
+  const answers::PlanRequest request = answers::PlanRequestOf(c, targets, station, environment);
   const answers::PlanAnswer answer = answers::AnswerPlan(request, answers::ThreadsOf(environment));
   const charts::LocalHours local = answers::LocalHoursAt(answers::PlanColumns(answer));
   const charts::LocalHours* shown = c.localTime ? &local : nullptr;
@@ -358,7 +344,7 @@ int RunSubcommand(std::span<const std::string> words, const CommandEnvironment& 
       if (const auto reading = answers::SignedDegreesReading(given.value)) {
         err << "hopwise " << subcommand << ": note: --" << given.name << " "
             << charts::WithVisibleControls(given.value, true) << " is read as " << *reading
-            << " (longitudes count west positive; write W or E to be sure)\n";
+            << " (" << answers::kSignedDegreesNote << ")\n";
       }
     }
     return 0;

@@ -9,10 +9,15 @@
 
 #include "answers/answers.h"
 #include "answers/map_answer.h"
+#include "answers/json_records.h"
+#include "answers/number_text.h"
 #include "answers/options.h"
+#include "answers/place_note.h"
+#include "answers/plan_answer.h"
 #include "charts/coverage_map.h"
 #include "hopwise/coverage.h"
 #include "hopwise/inputs.h"
+#include "hopwise/operator_units.h"
 
 namespace hopwise::web {
 namespace {
@@ -116,13 +121,36 @@ Answer MapChart(const Asked& a) {
                             answers::NowHourOfChart(a.inputs, a.environment), {}, {}, answer.receivers));
 }
 
+// The plan of the operator's day: the receiver given, else every receiver of the station file, at most this many
+// in one answer (each is a day's band chart).
+constexpr std::size_t kMostPlanTargets = 12;
+
+answers::PlanAnswer Plan(const Asked& a) {
+  std::vector<std::string> targets;
+  if (a.inputs.rx) targets.push_back(*a.inputs.rx);
+  const answers::PlanRequest request = answers::PlanRequestOf(a.inputs, targets, a.station, a.environment);
+  if (request.targets.size() > kMostPlanTargets) {
+    throw api::InvalidInput("", "the station file names " + std::to_string(request.targets.size()) +
+                                    " receivers: the web page plans at most " + std::to_string(kMostPlanTargets));
+  }
+  return answers::AnswerPlan(request, answers::ThreadsOf(a.environment));
+}
+
+Answer PlanJson(const Asked& a) { return Json(answers::Write(Plan(a), answers::Format::kJson)); }
+
+Answer PlanChart(const Asked& a) {
+  const answers::PlanAnswer answer = Plan(a);
+  const charts::LocalHours local = answers::LocalHoursAt(answers::PlanColumns(answer));
+  return Svg(answers::PlanSvgOf(answer, a.inputs.localTime ? &local : nullptr));
+}
+
 struct Endpoint {
   std::string_view path;
   std::string_view subcommand;  // whose options the parameters are
   Answer (*handler)(const Asked&);
 };
 
-constexpr std::array<Endpoint, 9> kEndpoints{{
+constexpr std::array<Endpoint, 11> kEndpoints{{
     {"/api/sun", "sun", SunJson},
     {"/api/muf", "muf", MufJson},
     {"/api/hops", "hops", HopsJson},
@@ -132,6 +160,8 @@ constexpr std::array<Endpoint, 9> kEndpoints{{
     {"/chart/bands.svg", "bands", BandsChart},
     {"/chart/muf.svg", "muf", MufChart},
     {"/chart/map.svg", "map", MapChart},
+    {"/api/plan", "plan", PlanJson},
+    {"/chart/plan.svg", "plan", PlanChart},
 }};
 
 const Endpoint* EndpointOf(std::string_view path) {
@@ -211,29 +241,121 @@ Answer BadRequest(std::optional<std::string_view> parameter, std::string_view re
   return Answer{400, kJsonMediaType, body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n", {}};
 }
 
-// The page's own question: what the station file sets, so that the page can start from it (its power, antennas
-// and named receivers). Nothing is computed.
-constexpr std::string_view kStationPath = "/api/station";
+// The page's own questions, which compute nothing: what the station file sets (so that the page can start from it:
+// its power, antennas, solar activity and named receivers), how a place typed is read, and the bounds and defaults
+// of the inputs (so that the page checks and offers what the library takes).
+namespace {
+
+std::string OneLine(const nlohmann::ordered_json& body) {
+  return body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+}
+
+nlohmann::ordered_json Optional(const std::optional<float>& value) {
+  return value ? answers::JsonNumber(*value) : nlohmann::ordered_json(nullptr);
+}
+
+Answer NoParameters(std::string_view path, const QueryParameters& query) {
+  return BadRequest(query.front().first.substr(0, kLongestParameterName), "not a parameter of " + std::string(path));
+}
+
+answers::FileStation StationOf(const answers::CommandEnvironment& environment) {
+  return answers::ReadStation(environment.stationFile, environment.stationFileNamedInFull);
+}
 
 Answer StationJson(const QueryParameters& query, const answers::CommandEnvironment& environment) {
-  if (!query.empty()) {
-    return BadRequest(query.front().first.substr(0, kLongestParameterName), "not a parameter of /api/station");
-  }
-  const answers::FileStation station =
-      answers::ReadStation(environment.stationFile, environment.stationFileNamedInFull);
-  nlohmann::json body;
+  if (!query.empty()) return NoParameters("/api/station", query);
+  const answers::FileStation station = StationOf(environment);
+  nlohmann::ordered_json body;
   body["found"] = station.file.found;
-  body["powerKw"] = station.powerKw ? nlohmann::json(*station.powerKw) : nlohmann::json(nullptr);
-  body["antenna"] = station.antenna ? nlohmann::json(std::string(api::PolarisationText(*station.antenna)))
-                                    : nlohmann::json(nullptr);
-  body["receivers"] = nlohmann::json::array();
+  body["powerKw"] = Optional(station.powerKw);
+  body["antenna"] = station.antenna ? nlohmann::ordered_json(std::string(api::PolarisationText(*station.antenna)))
+                                    : nlohmann::ordered_json(nullptr);
+  body["sunspotNumber"] = Optional(station.sunspotNumber);
+  body["fluxSfu"] = Optional(station.flux);
+  body["receivers"] = nlohmann::ordered_json::array();
   for (const answers::StationFile::Receiver& receiver : station.file.receivers) {
     body["receivers"].push_back({{"name", receiver.name}, {"place", receiver.place.text}});
   }
-  return Json(body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
+  return Json(OneLine(body));
 }
 
-bool IsAnswerPath(std::string_view path) { return path == kStationPath || EndpointOf(path) != nullptr; }
+// /api/place?rx=TEXT (or tx=TEXT): the place as the answers read it, its readout and, for a place in signed
+// degrees, the note on how its longitude was read.
+Answer PlaceJson(const QueryParameters& query, const answers::CommandEnvironment& environment) {
+  if (query.empty()) return BadRequest(std::nullopt, "give the place to read as tx or rx");
+  for (const auto& [name, value] : query) {
+    if (name != "tx" && name != "rx") return BadRequest(name.substr(0, kLongestParameterName), "not a parameter of /api/place");
+  }
+  if (query.size() > 1) return BadRequest(query[1].first, "one place at a time");
+  const auto& [field, text] = query.front();
+  if (text.size() > kLongestParameterValue) {
+    return BadRequest(field, "longer than " + std::to_string(kLongestParameterValue) + " characters");
+  }
+  if (text.empty()) return BadRequest(field, "needs a place");
+  const api::Place place = answers::PlaceOf(field, text, StationOf(environment));
+  nlohmann::ordered_json body;
+  body["field"] = field;
+  body["place"] = place;
+  body["readout"] = answers::PlaceReadout(place);
+  const auto signedReading = answers::SignedDegreesReading(text);
+  body["note"] = signedReading ? nlohmann::ordered_json(std::string(answers::kSignedDegreesNote))
+                               : nlohmann::ordered_json(nullptr);
+  return Json(OneLine(body));
+}
+
+nlohmann::ordered_json RangeJson(float least, float most) {
+  return {{"least", answers::JsonNumber(least)}, {"most", answers::JsonNumber(most)}};
+}
+
+Answer LimitsJson(const QueryParameters& query, const answers::CommandEnvironment&) {
+  if (!query.empty()) return NoParameters("/api/limits", query);
+  nlohmann::ordered_json body;
+  body["dates"] = {{"earliest", std::to_string(api::kEarliestYear) + "-01-01"},
+                   {"latest", std::to_string(api::kLatestYear) + "-12-31"}};
+  body["lastHourUtc"] = api::kLastHourUtc;
+  body["sunspotNumber"] = RangeJson(api::kLeastTypedSunspotNumber, api::kMostSunspotNumber);
+  body["fluxSfu"] = {{"least", answers::JsonNumber(api::kLeastFluxSfu)},
+                     {"most", nullptr},
+                     {"default", answers::JsonNumber(api::kDefaultFluxSfu)}};
+  body["powerKw"] = {{"most", answers::JsonNumber(api::kMostPowerKw)}};
+  body["bands"] = nlohmann::ordered_json::array();
+  for (const api::AmateurBand& band : api::AmateurBands()) {
+    body["bands"].push_back({{"name", band.name}, {"frequencyMhz", answers::JsonNumber(band.frequencyMhz)}});
+  }
+  body["modes"] = nlohmann::ordered_json::array();
+  for (const api::OperatingMode& mode : api::OperatingModes()) {
+    body["modes"].push_back({{"name", mode.name}, {"requiredSnrDb", answers::JsonNumber(mode.requiredSnrDb)}});
+  }
+  body["noise"] = nlohmann::ordered_json::array();
+  for (const api::NoiseEnvironment environment : {api::NoiseEnvironment::kCity, api::NoiseEnvironment::kResidential,
+                                                   api::NoiseEnvironment::kRural, api::NoiseEnvironment::kQuiet}) {
+    body["noise"].push_back(api::NoiseEnvironmentName(environment));
+  }
+  body["defaultNoise"] = api::NoiseEnvironmentName(api::ReadabilityRequest{}.noise);
+  return Json(OneLine(body));
+}
+
+struct PageQuestion {
+  std::string_view path;
+  Answer (*handler)(const QueryParameters&, const answers::CommandEnvironment&);
+};
+
+constexpr std::array<PageQuestion, 3> kPageQuestions{{
+    {"/api/station", StationJson},
+    {"/api/place", PlaceJson},
+    {"/api/limits", LimitsJson},
+}};
+
+const PageQuestion* PageQuestionOf(std::string_view path) {
+  for (const PageQuestion& question : kPageQuestions) {
+    if (question.path == path) return &question;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool IsAnswerPath(std::string_view path) { return PageQuestionOf(path) != nullptr || EndpointOf(path) != nullptr; }
 
 bool IsHeavyAnswer(std::string_view path) {
   const Endpoint* endpoint = EndpointOf(path);
@@ -245,9 +367,9 @@ Answer AnswerRequest(std::string_view path, const QueryParameters& query,
   const auto named = [](const std::string& field) {
     return field.empty() ? std::nullopt : std::optional<std::string_view>(field);
   };
-  if (path == kStationPath) {
+  if (const PageQuestion* question = PageQuestionOf(path)) {
     try {
-      return StationJson(query, environment);
+      return question->handler(query, environment);
     } catch (const api::InvalidInput& error) {
       return BadRequest(named(error.Field()), error.Reason());
     }

@@ -49,7 +49,8 @@ inline constexpr std::size_t kLongestParameterValue = 128;
 [[nodiscard]] Answer ErrorAnswer(int status, std::string_view reason);
 
 // Whether `path` is one of the answers (/api/sun, /api/muf, /api/hops, /api/predict, /api/bands, /api/map,
-// /chart/bands.svg, /chart/muf.svg, /chart/map.svg).
+// /api/plan, /chart/bands.svg, /chart/muf.svg, /chart/map.svg, /chart/plan.svg, and the page's own /api/station,
+// /api/place and /api/limits).
 [[nodiscard]] bool IsAnswerPath(std::string_view path);
 // Whether the answer at `path` is a heavy one (a map: every core for a while, and a large body), which the server
 // computes apart from the light ones.
