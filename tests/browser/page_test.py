@@ -43,8 +43,10 @@ if not DRIVER:
     skip("chromium-driver is not installed")
 
 
-def start_server(binary, folder):
+def start_server(binary, folder, now=None):
     environment = dict(os.environ, HOME=folder, XDG_CONFIG_HOME=folder, TMPDIR=folder)
+    if now:
+        environment["HOPWISE_NOW"] = now
     server = subprocess.Popen([binary, "serve", "--port", "0"], cwd=folder, env=environment,
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     line = server.stdout.readline()
@@ -64,7 +66,20 @@ def stop_server(server):
         return "hung"
 
 
-def browser(width, height, dark, phone=False):
+# The browser's clock set to a moment (UTC, "2026-12-24T16:30") before the page loads: Date then counts on from
+# it, as the server's clock does from HOPWISE_NOW.
+CLOCK = """(() => {
+  const RealDate = Date;
+  const offset = RealDate.parse('%s:00Z') - RealDate.now();
+  class ClockDate extends RealDate {
+    constructor(...given) { if (given.length === 0) super(RealDate.now() + offset); else super(...given); }
+    static now() { return RealDate.now() + offset; }
+  }
+  window.Date = ClockDate;
+})();"""
+
+
+def browser(width, height, dark, phone=False, now=None):
     options = webdriver.ChromeOptions()
     options.binary_location = CHROMIUM
     for flag in ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-dev-shm-usage",
@@ -80,7 +95,10 @@ def browser(width, height, dark, phone=False):
     if dark:
         options.add_argument("--force-dark-mode")
         options.add_argument("--blink-settings=preferredColorScheme=0")
-    return webdriver.Chrome(service=Service(DRIVER), options=options)
+    driver = webdriver.Chrome(service=Service(DRIVER), options=options)
+    if now:
+        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": CLOCK % now})
+    return driver
 
 
 def ready(driver, timeout=60):
@@ -174,49 +192,107 @@ def map_clicks(driver, url):
     driver.save_screenshot(os.path.join(shots_folder, "page-map-click.png"))
 
 
+def api(url, target):
+    with urllib.request.urlopen(url.rstrip("/") + target, timeout=60) as answer:
+        return json.load(answer)
+
+
+def best_band_at(plan, hour):
+    return next(h["bestBand"] for h in plan["targets"][0]["hours"] if h["hourUtc"] == hour)
+
+
+STATION_NOW = "2026-12-24T16:30"
+
+
 def station_page(binary, shots):
-    """A station file of 100 W from a vertical antenna with two receivers: the page starts from it."""
+    """A station file of 100 W from a vertical antenna, a sunspot number of 80 and three receivers: the page starts
+    from it, at the current hour and date, names the best band now, and plans the receivers in its Targets panel."""
     folder = tempfile.mkdtemp(prefix="hopwise-station-")
     os.makedirs(os.path.join(folder, "hopwise"))
-    station = ('name = "G4ABC"\nlocation = "IO91wm"\npower_kw = 0.1\nantenna = "vertical"\n'
-               '[receivers]\nw1 = "FN31pr,Boston"\nvk = "QF56,Sydney"\n')
+    station = ('name = "G4ABC"\nlocation = "IO91wm"\npower_kw = 0.1\nantenna = "vertical"\nssn = 80\n'
+               '[receivers]\nw1 = "FN31pr,Boston"\nvk = "QF56,Sydney"\nja = "PM95,Tokyo"\n')
     with open(os.path.join(folder, "hopwise", "station.toml"), "w") as out:
         out.write(station)
-    server, url = start_server(binary, folder)
+    server, url = start_server(binary, folder, now=STATION_NOW)
     driver = None
     try:
-        driver = browser(1280, 1000, dark=False)
+        driver = browser(1280, 1000, dark=False, now=STATION_NOW)
         driver.get(url)
         ready(driver)
+        opened = driver.execute_script("return [document.getElementById('date').value,"
+                                       "document.getElementById('hour').value]")
+        check(opened == ["2026-12-24", "16"], f"the page opens at the current date and hour ({opened})")
         power = driver.find_element(By.ID, "power-value").text
         check(power == "100 W (station file)", f"the power is the station file's ({power!r})")
+        solar = driver.find_element(By.ID, "ssn-value").text
+        check(solar == "80 (station file)", f"the sunspot number is the station file's ({solar!r})")
         offered = driver.execute_script("return [...document.getElementById('receivers').options].map(o => o.value)")
-        check(offered == ["", "w1", "vk"], f"the station file's receivers are offered ({offered})")
+        check(offered == ["", "w1", "vk", "ja"], f"the station file's receivers are offered ({offered})")
+
+        # The Targets panel: one strip per receiver, the current hour framed.
+        WebDriverWait(driver, 60).until(lambda d: d.find_elements(By.CSS_SELECTOR, "#targets-chart svg rect.cell"))
+        strips = driver.execute_script("""
+          const ids = [...document.querySelectorAll('#targets-chart svg rect.cell')].map((c) => c.id);
+          return [...new Set(ids.map((id) => id.split('-')[2]))];""")
+        check(strips == ["0", "1", "2"], f"the Targets panel has a strip per receiver ({strips})")
+        check(bool(driver.find_elements(By.ID, "plan-now-column")), "the Targets panel frames the current hour")
+        driver.execute_script("document.getElementById('targets-panel').scrollIntoView()")
+        driver.save_screenshot(os.path.join(shots, "page-targets.png"))
+
         driver.execute_script("const r = document.getElementById('receivers'); r.value = 'w1';"
                               "r.dispatchEvent(new Event('change'));")
         ready(driver)
         check(driver.find_element(By.ID, "rx").get_attribute("value") == "w1", "a picked receiver is the receiver")
-        # The page's answer is the API's for that station, and not the one at 1 kW.
-        same, louder = driver.execute_async_script("""
+        # The page's answer is the API's for that station, and not the one at 1 kW or of its own solar figure.
+        same, louder, own = driver.execute_async_script("""
           const done = arguments[arguments.length - 1];
-          const ask = (tail) => fetch(`/api/bands?rx=w1&date=${document.getElementById('date').value}&ssn=100${tail}`)
+          const ask = (tail) => fetch(`/api/bands?rx=w1&date=${document.getElementById('date').value}${tail}`)
                                   .then((r) => r.json()).then((j) => JSON.stringify(j));
-          Promise.all([ask('&power=0.1&tx-antenna=vertical'), ask('&power=1')]).then(([station, kw]) => {
-            const page = JSON.stringify(bandsAnswer);
-            done([page === station, page === kw]);
-          });""")
-        check(same and not louder, "the page's first answer is the API's for the station file (100 W, not 1 kW)")
+          Promise.all([ask('&power=0.1&tx-antenna=vertical&ssn=80'), ask('&power=1'), ask('&ssn=100')])
+            .then(([station, kw, ssn]) => {
+              const page = JSON.stringify(bandsAnswer);
+              done([page === station, page === kw, page === ssn]);
+            });""")
+        check(same and not louder and not own,
+              "the page's first answer is the API's for the station file (100 W, sunspot number 80)")
         summary = driver.find_element(By.ID, "summary").text
         check("Boston" in summary and "G4ABC" in summary, "the summary names the station and the picked receiver")
+        best = best_band_at(api(url, "/api/plan?rx=w1&date=2026-12-24&from=0"), 16)
+        check(f"Best band now (16 UTC)\n{best}:" in summary, f"the summary names the plan's best band now ({best})")
+        driver.execute_script("const m = document.getElementById('mode'); m.value = 'ft8';"
+                              "m.dispatchEvent(new Event('change'));")
+        ready(driver)
+        summary = driver.find_element(By.ID, "summary").text
+        best = best_band_at(api(url, "/api/plan?rx=w1&date=2026-12-24&from=0&mode=ft8&noise=residential"), 16)
+        named = f"Best band for FT8 now (16 UTC)\n{best}:" if best else "Best band for FT8 now (16 UTC)\nnone readable"
+        check(named in summary, f"the summary names the plan's best band for FT8 now ({best})")
         driver.execute_script("window.scrollTo(0, 0)")
         driver.save_screenshot(os.path.join(shots, "page-station-file.png"))
-        # A power moved on the slider stands over the file's.
-        driver.execute_script("const p = document.getElementById('power'); p.value = '6';"
+
+        # A click on the strip of the second receiver, three hours on, opens that path at that hour.
+        driver.execute_script("document.getElementById('targets-panel').scrollIntoView()")
+        cell = driver.find_element(By.ID, "plan-cell-1-3")
+        ActionChains(driver).move_to_element(cell).click().perform()
+        ready(driver)
+        opened = driver.execute_script("return [document.getElementById('rx').value, document.getElementById('hour').value,"
+                                       "document.querySelectorAll('#bands-chart svg rect.cell').length]")
+        check(opened == ["vk", "19", 240], f"a click on a target's strip opens its path at that hour ({opened})")
+        check("Sydney" in driver.find_element(By.ID, "summary").text, "the summary is that target's")
+
+        # A solar figure moved on the slider, and a power, stand over the file's.
+        driver.execute_script("const s = document.getElementById('ssn-slider'); s.value = '120';"
+                              "s.dispatchEvent(new Event('input'));"
+                              "const p = document.getElementById('power'); p.value = '6';"
                               "p.dispatchEvent(new Event('input'));")
         ready(driver)
         power = driver.find_element(By.ID, "power-value").text
-        check(power == "1 kW" and "power=1" in driver.execute_script("return location.hash"),
-              f"a chosen power stands over the station file's ({power!r})")
+        address = driver.execute_script("return location.hash")
+        check(power == "1 kW" and "power=1" in address, f"a chosen power stands over the station file's ({power!r})")
+        check("ssn=120" in address and driver.find_element(By.ID, "ssn-value").text == "120",
+              "a chosen sunspot number stands over the station file's")
+        driver.quit()
+        driver = None
+        phone_page(url, shots)
     finally:
         if driver is not None:
             driver.quit()
@@ -227,16 +303,80 @@ def station_page(binary, shots):
         shutil.rmtree(folder, ignore_errors=True)
 
 
+def boxes(driver, *ids):
+    return driver.execute_script("""
+      return [...arguments].map((id) => {
+        const e = id.startsWith('.') ? document.querySelector(id) : document.getElementById(id);
+        const r = e.getBoundingClientRect();
+        return {top: r.top, bottom: r.bottom, left: r.left, right: r.right, height: r.height};
+      });""", *ids)
+
+
+def phone_page(url, shots):
+    """At phone size: a receiver entered folds the form so that the answer is on the first screen; the status line
+    stays clear of the pinned sliders; the band names stay in view when the band chart scrolls sideways."""
+    driver = browser(390, 844, dark=False, phone=True, now=STATION_NOW)
+    try:
+        driver.get(url)
+        ready(driver)
+        rx = driver.find_element(By.ID, "rx")
+        rx.send_keys("FN31pr", Keys.ENTER)
+        ready(driver)
+        height = driver.execute_script("return window.innerHeight")
+        summary, sliders = boxes(driver, "summary-panel", ".sliders")
+        folded = driver.execute_script("return [document.getElementById('rx').offsetHeight,"
+                                       "document.getElementById('inputs-folded').hidden]")
+        check(folded == [0, False], f"a receiver entered folds the form away on a phone ({folded})")
+        check(0 <= summary["top"] < sliders["top"] - 100 and sliders["bottom"] <= height + 1,
+              f"the answer is on the first screen after the receiver is entered ({summary['top']:.0f} px)")
+        driver.save_screenshot(os.path.join(shots, "page-phone-answer.png"))
+
+        # The band chart scrolled sideways keeps its band names in view.
+        scrolled = driver.execute_script("const c = document.getElementById('bands-chart'); c.scrollIntoView();"
+                                         "c.scrollLeft = c.scrollWidth; return c.scrollLeft")
+        time.sleep(0.2)
+        chart, labels, svg = boxes(driver, "bands-chart", "band-labels", ".band-row > svg")
+        names = driver.execute_script("return document.getElementById('band-labels').textContent")
+        check(scrolled > 150 and svg["left"] < chart["left"] - 150 and abs(labels["left"] - chart["left"]) < 2
+              and labels["right"] > chart["left"] + 20 and "160M" in names and "10M" in names,
+              f"the band names stay in view when the band chart scrolls sideways by {scrolled} px "
+              f"(chart at {chart['left']:.0f} px, names at {labels['left']:.0f}..{labels['right']:.0f} px)")
+        driver.save_screenshot(os.path.join(shots, "page-phone-scrolled.png"))
+
+        # The form opens again; a refusal on the status line shows above the sliders, at either end of the page.
+        driver.execute_script("window.scrollTo(0, 0)")
+        driver.find_element(By.ID, "inputs-open").click()
+        check(driver.find_element(By.ID, "rx").is_displayed(), "the folded form opens again")
+        solar = driver.find_element(By.ID, "solar")
+        solar.clear()
+        solar.send_keys("5000", Keys.TAB)
+        ready(driver)
+        for end, scroll in [("top", "0"), ("foot", "document.documentElement.scrollHeight")]:
+            driver.execute_script(f"window.scrollTo(0, {scroll})")
+            time.sleep(0.2)
+            status, sliders = boxes(driver, "status", ".sliders")
+            text = driver.find_element(By.ID, "status").text
+            check(text.startswith("ssn:") and status["height"] > 0 and 0 <= status["top"]
+                  and status["bottom"] <= sliders["top"] + 0.5,
+                  f"the status line is clear of the pinned sliders at the {end} of the page ({text!r})")
+        driver.save_screenshot(os.path.join(shots, "page-phone-status.png"))
+    finally:
+        driver.quit()
+
+
+MAIN_NOW = "2026-12-24T12:30"
+
+
 def main():
     binary, shots = sys.argv[1], sys.argv[2]
     os.makedirs(shots, exist_ok=True)
     global shots_folder
     shots_folder = shots
     folder = tempfile.mkdtemp(prefix="hopwise-page-")
-    server, url = start_server(binary, folder)
+    server, url = start_server(binary, folder, now=MAIN_NOW)
     driver = None
     try:
-        driver = browser(1280, 1000, dark=False)
+        driver = browser(1280, 1000, dark=False, now=MAIN_NOW)
         driver.get(url)
         WebDriverWait(driver, 20).until(lambda d: d.find_element(By.ID, "rx"))
         # A path typed as an operator would.
@@ -312,6 +452,9 @@ def main():
         check("Best band for" not in state(driver)["summary"], "no mode, no readability in the summary")
 
         # A bad input is named, and the page keeps working.
+        driver.execute_script("const k = document.getElementById('solar-kind'); k.value = 'ssn';"
+                              "k.dispatchEvent(new Event('change'));")
+        ready(driver)
         solar = driver.find_element(By.ID, "solar")
         solar.clear()
         solar.send_keys("5000", Keys.TAB)
@@ -356,7 +499,7 @@ def main():
         driver.quit()
 
         # Phone size, dark mode.
-        driver = browser(390, 844, dark=True, phone=True)
+        driver = browser(390, 844, dark=True, phone=True, now=MAIN_NOW)
         driver.get(url.rstrip("/") + "/#tx=51.5N,0.1W,London&rx=40.7N,74.0W,New%20York&date=2026-12-24&ssn=150&hour=18")
         ready(driver)
         phone = state(driver)

@@ -5,6 +5,11 @@
 const $ = (id) => document.getElementById(id);
 const SVG_NS = 'http://www.w3.org/2000/svg';
 const POWERS_KW = [0.01, 0.02, 0.05, 0.1, 0.2, 0.5, 1, 2, 5, 10];
+// The solar sliders reach the sunspot numbers and fluxes of the observed solar cycles; the box beside takes the
+// whole range the server takes.
+const SLIDER_TOP = {ssn: 300, flux: 350};
+const MAP_BAND = '20M';  // the band the map starts on
+const NOISE_WORDS = {city: 'City', residential: 'Residential', rural: 'Rural', quiet: 'Quiet rural'};
 const INPUT_OF_PARAMETER = {tx: 'tx', rx: 'rx', date: 'date', ssn: 'solar', flux: 'solar', long: 'long',
                             band: 'band', hour: 'hour', power: 'power', 'tx-antenna': 'antenna',
                             'rx-antenna': 'antenna'};
@@ -38,17 +43,29 @@ function latestOnly(gapMs = 60) {
   };
 }
 
-const requests = {bands: latestOnly(), chart: latestOnly(), map: latestOnly(), mapNumbers: latestOnly()};
+const requests = {bands: latestOnly(), chart: latestOnly(), plan: latestOnly(), map: latestOnly(),
+                  mapNumbers: latestOnly(), targets: latestOnly(), targetsChart: latestOnly(), txRead: latestOnly(),
+                  rxRead: latestOnly()};
 const pending = new Set();
 let bandsAnswer = null;  // the last /api/bands answer shown
+let planAnswer = null;   // the plan of the same path and date: the best band of every hour, by the server's rule
+// The bounds and defaults of the inputs, the bands, modes and noise environments (from /api/limits).
+let limits = null;
 let mapAvailable = true;
-// The station file's settings (from /api/station). Until the power slider is moved (or the page's address names a
-// power), the requests leave the power out and the server takes the station file's.
-let station = {powerKw: null, antenna: null, receivers: []};
+// The station file's settings (from /api/station). Until the power or the solar activity is chosen (or the page's
+// address names one), the requests leave it out and the server takes the station file's, else its default.
+let station = {powerKw: null, antenna: null, sunspotNumber: null, fluxSfu: null, receivers: []};
 let powerChosen = false;
+let solarChosen = false;
 
 function powerKw() { return POWERS_KW[Number($('power').value)] ?? 1; }
 function powerInEffect() { return powerChosen || !Number.isFinite(station.powerKw) ? powerKw() : station.powerKw; }
+// The solar activity in effect while none is chosen: the station file's, else the default flux.
+function solarDefault() {
+  if (Number.isFinite(station.sunspotNumber)) return {kind: 'ssn', value: station.sunspotNumber, from: 'station file'};
+  if (Number.isFinite(station.fluxSfu)) return {kind: 'flux', value: station.fluxSfu, from: 'station file'};
+  return {kind: 'flux', value: limits ? limits.fluxSfu.default : NaN, from: 'default'};
+}
 function powerText(kw) { return kw < 1 ? `${Math.round(kw * 1000)} W` : `${kw} kW`; }
 function hour() { return Number($('hour').value); }
 
@@ -61,7 +78,7 @@ function pathParameters() {
   if (rx) p.set('rx', rx);
   if ($('date').value) p.set('date', $('date').value);
   const solar = $('solar').value.trim();
-  if (solar) p.set($('solar-kind').value, solar);
+  if (solarChosen && solar) p.set($('solar-kind').value, solar);
   if ($('long').checked) p.set('long', 'true');
   return p;
 }
@@ -138,28 +155,29 @@ function endText(end) {
   return end.locator ? `${end.name} (${end.locator}, ${where})` : `${end.name} (${where})`;
 }
 
-// How a place input was read, under it: "51.50N 1.00E (JO01mm)". A place typed in signed degrees (no N/S/E/W
-// after its longitude) adds that the program counts longitudes west positive, so that one copied from a map
-// that counts east positive is caught.
-function signedDegrees(text) {
-  const parts = text.split(',');
-  if (parts.length < 2 || /^\s*[A-Za-z]/.test(parts[0])) return false;
-  return /^\s*[-+]?[\d.]+(e[-+]?\d+)?\s*$/i.test(parts[1]);
-}
-function showReading(input, end) {
+// How a place input was read, under it: "51.50N 1.00E (JO01mm)", as the server reads it, with its note for a
+// place typed in signed degrees (the program counts longitudes west positive); or why it cannot be read.
+const placeRead = {tx: null, rx: null};
+async function showReading(input) {
   const target = $(`${input}-read`);
-  if (!target) return;
   const typed = $(input).value.trim();
-  if (!end || !typed) {
+  if (placeRead[input] === typed) return;
+  placeRead[input] = typed;
+  if (!typed) {
     target.hidden = true;
+    busy(`${input}-read`, false);
     return;
   }
-  const lat = end.latitudeDeg, lon = end.longitudeDeg;  // west positive
-  let text = `Read as ${shown(Math.abs(lat), 2)}${lat >= 0 ? 'N' : 'S'} ${shown(Math.abs(lon), 2)}${lon >= 0 ? 'W' : 'E'}` +
-             (end.locator ? ` (${end.locator})` : '');
-  if (signedDegrees(typed)) text += ': signed longitudes count west positive; write W or E to be sure';
-  target.textContent = text;
+  busy(`${input}-read`, true);
+  const got = await requests[`${input}Read`](`/api/place?${new URLSearchParams({[input]: typed})}`, 'json');
+  if (got === null) return;  // a newer reading has taken over
+  busy(`${input}-read`, false);
+  const error = !got.ok || !got.body;
+  target.textContent = error ? `Not read: ${got.body && got.body.error ? got.body.error.reason : 'no answer'}`
+                             : `Read as ${got.body.readout}` + (got.body.note ? `: ${got.body.note}` : '');
+  target.classList.toggle('error', error);
   target.hidden = false;
+  settle();
 }
 
 function openingsText(openings) {
@@ -189,15 +207,15 @@ function renderSummary() {
   const a = bandsAnswer;
   const h = hour();
   const open = [];
-  let best = null;  // the band with the most readable days at the hour, when a mode is chosen
   for (const band of a.bands || []) {
     const cell = (band.cells || []).find((c) => c.hourUtc === h);
     if (cell && cell.mode !== null && cell.mode !== undefined) open.push(`${band.band} ${shown(cell.daysPercent)} %`);
-    if (a.readability && cell && Number.isFinite(cell.readablePercent) && cell.readablePercent > 0 &&
-        (!best || cell.readablePercent > best.cell.readablePercent)) {
-      best = {band: band.band, cell};
-    }
   }
+  // The best band of the hour as the plan judges it (by readable % days with a mode).
+  const planHour = planAnswer && planAnswer.targets && planAnswer.targets[0]
+    ? planAnswer.targets[0].hours.find((r) => r.hourUtc === h && r.date === a.inputs.date) : null;
+  const best = planHour && planHour.bestBand ? planHour.bands.find((b) => b.band === planHour.bestBand) : null;
+  const when = a.inputs.date === todayUtc() && h === new Date().getUTCHours() ? `now (${h} UTC)` : `at ${h} UTC`;
   const hourRow = (a.hours || []).find((r) => r.hourUtc === h);
   const sun = a.sun || {};
   target.replaceChildren();
@@ -222,12 +240,14 @@ function renderSummary() {
         (hourRow.grayline ? ', grey line' : ''));
   }
   add(`Open at ${h} UTC`, open.length ? open.join(', ') : 'no band');
-  if (a.readability) {
+  if (planHour && a.readability) {
     const name = (a.readability.mode || 'your mode').toUpperCase();
-    add(`Best band for ${name} at ${h} UTC`,
-        best ? `${best.band}: readable on ${shown(best.cell.readablePercent)} % of days, SNR ${shown(best.cell.snrDb)} dB ` +
+    add(`Best band for ${name} ${when}`,
+        best ? `${best.band}: readable on ${shown(best.readablePercent)} % of days, SNR ${shown(best.snrDb)} dB ` +
                `(needs ${shown(a.readability.requiredSnrDb)} dB, ${a.readability.noise} noise)`
              : `none readable (needs ${shown(a.readability.requiredSnrDb)} dB in 2500 Hz, ${a.readability.noise} noise)`);
+  } else if (planHour) {
+    add(`Best band ${when}`, best ? `${best.band}: ${best.mode}, ${shown(best.daysPercent)} % of days` : 'none open');
   }
   target.append(dl);
   const table = document.createElement('table');
@@ -247,6 +267,41 @@ function renderSummary() {
   line([a.inputs.transmitter.name, ...times(sun.transmitter)], false);
   line([a.inputs.receiver.name, ...times(sun.receiver)], false);
   target.append(table);
+}
+
+// The band chart's band names as a column of their own, which stays at the left while the chart scrolls sideways
+// (on a narrow screen): a copy of the chart's labels left of the first cell, clipped to that width.
+function bandLabels(svg) {
+  const first = svg.querySelector('rect.cell');
+  const box = svg.viewBox.baseVal;
+  if (!first || !box || !(box.width > 0)) return null;
+  const cellX = Number(first.getAttribute('x')), cellY = Number(first.getAttribute('y'));
+  if (!(cellX > 0)) return null;
+  const copy = document.createElementNS(SVG_NS, 'svg');
+  copy.setAttribute('viewBox', `${box.x} ${box.y} ${box.width} ${box.height}`);
+  copy.setAttribute('font-family', svg.getAttribute('font-family') || 'sans-serif');
+  copy.setAttribute('aria-hidden', 'true');
+  const paper = document.createElementNS(SVG_NS, 'rect');
+  paper.setAttribute('x', String(box.x)); paper.setAttribute('y', String(cellY - 2));
+  paper.setAttribute('width', String(cellX - box.x - 1)); paper.setAttribute('height', String(box.height - cellY + 2));
+  paper.setAttribute('fill', '#ffffff');
+  copy.append(paper);
+  for (const text of svg.querySelectorAll('text')) {
+    const x = Number(text.getAttribute('x')), y = Number(text.getAttribute('y'));
+    if (x < cellX && y >= cellY && text.getAttribute('text-anchor') === 'end' && !text.closest('[transform]')) {
+      const label = text.cloneNode(true);
+      label.removeAttribute('id');
+      copy.append(label);
+    }
+  }
+  const column = document.createElement('div');
+  column.className = 'band-labels';
+  column.id = 'band-labels';
+  const share = (cellX - box.x) / box.width;
+  column.style.width = `${share * 100}%`;
+  copy.style.width = `${100 / share}%`;
+  column.append(copy);
+  return column;
 }
 
 function markHour() {
@@ -338,9 +393,11 @@ async function updateBands() {
   if (!p.has('rx')) return;
   busy('bands-panel', true);
   busy('summary-panel', true);
-  const [data, chart] = await Promise.all([requests.bands(`/api/bands?${p}`, 'json'),
-                                          requests.chart(`/chart/bands.svg?${p}`, 'text')]);
-  if (data === null || chart === null) return;  // a newer request has taken over
+  // The plan of this one path over the chart's day (from 0 UTC of its date) names the best band of each hour.
+  const [data, chart, plan] = await Promise.all([requests.bands(`/api/bands?${p}`, 'json'),
+                                                requests.chart(`/chart/bands.svg?${p}`, 'text'),
+                                                requests.plan(`/api/plan?${p}&from=0`, 'json')]);
+  if (data === null || chart === null || plan === null) return;  // a newer request has taken over
   busy('bands-panel', false);
   busy('summary-panel', false);
   if (!data.ok || !chart.ok) {
@@ -349,8 +406,7 @@ async function updateBands() {
     return;
   }
   bandsAnswer = data.body;
-  showReading('tx', bandsAnswer.inputs.transmitter);
-  showReading('rx', bandsAnswer.inputs.receiver);
+  planAnswer = plan.ok ? plan.body : null;
   const svg = importSvg(chart.body);
   if (svg) {
     svg.setAttribute('role', 'group');
@@ -358,7 +414,12 @@ async function updateBands() {
       ? `Band chart: readable % of days for ${mode().toUpperCase()} by band and UTC hour, with the MUF and LUF curves`
       : 'Band chart: % of days by band and UTC hour, with the MUF and LUF curves');
     decorateBandCells(svg);
-    $('bands-chart').replaceChildren(svg);
+    const row = document.createElement('div');
+    row.className = 'band-row';
+    row.append(svg);
+    const labels = bandLabels(svg);
+    if (labels) row.append(labels);
+    $('bands-chart').replaceChildren(row);
     markHour();
   }
   $('bands-svg-link').href = `/chart/bands.svg?${p}`;
@@ -574,6 +635,87 @@ function moveCursor(dLat, dLon) {
   showMapPoint(cursor.lat, cursor.lonEast, ' (Enter sets the receiver)');
 }
 
+// ----- Targets: the plan of the station file's receivers ---------------------------------------------------
+
+// The plan's strips for the receivers the station file names, over the next 24 hours (or the whole of another
+// date); a click on a strip opens that path at that hour.
+let targetsQuery = null;
+async function updateTargets() {
+  if (station.receivers.length === 0) return;
+  const p = stationParameters(pathParameters());
+  p.delete('rx');
+  if (p.get('date') === todayUtc()) p.delete('date');  // today: the 24 hours from now, the current hour marked
+  const query = p.toString();
+  if (query === targetsQuery) return;
+  targetsQuery = query;
+  $('targets-panel').hidden = false;
+  busy('targets-panel', true);
+  const [data, chart] = await Promise.all([requests.targets(`/api/plan?${query}`, 'json'),
+                                          requests.targetsChart(`/chart/plan.svg?${query}`, 'text')]);
+  if (data === null || chart === null) return;
+  busy('targets-panel', false);
+  if (!data.ok || !chart.ok) {
+    const refused = data.ok ? chart : data;
+    targetsQuery = null;  // asked again with the next change
+    $('targets-chart').replaceChildren();
+    $('targets-readout').textContent = refused.body && refused.body.error ? refused.body.error.reason : 'no answer';
+    settle();
+    return;
+  }
+  const svg = importSvg(chart.body);
+  if (svg) {
+    // The plan's ids stay apart from the band chart's.
+    for (const element of svg.querySelectorAll('[id]')) element.id = `plan-${element.id}`;
+    svg.setAttribute('role', 'group');
+    svg.setAttribute('aria-label', 'Targets: the best band of every hour for each receiver of the station file');
+    decorateTargetCells(svg, data.body);
+    $('targets-chart').replaceChildren(svg);
+  }
+  $('targets-svg-link').href = `/chart/plan.svg?${query}`;
+  $('targets-svg-link').hidden = false;
+  $('targets-readout').textContent = 'Click or press Enter on an hour of a target to open that path.';
+  settle();
+}
+
+function decorateTargetCells(svg, plan) {
+  for (const cell of svg.querySelectorAll('rect.cell')) {
+    const match = /^plan-cell-(\d+)-(\d+)$/.exec(cell.id);
+    const target = match ? plan.targets[Number(match[1])] : null;
+    const column = target ? target.hours[Number(match[2])] : null;
+    const receiver = match ? station.receivers[Number(match[1])] : null;
+    if (!column || !receiver) continue;
+    const tip = cell.parentNode.querySelector('title');
+    const text = `${receiver.name} (${target.receiver.name}), ${column.date} ${column.hourUtc} UTC: ` +
+        (tip ? tip.textContent : column.bestBand || 'no band');
+    cell.setAttribute('tabindex', '0');
+    cell.setAttribute('role', 'button');
+    cell.setAttribute('aria-label', text);
+    cell.style.cursor = 'pointer';
+    const show = () => { $('targets-readout').textContent = text; };
+    const open = () => openTarget(receiver.name, column.date, column.hourUtc);
+    cell.addEventListener('mouseenter', show);
+    cell.addEventListener('focus', show);
+    cell.addEventListener('click', open);
+    cell.addEventListener('keydown', (event) => {
+      if (event.key === 'Enter' || event.key === ' ') {
+        event.preventDefault();
+        open();
+      }
+    });
+  }
+}
+
+// Opens the path to a target at an hour of the plan: the receiver, the date and the hour, and its band chart.
+function openTarget(name, date, hourUtc) {
+  $('rx').value = name;
+  $('receivers').value = name;
+  $('date').value = date;
+  $('hour').value = String(hourUtc);
+  receiverEntered();
+  changed('path');
+  $('bands-panel').scrollIntoView({block: 'start'});
+}
+
 // ----- Inputs ------------------------------------------------------------------------------------------------
 
 let settleTimer = 0;
@@ -595,20 +737,35 @@ function saveState() {
   history.replaceState(null, '', `#${p}`);
 }
 
+function todayUtc() {
+  const now = new Date();
+  return `${now.getUTCFullYear()}-${String(now.getUTCMonth() + 1).padStart(2, '0')}-${String(now.getUTCDate()).padStart(2, '0')}`;
+}
+
+// The page's address keeps its inputs; what it leaves out starts at today's date and the current UTC hour.
 function restoreState() {
   const p = new URLSearchParams(location.hash.slice(1));
+  $('date').value = todayUtc();
+  $('hour').value = String(new Date().getUTCHours());
   if (p.has('tx')) $('tx').value = p.get('tx');
   if (p.has('rx')) $('rx').value = p.get('rx');
   if (p.has('date')) $('date').value = p.get('date');
-  if (p.has('flux')) { $('solar-kind').value = 'flux'; $('solar').value = p.get('flux'); }
-  if (p.has('ssn')) { $('solar-kind').value = 'ssn'; $('solar').value = p.get('ssn'); }
+  for (const kind of ['flux', 'ssn']) {
+    if (p.has(kind)) {
+      $('solar-kind').value = kind;
+      $('solar').value = p.get(kind);
+      solarChosen = true;
+    }
+  }
   if (p.get('long') === 'true') $('long').checked = true;
-  if (p.has('band')) $('band').value = p.get('band');
+  const band = [...$('band').options].find((o) => o.value.toLowerCase() === String(p.get('band')).toLowerCase());
+  if (band) $('band').value = band.value;
   if (p.has('hour')) $('hour').value = p.get('hour');
   if (['horizontal', 'vertical'].includes(p.get('antenna'))) $('antenna').value = p.get('antenna');
   const modes = [...$('mode').options].map((o) => o.value);
   if (modes.includes(p.get('mode'))) $('mode').value = p.get('mode');
-  if (['residential', 'city', 'rural', 'quiet'].includes(p.get('noise'))) $('noise').value = p.get('noise');
+  const noises = [...$('noise').options].map((o) => o.value);
+  if (noises.includes(p.get('noise'))) $('noise').value = p.get('noise');
   if (p.has('power')) {
     const i = POWERS_KW.indexOf(Number(p.get('power')));
     if (i >= 0) {
@@ -620,12 +777,18 @@ function restoreState() {
 
 function showSliders() {
   $('hour-value').textContent = `${hour()} UTC`;
-  $('power-value').textContent = powerText(powerInEffect()) + (powerChosen ? '' : ' (station file)');
+  $('power-value').textContent = powerText(powerInEffect()) +
+      (powerChosen ? '' : Number.isFinite(station.powerKw) ? ' (station file)' : ' (default)');
   const flux = $('solar-kind').value === 'flux';
   $('ssn-slider-name').textContent = flux ? 'Solar flux' : 'Sunspot number';
-  $('ssn-slider').min = flux ? '64' : '0';
-  $('ssn-slider').max = flux ? '350' : '300';
-  $('ssn-value').textContent = $('solar').value;
+  const range = limits ? (flux ? limits.fluxSfu : limits.sunspotNumber) : null;
+  if (range) {
+    $('ssn-slider').min = String(Math.ceil(range.least));
+    $('solar').min = String(range.least);
+    if (Number.isFinite(range.most)) $('solar').max = String(range.most); else $('solar').removeAttribute('max');
+  }
+  $('ssn-slider').max = String(SLIDER_TOP[flux ? 'flux' : 'ssn']);
+  $('ssn-value').textContent = ($('solar').value || '—') + (solarChosen ? '' : ` (${solarDefault().from})`);
 }
 
 // What changed decides what is asked again: the hour moves the map and the marks; the rest asks for everything.
@@ -635,10 +798,14 @@ function changed(what) {
   document.body.dataset.state = 'busy';
   showSliders();
   saveState();
+  showReading('tx');
+  showReading('rx');
+  showBrief();
+  if (what !== 'hour' && what !== 'band') updateTargets();
   if (!$('rx').value.trim()) {
     setStatus('Enter a receiver: a locator such as FN31pr, coordinates such as 40.7N,74.0W, or click the map.');
     updateMap();
-    document.body.dataset.state = 'ready';
+    document.body.dataset.state = pending.size ? 'busy' : 'ready';
     return;
   }
   if (what === 'hour') {
@@ -654,12 +821,67 @@ function changed(what) {
   settle();
 }
 
-function todayUtc() {
-  const now = new Date();
-  return `${now.getUTCFullYear()}-${String(now.getUTCMonth() + 1).padStart(2, '0')}-${String(now.getUTCDate()).padStart(2, '0')}`;
+// ----- The form on a narrow screen ---------------------------------------------------------------------------
+
+// Below the two-column layout, a receiver entered folds the form away to one line, so that the answer is on the
+// first screen; the line's button opens it again. The sliders stay.
+const narrow = window.matchMedia('(max-width: 959px)');
+function receiverEntered() {
+  if (!narrow.matches || !$('rx').value.trim()) return;
+  $('inputs').classList.add('folded');
+  $('inputs-folded').hidden = false;
+  showBrief();
+  window.scrollTo(0, 0);
+}
+function openInputs() {
+  $('inputs').classList.remove('folded');
+  $('inputs-folded').hidden = true;
+  $('rx').focus();
+}
+function showBrief() {
+  const tx = $('tx').value.trim() || 'station file';
+  const parts = [`${tx} to ${$('rx').value.trim() || '?'}`, $('date').value];
+  if (mode()) parts.push(mode().toUpperCase());
+  $('inputs-brief').textContent = parts.join(', ');
 }
 
-// The station file's power, antennas and receivers, as the starting point of the inputs.
+// The pinned sliders' height, for the status line pinned above them.
+function dockSliders() {
+  const sliders = document.querySelector('fieldset.sliders');
+  const height = getComputedStyle(sliders).position === 'fixed' ? sliders.offsetHeight : 0;
+  document.documentElement.style.setProperty('--sliders-height', `${height}px`);
+}
+
+// ----- Start -------------------------------------------------------------------------------------------------
+
+// The inputs' bounds and defaults and the lists to choose from, as the server takes them.
+async function readLimits() {
+  try {
+    const response = await fetch('/api/limits');
+    if (!response.ok) return;
+    limits = await response.json();
+  } catch (error) {
+    return;
+  }
+  $('date').min = limits.dates.earliest;
+  $('date').max = limits.dates.latest;
+  $('hour').max = String(limits.lastHourUtc);
+  const option = (value, text) => {
+    const o = document.createElement('option');
+    o.value = value;
+    o.textContent = text;
+    return o;
+  };
+  $('band').replaceChildren(...limits.bands.map((b) => option(b.name, b.name.toLowerCase())));
+  $('band').value = MAP_BAND;
+  const snr = (db) => `${db < 0 ? '−' : '+'}${Math.abs(db)} dB`;
+  $('mode').replaceChildren($('mode').options[0],
+                            ...limits.modes.map((m) => option(m.name, `${m.name.toUpperCase()} (${snr(m.requiredSnrDb)})`)));
+  $('noise').replaceChildren(...limits.noise.map((n) => option(n, NOISE_WORDS[n] || n)));
+  $('noise').value = limits.defaultNoise;
+}
+
+// The station file's power, antennas, solar activity and receivers, as the starting point of the inputs.
 async function readStation() {
   try {
     const response = await fetch('/api/station');
@@ -680,6 +902,8 @@ async function readStation() {
       station.antenna = body.antenna.toLowerCase();
       $('antenna-station').textContent = `Station file: ${station.antenna}`;
     }
+    if (Number.isFinite(body.sunspotNumber)) station.sunspotNumber = body.sunspotNumber;
+    if (Number.isFinite(body.fluxSfu)) station.fluxSfu = body.fluxSfu;
     station.receivers = Array.isArray(body.receivers) ? body.receivers : [];
     const list = $('receivers');
     list.replaceChildren(list.options[0]);
@@ -695,21 +919,45 @@ async function readStation() {
   }
 }
 
+// The same solar activity the other way (a sunspot number as a flux, or back), as the last answer gives both.
+function solarOtherWay(kind) {
+  const inputs = bandsAnswer ? bandsAnswer.inputs : null;
+  const value = inputs ? (kind === 'flux' ? inputs.fluxSfu : inputs.sunspotNumber) : NaN;
+  if (Number.isFinite(value)) return String(Math.round(value));
+  return kind === 'flux' && limits ? String(limits.fluxSfu.default) : '';
+}
+
 async function start() {
-  $('date').value = todayUtc();
+  await readLimits();
   restoreState();
   await readStation();
+  if (!solarChosen) {
+    const solar = solarDefault();
+    $('solar-kind').value = solar.kind;
+    $('solar').value = Number.isFinite(solar.value) ? String(solar.value) : '';
+  }
   $('ssn-slider').value = $('solar').value;
   showSliders();
+  dockSliders();
+  narrow.addEventListener('change', dockSliders);
+  window.addEventListener('resize', dockSliders);
   let typing = 0;
   const later = () => { clearTimeout(typing); typing = setTimeout(() => changed('path'), 400); };
   for (const id of ['tx', 'rx', 'solar']) {
-    $(id).addEventListener('input', later);
-    $(id).addEventListener('change', () => { clearTimeout(typing); changed('path'); });
+    $(id).addEventListener('input', () => {
+      if (id === 'solar') solarChosen = true;
+      later();
+    });
+    $(id).addEventListener('change', () => {
+      clearTimeout(typing);
+      if (id === 'rx') receiverEntered();
+      changed('path');
+    });
   }
   for (const id of ['date', 'long', 'antenna', 'mode', 'noise']) $(id).addEventListener('change', () => changed('path'));
   $('solar-kind').addEventListener('change', () => {
-    $('solar').value = $('solar-kind').value === 'flux' ? '150' : '100';
+    solarChosen = true;
+    $('solar').value = solarOtherWay($('solar-kind').value);
     $('ssn-slider').value = $('solar').value;
     changed('path');
   });
@@ -722,10 +970,16 @@ async function start() {
   $('receivers').addEventListener('change', () => {
     if (!$('receivers').value) return;
     $('rx').value = $('receivers').value;
+    receiverEntered();
     changed('path');
   });
+  $('inputs-open').addEventListener('click', openInputs);
   $('hour').addEventListener('input', () => changed('hour'));
-  $('ssn-slider').addEventListener('input', () => { $('solar').value = $('ssn-slider').value; changed('path'); });
+  $('ssn-slider').addEventListener('input', () => {
+    solarChosen = true;
+    $('solar').value = $('ssn-slider').value;
+    changed('path');
+  });
   $('power').addEventListener('input', () => { powerChosen = true; changed('path'); });
   $('inputs').addEventListener('submit', (event) => { event.preventDefault(); changed('path'); });
 
@@ -757,6 +1011,7 @@ async function start() {
       pickReceiver(cursor.lat, cursor.lonEast);
     }
   });
+  receiverEntered();
   changed('path');
 }
 
