@@ -30,6 +30,7 @@ ENDPOINTS = {
     "/api/sun": "sun", "/api/muf": "muf", "/api/hops": "hops", "/api/predict": "predict",
     "/api/bands": "bands", "/api/map": "map",
     "/chart/bands.svg": "bands", "/chart/muf.svg": "muf", "/chart/map.svg": "map",
+    "/api/plan": "plan", "/chart/plan.svg": "plan", "/api/place": "place", "/api/limits": "limits",
 }
 PAGES = ["/", "/index.html", "/app.js", "/style.css"]
 UNKNOWN = ["/api", "/api/", "/api/noise", "/chart/", "/chart/sun.svg", "/index.htm", "/../etc/passwd",
@@ -49,6 +50,11 @@ TAKES = {
     "map": ["tx", "date", "long", "ssn", "flux", "freq", "band", "hour", "show", "projection", "max-angle",
             "tx-antenna", "tx-height", "tx-gain", "power", "rx-antenna", "rx-height", "rx-gain", "mode", "noise",
             "required-snr"],
+    "plan": COMMON + ["from", "max-angle", "tx-antenna", "tx-height", "tx-gain", "power", "rx-antenna", "rx-height",
+                      "rx-gain", "mode", "noise", "required-snr", "local-time"],
+    # The page's own questions: a place to read, and the inputs' bounds (no parameter at all).
+    "place": ["tx", "rx"],
+    "limits": ["date"],
 }
 FOREIGN = ["format", "output", "svg", "help", "h", "-h", "--rx", "RX", "port", "bind", "step", "x" * 40, "",
            "r x", "rx\u00e9", "hour", "time"]
@@ -177,7 +183,10 @@ def random_query(subcommand, rng):
         parts += [("from", str(start)), ("to", str((start + rng.randrange(3)) % 24))]
     clean = rng.random() < 0.4
     for _ in range(rng.randrange(5)):
-        name = rng.choice([n for n in names if n in VALID] if clean else names)
+        choices = [n for n in names if n in VALID] if clean else names
+        if not choices:
+            break
+        name = rng.choice(choices)
         if any(name == n or {name, n} == {"ssn", "flux"} and clean for n, _ in parts):
             continue
         parts.append((name, rng.choice(VALID[name] if clean else values_of(name, is_map))))

@@ -118,6 +118,9 @@ TEST_F(WebServerTest, AnswersEqualTheOneShotCommandsJson) {
        With({"predict"}, {"--freq", "14.2", "--mode", "ft8", "--noise", "rural"})},
       {"/api/bands?" + kQuery + "&from=6&to=9&mode=ssb&required-snr=6",
        With({"bands"}, {"--from", "6", "--to", "9", "--mode", "ssb", "--required-snr", "6"})},
+      {"/api/plan?" + kQuery + "&from=20&ssn=80", With({"plan"}, {"--from", "20", "--ssn", "80"})},
+      {"/api/plan?" + kQuery + "&mode=ft8&noise=rural&power=0.1",
+       With({"plan"}, {"--mode", "ft8", "--noise", "rural", "--power", "0.1"})},
   };
   if (web::IsAnswerPath("/api/map")) {
     cases.push_back({"/api/map?tx=48.4,123.3,Victoria&date=1990-06-21&band=20m&hour=18&step=5&power=0.1",
@@ -145,6 +148,7 @@ TEST_F(WebServerTest, ChartsEqualTheOneShotCommandsSvg) {
   std::vector<Case> cases = {
       {"/chart/bands.svg?" + kQuery + "&ssn=150&from=18&to=2", With({"bands"}, {"--ssn", "150", "--from", "18", "--to", "2"})},
       {"/chart/muf.svg?" + kQuery + "&long=1", With({"muf"}, {"--long"})},
+      {"/chart/plan.svg?" + kQuery + "&from=18&mode=cw", With({"plan"}, {"--from", "18", "--mode", "cw"})},
   };
   if (web::IsAnswerPath("/chart/map.svg")) {
     cases.push_back({"/chart/map.svg?tx=JO01,London&date=2026-12-24&flux=180&freq=21.2&hour=6&long=1&show=signal",
@@ -245,6 +249,19 @@ TEST_F(WebServerTest, BadParametersAreRefusedWithTheirName) {
       {"/api/predict?" + kQuery + "&freq=14.2&mode=ft9", "mode"},
       {"/api/bands?" + kQuery + "&mode=ft8&noise=loud", "noise"},
       {"/api/bands?" + kQuery + "&required-snr=61", "required-snr"},
+      {"/api/plan?tx=48.4,123.3&date=1990-06-21", "rx"},  // no station file, so no receivers to plan
+      {"/api/plan?" + kQuery + "&from=7.5", "from"},
+      {"/api/plan?" + kQuery + "&to=9", "to"},
+      {"/chart/plan.svg?" + kQuery + "&svg=plan.svg", "svg"},
+      {"/api/place?rx=95,0.1", "rx"},
+      {"/api/place?tx=JO0", "tx"},
+      {"/api/place?rx=", "rx"},
+      {"/api/place?rx=" + std::string(200, 'N'), "rx"},
+      {"/api/place?rx=JO01&tx=JO02", "tx"},  // one place at a time
+      {"/api/place?place=JO01", "place"},
+      {"/api/place?rx=JO01&format=csv", "format"},
+      {"/api/limits?date=2026-12-24", "date"},
+      {"/api/station?" + longName + "=1", std::string(32, 'x')},
   };
   if (web::IsAnswerPath("/api/map")) {
     const std::string map = "/api/map?tx=48.4,123.3&date=1990-06-21&band=20m";
@@ -272,6 +289,60 @@ TEST_F(WebServerTest, BadParametersAreRefusedWithTheirName) {
   ASSERT_TRUE(tooMany);
   EXPECT_EQ(tooMany->status, 400);
   EXPECT_TRUE(nlohmann::json::parse(tooMany->body)["error"]["parameter"].is_null());
+}
+
+// How the page shows a place typed, and what it checks and offers: the library's reading and note, and the
+// library's bounds, bands and modes, never copies of them.
+TEST_F(WebServerTest, ThePagesOwnQuestionsAreAnsweredByTheLibrary) {
+  struct Reading {
+    std::string query;
+    std::string readout;
+    bool note;
+  };
+  const std::vector<Reading> readings = {
+      {"rx=40.7,-74.0", "40.70N 74.00E (MN70aq)", true},  // signed degrees: west positive, so noted
+      {"rx=40.7N,74.0W", "40.70N 74.00W (FN30aq)", false},
+      {"tx=JO01", "51.50N 1.00E (JO01mm)", false},
+      {"tx=48.4,123.3,Victoria", "48.40N 123.30W (CN88ij)", true},
+      {"rx=33.9S%2C151.2E%2CSydney", "33.90S 151.20E (QF56oc)", false},
+  };
+  for (const Reading& r : readings) {
+    SCOPED_TRACE(r.query);
+    const httplib::Result answer = Get("/api/place?" + r.query);
+    ASSERT_TRUE(answer);
+    ASSERT_EQ(answer->status, 200) << answer->body;
+    const nlohmann::json body = nlohmann::json::parse(answer->body);
+    EXPECT_EQ(body["readout"], r.readout);
+    EXPECT_EQ(body["note"].is_string(), r.note);
+    // The place is the one every answer reads from the same text.
+    const std::string field = r.query.substr(0, 2);
+    const std::string other = field == "rx" ? "tx=IO91" : "rx=FN31";
+    const httplib::Result sun = Get("/api/sun?" + r.query + "&" + other + "&date=1990-06-21");
+    ASSERT_TRUE(sun);
+    EXPECT_EQ(body["place"], nlohmann::json::parse(sun->body)["inputs"][field == "rx" ? "receiver" : "transmitter"]);
+  }
+
+  const httplib::Result answer = Get("/api/limits");
+  ASSERT_TRUE(answer);
+  ASSERT_EQ(answer->status, 200);
+  const nlohmann::json limits = nlohmann::json::parse(answer->body);
+  EXPECT_EQ(limits["dates"], nlohmann::json::parse(R"({"earliest": "1950-01-01", "latest": "9999-12-31"})"));
+  EXPECT_EQ(limits["sunspotNumber"], nlohmann::json::parse(R"({"least": 0.0, "most": 1000.0})"));
+  EXPECT_EQ(limits["fluxSfu"]["default"], 150.0);
+  EXPECT_EQ(limits["bands"].size(), api::kBandCount);
+  EXPECT_EQ(limits["bands"][5], nlohmann::json::parse(R"({"name": "20M", "frequencyMhz": 14.2})"));
+  EXPECT_EQ(limits["modes"][1], nlohmann::json::parse(R"({"name": "ft8", "requiredSnrDb": -21.0})"));
+  EXPECT_EQ(limits["defaultNoise"], "residential");
+  // Every mode, noise environment and band the page offers is one the answers take.
+  for (const auto& mode : limits["modes"]) {
+    for (const auto& noise : limits["noise"]) {
+      const std::string target = "/api/bands?" + kQuery + "&from=12&to=12&mode=" + mode["name"].get<std::string>() +
+                                 "&noise=" + noise.get<std::string>();
+      const httplib::Result bands = Get(target);
+      ASSERT_TRUE(bands);
+      EXPECT_EQ(bands->status, 200) << target;
+    }
+  }
 }
 
 TEST_F(WebServerTest, OnlyThePagesOwnFilesAndAnswersAreServed) {
@@ -912,7 +983,7 @@ TEST(ServeCommand, TheStationFileGivesTheDefaults) {
   Folder folder("station");
   fs::create_directories(folder.path() / "hopwise");
   const std::string station = "name = \"G4ABC\"\nlocation = \"IO91wm\"\npower_kw = 0.1\nantenna = \"vertical\"\n"
-                              "[receivers]\nw1 = \"FN31pr,Boston\"\nvk = \"QF56,Sydney\"\n";
+                              "flux = 120\n[receivers]\nw1 = \"FN31pr,Boston\"\nvk = \"QF56,Sydney\"\n";
   testing::WriteFile(folder.path() / "hopwise" / "station.toml", station);
   ServeProcess serve = StartServe(folder.path());
   ASSERT_GT(serve.port, 0) << serve.firstLine;
@@ -931,6 +1002,8 @@ TEST(ServeCommand, TheStationFileGivesTheDefaults) {
   const nlohmann::json file = nlohmann::json::parse(settings->body);
   EXPECT_NEAR(file["powerKw"].get<double>(), 0.1, 1e-6);
   EXPECT_EQ(file["antenna"], "VERTICAL");
+  EXPECT_TRUE(file["sunspotNumber"].is_null());
+  EXPECT_EQ(file["fluxSfu"], 120.0);
   EXPECT_EQ(file["receivers"], nlohmann::json::parse(R"([{"name": "w1", "place": "FN31pr,Boston"},
                                                           {"name": "vk", "place": "QF56,Sydney"}])"));
   const httplib::Result refused = client.Get("/api/station?power=1");
@@ -946,6 +1019,17 @@ TEST(ServeCommand, TheStationFileGivesTheDefaults) {
   const std::string asThePageAsks = bands("");
   EXPECT_EQ(asThePageAsks, bands("&power=0.1&tx-antenna=vertical"));
   EXPECT_NE(asThePageAsks, bands("&power=1"));
+
+  // The Targets panel's plan: every receiver of the file, as hopwise plan gives it with the same file.
+  const httplib::Result plan = client.Get("/api/plan?date=2026-12-24&from=6");
+  ASSERT_TRUE(plan);
+  ASSERT_EQ(plan->status, 200) << plan->body;
+  const testing::ProcessResult command =
+      RunProcess(HOPWISE_BINARY, {"plan", "--date", "2026-12-24", "--from", "6", "--format", "json"}, folder.path(), "",
+                 {{"XDG_CONFIG_HOME", folder.path().string()}});
+  ASSERT_EQ(command.exitStatus, 0) << command.err;
+  EXPECT_EQ(plan->body, command.out);
+  EXPECT_EQ(nlohmann::json::parse(plan->body)["targets"].size(), 2u);
   ::kill(serve.pid, SIGTERM);
   int status = 0;
   ASSERT_EQ(::waitpid(serve.pid, &status, 0), serve.pid);
@@ -982,6 +1066,24 @@ TEST(ServeCommand, AStationFileThatCannotBeUsedIsRefusedWithoutItsFolder) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     (void)RestOf(serve.outFd);
   }
+}
+
+// A station file of more receivers than one answer plans is refused, not planned at any cost; the receiver given
+// is planned alone.
+TEST(PlanAnswer, PlansAtMostTwelveTargetsOfTheStationFile) {
+  Folder folder("many_targets");
+  std::string station = "location = \"IO91wm\"\n[receivers]\n";
+  for (int i = 0; i < 13; ++i) station += "r" + std::to_string(i) + " = \"JO0" + std::to_string(i % 10) + "\"\n";
+  testing::WriteFile(folder.path() / "station.toml", station);
+  answers::CommandEnvironment environment = TestEnvironment();
+  environment.stationFile = folder.path() / "station.toml";
+  const web::Answer refused = web::AnswerRequest("/api/plan", {{"date", "2026-12-24"}}, environment);
+  EXPECT_EQ(refused.status, 400);
+  EXPECT_EQ(nlohmann::json::parse(refused.body)["error"]["reason"],
+            "the station file names 13 receivers: the web page plans at most 12");
+  const web::Answer one = web::AnswerRequest("/api/plan", {{"date", "2026-12-24"}, {"rx", "r12"}}, environment);
+  ASSERT_EQ(one.status, 200) << one.body;
+  EXPECT_EQ(nlohmann::json::parse(one.body)["targets"][0]["receiver"]["name"], "r12");
 }
 
 TEST(ServeCommand, AKilledServerLeavesNothingBehind) {
