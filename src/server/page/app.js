@@ -332,22 +332,22 @@ function markHour() {
 }
 
 // One tab stop for the whole chart (the cell of the slider's hour in the first band); the arrow keys move
-// between the cells, Home and End to the first and last hour.
-function bandCellGrid(svg) {
+// between the cells, Home and End to the first and last hour. The plan's strips move the same way.
+function cellGrid(svg) {
   const rows = new Map();
   for (const cell of svg.querySelectorAll('rect.cell')) {
-    const match = /^cell-(.+)-(\d+)$/.exec(cell.id);
+    const match = /^(?:plan-)?cell-(.+)-(\d+)$/.exec(cell.id);
     if (!match) continue;
     if (!rows.has(match[1])) rows.set(match[1], []);
     rows.get(match[1]).push(cell);
   }
   return [...rows.values()];
 }
-function moveInBandChart(event) {
+function moveInCells(event) {
   const steps = {ArrowUp: [-1, 0], ArrowDown: [1, 0], ArrowLeft: [0, -1], ArrowRight: [0, 1]};
-  const svg = $('bands-chart').querySelector('svg');
+  const svg = event.currentTarget.querySelector('svg');
   if (!svg || !(event.target instanceof SVGElement)) return;
-  const grid = bandCellGrid(svg);
+  const grid = cellGrid(svg);
   const row = grid.findIndex((cells) => cells.includes(event.target));
   if (row < 0) return;
   const column = grid[row].indexOf(event.target);
@@ -687,7 +687,7 @@ function decorateTargetCells(svg, plan) {
     const tip = cell.parentNode.querySelector('title');
     const text = `${receiver.name} (${target.receiver.name}), ${column.date} ${column.hourUtc} UTC: ` +
         (tip ? tip.textContent : column.bestBand || 'no band');
-    cell.setAttribute('tabindex', '0');
+    cell.setAttribute('tabindex', cell.id === 'plan-cell-0-0' ? '0' : '-1');
     cell.setAttribute('role', 'button');
     cell.setAttribute('aria-label', text);
     cell.style.cursor = 'pointer';
@@ -939,7 +939,13 @@ async function start() {
   $('ssn-slider').value = $('solar').value;
   showSliders();
   dockSliders();
-  narrow.addEventListener('change', dockSliders);
+  narrow.addEventListener('change', () => {
+    dockSliders();
+    if (!narrow.matches) {
+      $('inputs').classList.remove('folded');
+      $('inputs-folded').hidden = true;
+    }
+  });
   window.addEventListener('resize', dockSliders);
   let typing = 0;
   const later = () => { clearTimeout(typing); typing = setTimeout(() => changed('path'), 400); };
@@ -983,7 +989,8 @@ async function start() {
   $('power').addEventListener('input', () => { powerChosen = true; changed('path'); });
   $('inputs').addEventListener('submit', (event) => { event.preventDefault(); changed('path'); });
 
-  $('bands-chart').addEventListener('keydown', moveInBandChart);
+  $('bands-chart').addEventListener('keydown', moveInCells);
+  $('targets-chart').addEventListener('keydown', moveInCells);
   const map = $('map-chart');
   map.addEventListener('mousemove', mapReadout);
   // A click focuses the map too: the cursor then starts where the click was, not at its last place.
