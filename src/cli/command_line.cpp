@@ -343,8 +343,8 @@ int RunSubcommand(std::span<const std::string> words, const CommandEnvironment& 
       if (given.name != "tx" && given.name != "rx") continue;
       if (const auto reading = answers::SignedDegreesReading(given.value)) {
         err << "hopwise " << subcommand << ": note: --" << given.name << " "
-            << charts::WithVisibleControls(given.value, true) << " is read as " << *reading
-            << " (" << answers::kSignedDegreesNote << ")\n";
+            << charts::WithVisibleControls(given.value, true) << " is read as " << *reading << " ("
+            << answers::kSignedDegreesNote << ")\n";
       }
     }
     return 0;

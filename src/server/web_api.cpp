@@ -8,8 +8,8 @@
 #include <set>
 
 #include "answers/answers.h"
-#include "answers/map_answer.h"
 #include "answers/json_records.h"
+#include "answers/map_answer.h"
 #include "answers/number_text.h"
 #include "answers/options.h"
 #include "answers/place_note.h"
@@ -284,7 +284,9 @@ Answer StationJson(const QueryParameters& query, const answers::CommandEnvironme
 Answer PlaceJson(const QueryParameters& query, const answers::CommandEnvironment& environment) {
   if (query.empty()) return BadRequest(std::nullopt, "give the place to read as tx or rx");
   for (const auto& [name, value] : query) {
-    if (name != "tx" && name != "rx") return BadRequest(name.substr(0, kLongestParameterName), "not a parameter of /api/place");
+    if (name != "tx" && name != "rx") {
+      return BadRequest(name.substr(0, kLongestParameterName), "not a parameter of /api/place");
+    }
   }
   if (query.size() > 1) return BadRequest(query[1].first, "one place at a time");
   const auto& [field, text] = query.front();
@@ -317,7 +319,9 @@ Answer LimitsJson(const QueryParameters& query, const answers::CommandEnvironmen
   body["fluxSfu"] = {{"least", answers::JsonNumber(api::kLeastFluxSfu)},
                      {"most", nullptr},
                      {"default", answers::JsonNumber(api::kDefaultFluxSfu)}};
-  body["powerKw"] = {{"most", answers::JsonNumber(api::kMostPowerKw)}};
+  // The transmitter's power when none is given is the same on every band.
+  body["powerKw"] = {{"most", answers::JsonNumber(api::kMostPowerKw)},
+                     {"default", answers::JsonNumber(api::DefaultStation(api::kAmateurBands[0].frequencyMhz).powerKw)}};
   body["bands"] = nlohmann::ordered_json::array();
   for (const api::AmateurBand& band : api::AmateurBands()) {
     body["bands"].push_back({{"name", band.name}, {"frequencyMhz", answers::JsonNumber(band.frequencyMhz)}});
@@ -328,7 +332,7 @@ Answer LimitsJson(const QueryParameters& query, const answers::CommandEnvironmen
   }
   body["noise"] = nlohmann::ordered_json::array();
   for (const api::NoiseEnvironment environment : {api::NoiseEnvironment::kCity, api::NoiseEnvironment::kResidential,
-                                                   api::NoiseEnvironment::kRural, api::NoiseEnvironment::kQuiet}) {
+                                                  api::NoiseEnvironment::kRural, api::NoiseEnvironment::kQuiet}) {
     body["noise"].push_back(api::NoiseEnvironmentName(environment));
   }
   body["defaultNoise"] = api::NoiseEnvironmentName(api::ReadabilityRequest{}.noise);

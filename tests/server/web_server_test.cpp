@@ -329,6 +329,7 @@ TEST_F(WebServerTest, ThePagesOwnQuestionsAreAnsweredByTheLibrary) {
   EXPECT_EQ(limits["dates"], nlohmann::json::parse(R"({"earliest": "1950-01-01", "latest": "9999-12-31"})"));
   EXPECT_EQ(limits["sunspotNumber"], nlohmann::json::parse(R"({"least": 0.0, "most": 1000.0})"));
   EXPECT_EQ(limits["fluxSfu"]["default"], 150.0);
+  EXPECT_EQ(limits["powerKw"], nlohmann::json::parse(R"({"most": 10000.0, "default": 1.0})"));
   EXPECT_EQ(limits["bands"].size(), api::kBandCount);
   EXPECT_EQ(limits["bands"][5], nlohmann::json::parse(R"({"name": "20M", "frequencyMhz": 14.2})"));
   EXPECT_EQ(limits["modes"][1], nlohmann::json::parse(R"({"name": "ft8", "requiredSnrDb": -21.0})"));

@@ -60,6 +60,14 @@ let solarChosen = false;
 
 function powerKw() { return POWERS_KW[Number($('power').value)] ?? 1; }
 function powerInEffect() { return powerChosen || !Number.isFinite(station.powerKw) ? powerKw() : station.powerKw; }
+// The power slider's step nearest to a power.
+function powerStep(kw) {
+  let nearest = 0;
+  POWERS_KW.forEach((step, i) => {
+    if (Math.abs(Math.log(step / kw)) < Math.abs(Math.log(POWERS_KW[nearest] / kw))) nearest = i;
+  });
+  return String(nearest);
+}
 // The solar activity in effect while none is chosen: the station file's, else the default flux.
 function solarDefault() {
   if (Number.isFinite(station.sunspotNumber)) return {kind: 'ssn', value: station.sunspotNumber, from: 'station file'};
@@ -866,6 +874,7 @@ async function readLimits() {
   $('date').min = limits.dates.earliest;
   $('date').max = limits.dates.latest;
   $('hour').max = String(limits.lastHourUtc);
+  $('power').value = powerStep(limits.powerKw.default);
   const option = (value, text) => {
     const o = document.createElement('option');
     o.value = value;
@@ -889,14 +898,7 @@ async function readStation() {
     const body = await response.json();
     if (Number.isFinite(body.powerKw) && body.powerKw > 0) {
       station.powerKw = body.powerKw;
-      if (!powerChosen) {
-        // The slider's nearest step, should it be moved from here.
-        let nearest = 0;
-        POWERS_KW.forEach((kw, i) => {
-          if (Math.abs(Math.log(kw / body.powerKw)) < Math.abs(Math.log(POWERS_KW[nearest] / body.powerKw))) nearest = i;
-        });
-        $('power').value = String(nearest);
-      }
+      if (!powerChosen) $('power').value = powerStep(body.powerKw);  // where it moves from
     }
     if (typeof body.antenna === 'string') {
       station.antenna = body.antenna.toLowerCase();
