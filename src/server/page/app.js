@@ -236,6 +236,17 @@ function renderSummary() {
     dd.textContent = value;
     dl.append(dt, dd);
   };
+  // The headline first: the best band of the hour.
+  if (planHour && a.readability) {
+    const name = (a.readability.mode || 'your mode').toUpperCase();
+    add(`Best band for ${name} ${when}`,
+        best ? `${best.band}: readable on ${shown(best.readablePercent)} % of days, SNR ${shown(best.snrDb)} dB ` +
+               `(needs ${shown(a.readability.requiredSnrDb)} dB, ${a.readability.noise} noise)`
+             : `none readable (needs ${shown(a.readability.requiredSnrDb)} dB in 2500 Hz, ${a.readability.noise} noise)`);
+  } else if (planHour) {
+    add(`Best band ${when}`, best ? `${best.band}: ${best.mode}, ${shown(best.daysPercent)} % of days` : 'none open');
+  }
+  for (const headline of dl.children) headline.classList.add('best');
   add('From', endText(a.inputs.transmitter));
   add('To', endText(a.inputs.receiver));
   add('Distance', `${shown(a.path.distanceKm)} km, ${a.inputs.path === 'LONG' ? 'long' : 'short'} path, ` +
@@ -248,15 +259,6 @@ function renderSummary() {
         (hourRow.grayline ? ', grey line' : ''));
   }
   add(`Open at ${h} UTC`, open.length ? open.join(', ') : 'no band');
-  if (planHour && a.readability) {
-    const name = (a.readability.mode || 'your mode').toUpperCase();
-    add(`Best band for ${name} ${when}`,
-        best ? `${best.band}: readable on ${shown(best.readablePercent)} % of days, SNR ${shown(best.snrDb)} dB ` +
-               `(needs ${shown(a.readability.requiredSnrDb)} dB, ${a.readability.noise} noise)`
-             : `none readable (needs ${shown(a.readability.requiredSnrDb)} dB in 2500 Hz, ${a.readability.noise} noise)`);
-  } else if (planHour) {
-    add(`Best band ${when}`, best ? `${best.band}: ${best.mode}, ${shown(best.daysPercent)} % of days` : 'none open');
-  }
   target.append(dl);
   const table = document.createElement('table');
   table.className = 'sun';
