@@ -427,7 +427,8 @@ PYBIND11_MODULE(_hopwise, m) {
       [](double stepDeg) {
         const auto grid = api::CoverageGridOfStep(stepDeg);
         if (!grid)
-          throw api::InvalidInput("step", "the grid step must divide 180 degrees and be at least 0.25 degrees");
+          throw api::InvalidInput("step", "the grid step must divide 180 degrees and be at least " +
+                                              api::FigureText(static_cast<float>(api::kSmallestGridStepDeg)) + " degrees");
         std::vector<double> latitudes, longitudesEast;
         for (int r = 0; r < grid->rows; ++r) latitudes.push_back(grid->CentreLatitudeDeg(r));
         for (int c = 0; c < grid->columns; ++c) longitudesEast.push_back(grid->CentreLongitudeEastDeg(c));

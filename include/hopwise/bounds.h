@@ -65,6 +65,8 @@ inline constexpr float kReferenceBandwidthHz = 2500.0f;
 // A thread count that leaves the count to the work: no thread beyond the caller's for a few milliseconds of work,
 // about one per two milliseconds beyond, never more than the pieces of work or the machine's threads.
 inline constexpr int kThreadsFromWork = 0;
+// Most threads any computation runs on, whatever count is asked for.
+inline constexpr int kMostThreads = 64;
 
 // An HF amateur band and the frequency that stands for it.
 struct AmateurBand {

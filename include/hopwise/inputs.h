@@ -38,8 +38,13 @@ inline constexpr FigureRange kStepRange{kSmallestStepHours, kLongestStepHours, f
 inline constexpr FigureRange kHopCountRange{1.0f, kMostListedHops, false, "", "hops", ""};
 inline constexpr FigureRange kRequiredSnrRange{kLowestRequiredSnrDb, kHighestRequiredSnrDb, false, "dB", "", ""};
 
+// A figure of a bound or a default as the refusals and the help show it: the shortest text that reads back as
+// the same float ("63.7", "-24", "1000").
+[[nodiscard]] std::string FigureText(float value);
 // How a refusal shows a range (see FigureRange).
 [[nodiscard]] std::string RangeText(const FigureRange& range);
+// The amateur bands' names as a person types them: "160m, 80m, ... 12m or 10m".
+[[nodiscard]] std::string BandNamesText();
 
 // A number as typed: decimal, with an optional sign and exponent, blanks around it allowed; no "inf", "nan",
 // hexadecimal or the dialogue's "1D1" forms. nullopt when the text is not one number; +-infinity when it is a

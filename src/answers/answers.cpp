@@ -13,6 +13,7 @@
 #include "charts/band_chart_text.h"
 #include "charts/svg_chart.h"
 #include "charts/utf8_text.h"
+#include "hopwise/inputs.h"
 #include "hopwise/operator_units.h"
 
 namespace hopwise::answers {
@@ -137,12 +138,14 @@ charts::LocalHours LocalHoursOf(const api::Date& date, const std::vector<int>& h
   return LocalHoursAt(hours);
 }
 
+std::string ZonePathTooShortReason(float distanceKm) {
+  return "the zone method needs a path of " + api::FigureText(api::kZoneMethodShortestKm) + " km or more (this one is " +
+         std::to_string(static_cast<long>(distanceKm)) + " km)";
+}
+
 void RefuseZoneOnShortPath(const PredictAnswer& answer) {
   if (answer.prediction.outcome != api::PredictionOutcome::kZonePathTooShort) return;
-  throw api::InvalidInput("method", "the zone method needs a path of " +
-                                        std::to_string(static_cast<long>(api::kZoneMethodShortestKm)) +
-                                        " km or more (this one is " +
-                                        std::to_string(static_cast<long>(answer.path.Figures().distanceKm)) + " km)");
+  throw api::InvalidInput("method", ZonePathTooShortReason(answer.path.Figures().distanceKm));
 }
 
 SunAnswer AnswerSun(const api::Path& path) { return SunAnswer{path}; }

@@ -45,6 +45,9 @@ struct BandsAnswer {
 [[nodiscard]] PredictAnswer AnswerPredict(const api::Path& path, const api::PredictionRequest& request);
 // Refuses (field "method") a zone-method prediction that computed nothing because the path is too short.
 void RefuseZoneOnShortPath(const PredictAnswer& answer);
+// Why a path of `distanceKm` is too short for the zone methods: "the zone method needs a path of 8000 km or more
+// (this one is 5570 km)".
+[[nodiscard]] std::string ZonePathTooShortReason(float distanceKm);
 
 // The local time at the start of each UTC hour of the date, in the system's time zone (or TZ).
 [[nodiscard]] charts::LocalHours LocalHoursOf(const api::Date& date, const std::vector<int>& hoursUtc);

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 
+#include "answers/serve_options.h"
 #include "charts/utf8_text.h"
+#include "hopwise/coverage.h"
+#include "hopwise/inputs.h"
 
 namespace hopwise::answers {
 
@@ -11,50 +14,92 @@ UsageError::UsageError(const std::string& message) : std::runtime_error(charts::
 
 namespace {
 
-constexpr std::array kOptionRules{
+// The help's figures come from the bounds and defaults themselves, as the refusals show them.
+std::string Figure(float value) { return api::FigureText(value); }
+std::string Figure(double value) { return api::FigureText(static_cast<float>(value)); }
+std::string Range(float lowest, float highest) { return Figure(lowest) + ".." + Figure(highest); }
+std::string LastHour() { return std::to_string(api::kLastHourUtc); }
+
+// "a, b, c and d"
+std::string Listed(const std::vector<std::string>& items, std::string_view last) {
+  std::string text;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    text += (i == 0 ? "" : i + 1 == items.size() ? " " + std::string(last) + " " : ", ") + items[i];
+  }
+  return text;
+}
+
+// "160, 80, ... 12 and 10 m at 1.85, 3.6, ... 24.94 and 28.5 MHz"
+std::string BandsAndFrequencies() {
+  std::vector<std::string> metres;
+  std::vector<std::string> frequencies;
+  for (const api::AmateurBand& band : api::kAmateurBands) {
+    metres.emplace_back(band.name.substr(0, band.name.size() - 1));
+    frequencies.push_back(Figure(band.frequencyMhz));
+  }
+  return Listed(metres, "and") + " m at " + Listed(frequencies, "and") + " MHz";
+}
+
+const std::vector<OptionRule>& Rules() {
+  static const std::vector<OptionRule> rules{
     OptionRule{"tx", "PLACE", "transmitter (default: the station file, else the location kept in HOPWISE.QTH)"},
     OptionRule{"rx", "PLACE", "receiver (required): a place, or a receiver named in the station file"},
     OptionRule{"date", "YYYY-MM-DD", "prediction date (default: today)"},
     OptionRule{"long", "", "long path instead of the short one"},
-    OptionRule{"ssn", "R", "smoothed sunspot number, 0..1000"},
-    OptionRule{"flux", "F", "10.7 cm solar flux instead (default: 150)"},
+    OptionRule{"ssn", "R", "smoothed sunspot number, " + api::RangeText(api::kSunspotNumberRange)},
+    OptionRule{"flux", "F", "10.7 cm solar flux instead (default: " + Figure(api::kDefaultFluxSfu) + ")"},
     OptionRule{"format", "text|csv|json", "report text (default), CSV with units in the column names, or JSON"},
     OptionRule{"output", "FILE", "write the answer to FILE instead of standard output"},
     OptionRule{"help", "", "this help (also -h)"},
-    OptionRule{"time", "T", "UTC time, hours 0..24 (required)"},
+    OptionRule{"time", "T", "UTC time, hours " + Range(0.0f, api::kLatestTimeUtc) + " (required)"},
     OptionRule{"hops", "N", "number of hops, a whole number of at least 1 (default: the minimum number of F hops)"},
-    OptionRule{"angle", "A", "elevation angle, degrees 0..90 (default: that of the minimum-hop F mode)"},
+    OptionRule{"angle", "A",
+               "elevation angle, degrees " + Range(0.0f, api::kMostElevationDeg) +
+                   " (default: that of the minimum-hop F mode)"},
     OptionRule{"freq", "F", "operating frequency, MHz"},
     OptionRule{"band", "NAME",
-               "or an amateur band at the band chart's frequency: 160m, 80m, 60m, 40m, 30m,\n"
-               "20m, 17m, 15m, 12m or 10m (one of --freq and --band is required)"},
+               "or an amateur band at the band chart's frequency: " + api::BandNamesText() +
+                   " (one of --freq and --band is required)"},
     OptionRule{"method", "ray|zone|zone-skew",
-               "ray tracing (default), zone method, zone method with skewed paths\n"
-               "(the zone methods need a path of 8000 km or more)"},
+               "ray tracing (default), zone method, zone method with skewed paths (the zone methods need a path of " +
+                   Figure(api::kZoneMethodShortestKm) + " km or more)"},
     OptionRule{"from", "H", "first UTC hour (default 0)"},
-    OptionRule{"to", "H", "last UTC hour (default 23); an end below the start runs into the next day"},
-    OptionRule{"step", "S", "time step, hours (default 1)"},
+    OptionRule{"to", "H",
+               "last UTC hour (default " + Figure(api::kDefaultEndHourUtc) +
+                   "); an end below the start runs into the next day"},
+    OptionRule{"step", "S", "time step, hours (default " + Figure(api::kDefaultStepHours) + ")"},
     OptionRule{"all-modes", "", "every mode found, not only the best one (ray tracing)"},
-    OptionRule{"max-angle", "A", "largest elevation angle to accept, degrees 0..90 (default 0: automatic)"},
+    OptionRule{"max-angle", "A",
+               "largest elevation angle to accept, degrees " + Range(0.0f, api::kMostElevationDeg) +
+                   " (default 0: automatic)"},
     OptionRule{"tx-antenna", "horizontal|vertical|isotropic", "transmitting antenna"},
-    OptionRule{"tx-height", "M", "its height above ground, metres (0 or more)"},
-    OptionRule{"tx-gain", "DBD", "its gain, dBd (-30..40)"},
-    OptionRule{"power", "KW", "transmitter power, kW (at most 10000; 0: the default of 1 kW)"},
+    OptionRule{"tx-height", "M", "its height above ground, metres (" + Figure(api::kLowestAntennaHeightM) + " or more)"},
+    OptionRule{"tx-gain", "DBD", "its gain, dBd (" + Range(api::kLowestAntennaGainDbd, api::kHighestAntennaGainDbd) + ")"},
+    OptionRule{"power", "KW",
+               "transmitter power, kW (at most " + Figure(api::kMostPowerKw) + "; 0: the default of " +
+                   Figure(api::DefaultStation(api::kAmateurBands[0].frequencyMhz).powerKw) + " kW)"},
     OptionRule{"rx-antenna", "horizontal|vertical|isotropic", "receiving antenna"},
-    OptionRule{"rx-height", "M", "its height above ground, metres (0 or more)"},
-    OptionRule{"rx-gain", "DBD", "its gain, dBd (-30..40; an isotropic receiver counts a fixed 6 dB)"},
+    OptionRule{"rx-height", "M", "its height above ground, metres (" + Figure(api::kLowestAntennaHeightM) + " or more)"},
+    OptionRule{"rx-gain", "DBD",
+               "its gain, dBd (" + Range(api::kLowestAntennaGainDbd, api::kHighestAntennaGainDbd) +
+                   "; an isotropic receiver counts a fixed 6 dB)"},
     OptionRule{"svg", "FILE", "also draw the chart as an SVG file"},
     OptionRule{"mode", "NAME",
                "read the signal as a mode: wspr, ft8, ft4, cw, psk31, rtty, ssb or am; adds the\n"
                "noise, SNR and readable % days (the % days on which the SNR reaches the mode's)"},
     OptionRule{"noise", "city|residential|rural|quiet", "the receiver's surroundings (default residential)"},
-    OptionRule{"required-snr", "DB", "the SNR needed, dB in 2500 Hz (-50..60), instead of the mode's"},
+    OptionRule{"required-snr", "DB",
+               "the SNR needed, dB in " + Figure(api::kReferenceBandwidthHz) + " Hz (" +
+                   Range(api::kLowestRequiredSnrDb, api::kHighestRequiredSnrDb) + "), instead of the mode's"},
     OptionRule{"local-time", "", "also show the local time (the system's time zone, or TZ) under the UTC hours"},
     // The coverage map's own options and meanings.
     OptionRule{"hour", "H", "the whole UTC hour mapped (default: the current hour; 12 when HOPWISE_DATE is set)"},
     OptionRule{"from", "H", "first whole UTC hour of a window, one map per hour", "map"},
     OptionRule{"to", "H", "last whole UTC hour; an end below the start runs into the next day", "map"},
-    OptionRule{"step", "DEG", "grid step in degrees (default 2); it must divide 180 and be at least 0.25", "map"},
+    OptionRule{"step", "DEG",
+               "grid step in degrees (default " + Figure(api::kDefaultGridStepDeg) +
+                   "); it must divide 180 and be at least " + Figure(api::kSmallestGridStepDeg),
+               "map"},
     OptionRule{"show", "days|signal|quality|readable",
                "what the shading shows (default: % days; readable: the readable % days of --mode)"},
     OptionRule{"rx", "PLACE",
@@ -65,7 +110,9 @@ constexpr std::array kOptionRules{
                "the SVG's projection (default equirectangular); azimuthal is centred on\n"
                "the transmitter, with range rings every 5000 km and bearings"},
     OptionRule{"hour", "H", "one whole UTC hour only, instead of --from and --to", "predict"},
-    OptionRule{"method", "ray|zone|zone-skew", "ray tracing (default), or a zone method for paths of 8000 km or more",
+    OptionRule{"method", "ray|zone|zone-skew",
+               "ray tracing (default), or a zone method for paths of " + Figure(api::kZoneMethodShortestKm) +
+                   " km or more",
                "bands"},
     // The plan's own meanings.
     OptionRule{"rx", "PLACE",
@@ -89,11 +136,13 @@ constexpr std::array kOptionRules{
                "hours that had spots framed (FILE with -bands before .svg)",
                "spots"},
     // The web server's.
-    OptionRule{"port", "N", "port to listen on (default 8573; 0 takes a free one)"},
+    OptionRule{"port", "N", "port to listen on (default " + std::to_string(kDefaultPort) + "; 0 takes a free one)"},
     OptionRule{"bind", "ADDRESS",
-               "address to listen on (default 127.0.0.1, this machine only); any other address\n"
-               "makes the page reachable from other machines"},
-};
+               "address to listen on (default " + std::string(kLoopbackAddress) +
+                   ", this machine only); any other address makes the page reachable from other machines"},
+  };
+  return rules;
+}
 
 constexpr std::string_view kPlaceNotes =
     "PLACE is a Maidenhead locator (JO01, FN31pr, IO91wm45: the centre of its square); or latitude,longitude "
@@ -111,7 +160,7 @@ const std::vector<SubcommandRule>& Table() {
       {"muf",
        "hourly LUF and MUF of the path",
        "--rx PLACE [options]",
-       "The LUF and MUF of the whole path for every UTC hour 0..23.",
+       "The LUF and MUF of the whole path for every UTC hour 0.." + LastHour() + ".",
        {"tx", "rx", "date", "long", "ssn", "flux", "format", "output", "svg", "local-time", "help"},
        ""},
       {"hops",
@@ -139,10 +188,9 @@ const std::vector<SubcommandRule>& Table() {
        "which amateur band opens when: the band chart",
        "--rx PLACE [options]",
        "Which amateur band opens when: the best mode of every HF band for each UTC hour, with the MUF\n"
-       "and LUF of the path and the grey-line hours (160, 80, 60, 40, 30, 20, 17, 15, 12 and 10 m at\n"
-       "1.85, 3.6, 5.35, 7.1, 10.12, 14.2, 18.1, 21.2, 24.94 and 28.5 MHz). On a terminal the % days are\n"
+       "and LUF of the path and the grey-line hours (" + BandsAndFrequencies() + "). On a terminal the % days are\n"
        "colour blocks (NO_COLOR=1 for plain characters); piped or with --output a plain-character scale.\n"
-       "The hours --from and --to are whole UTC hours 0..23. The cells are computed on as many threads\n"
+       "The hours --from and --to are whole UTC hours 0.." + LastHour() + ". The cells are computed on as many threads\n"
        "as the work is worth (a day's chart: one); HOPWISE_THREADS=N sets the number (1: none).",
        {"tx",        "rx",         "date",         "long",    "ssn",    "flux",       "method",     "from",       "to",
         "max-angle", "tx-antenna", "tx-height",    "tx-gain", "power",  "rx-antenna", "rx-height",  "rx-gain",
@@ -181,7 +229,7 @@ const std::vector<SubcommandRule>& Table() {
       {"noise",
        "the noise at a receiver through the day",
        "--rx PLACE --freq F|--band NAME [options]",
-       "The radio noise at the receiver for every UTC hour 0..23: atmospheric noise (by season and local\n"
+       "The radio noise at the receiver for every UTC hour 0.." + LastHour() + ": atmospheric noise (by season and local\n"
        "time), man-made noise of the surroundings and galactic noise, each as Fa in dB above kT0b with\n"
        "its upper and lower decile deviations, their total and its power in dBW in 2500 Hz.",
        {"rx", "date", "freq", "band", "noise", "format", "output", "help"},
@@ -273,13 +321,13 @@ bool Takes(const SubcommandRule& subcommand, std::string_view name) {
   return std::find(subcommand.options.begin(), subcommand.options.end(), name) != subcommand.options.end();
 }
 
-std::span<const OptionRule> OptionRules() { return kOptionRules; }
+std::span<const OptionRule> OptionRules() { return Rules(); }
 
 std::span<const SubcommandRule> SubcommandRules() { return Table(); }
 
 const OptionRule* FindOption(std::string_view name, std::string_view subcommand) {
   const OptionRule* general = nullptr;
-  for (const OptionRule& rule : kOptionRules) {
+  for (const OptionRule& rule : Rules()) {
     if (rule.name != name) continue;
     if (rule.only == subcommand) return &rule;
     if (rule.only.empty() && general == nullptr) general = &rule;

@@ -21,7 +21,7 @@ class UsageError : public std::runtime_error {
 struct OptionRule {
   std::string_view name;       // the long name without its dashes ("freq")
   std::string_view valueName;  // what the value is called in the help ("F"); empty for an option without one
-  std::string_view help;       // one or more lines, the first beside the option
+  std::string help;            // one or more lines, the first beside the option
   std::string_view only = {};  // a subcommand for which this rule replaces the general one of the name
 };
 
@@ -29,7 +29,7 @@ struct SubcommandRule {
   std::string_view name;
   std::string_view summary;               // one line for the program's help
   std::string_view synopsis;              // after "hopwise <name> "
-  std::string_view description;           // what the answer holds, one or more lines
+  std::string description;                // what the answer holds, one or more lines
   std::vector<std::string_view> options;  // the options it takes, in the order of its help
   std::string_view notes;                 // lines after the options; may be empty
   std::string_view operand = {};          // the one word it takes that is no option ("FILE"); empty: none

@@ -172,12 +172,12 @@ struct MapRuns {
 
 MapRuns CheckedRuns(const CoverageRequest& request) {
   const std::optional<CoverageGrid> grid = CoverageGridOfStep(request.gridStepDeg);
-  if (!grid) throw InvalidInput("step", std::string(kGridStepRule));
+  if (!grid) throw InvalidInput("step", GridStepRule());
   if (request.hoursUtc.empty() || request.hoursUtc.size() > kMostMapHours) {
     throw InvalidInput("hour", "a map covers 1 to " + std::to_string(kMostMapHours) + " hours");
   }
   for (const int hour : request.hoursUtc) {
-    if (!IsWholeHourUtc(hour)) throw InvalidInput("hour", std::string(kWholeHoursRule));
+    if (!IsWholeHourUtc(hour)) throw InvalidInput("hour", WholeHoursRule());
   }
   std::vector<PredictionRequest> runs;
   for (const int hour : request.hoursUtc) runs.push_back(HourRun(request, hour));

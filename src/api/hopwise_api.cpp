@@ -409,7 +409,7 @@ BandChart ComputeBandChart(const Path& path, const BandChartRequest& request, in
   for (std::size_t band = 0; band < kBandCount; ++band)
     internal.stations[band] = InternalStation(request.stations[band]);
   for (const int hour : request.hoursUtc) {
-    Require(IsWholeHourUtc(hour), "hour", std::string(kWholeHoursRule));
+    Require(IsWholeHourUtc(hour), "hour", WholeHoursRule());
   }
   Require(std::isfinite(request.maxAngleDeg), "max-angle", "the maximum angle must be a number");
   internal.hoursUtc = request.hoursUtc;

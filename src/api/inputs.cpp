@@ -33,7 +33,6 @@ std::string Lower(std::string_view text) {
 
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
-// A figure of a range as few digits as read back the same ("0.01", "1000", "-24").
 // One coordinate: a signed number, or an unsigned one with a hemisphere suffix.
 float Coordinate(std::string_view field, std::string_view text, char positive, char negative, float most,
                  std::string_view what) {
@@ -85,6 +84,12 @@ std::optional<float> NumberOfText(std::string_view text) {
   return value;
 }
 
+std::string FigureText(float value) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
 std::string RangeText(const FigureRange& range) {
   const bool before = !range.unit.empty() && range.unit.back() == ' ';
   const std::string after = range.unit.empty() || before ? std::string() : " " + std::string(range.unit);
@@ -133,7 +138,7 @@ float ReadFlux(std::string_view field, std::string_view text) {
 int ReadWholeHour(std::string_view field, std::string_view text) {
   const float hour = ReadNumber(field, text);
   if (!(hour >= 0.0f && hour <= static_cast<float>(kLastHourUtc) && hour == std::floor(hour))) {
-    Refuse(field, std::string(kWholeHoursRule));
+    Refuse(field, WholeHoursRule());
   }
   return static_cast<int>(hour);
 }
@@ -149,7 +154,16 @@ AmateurBand ReadBand(std::string_view field, std::string_view text) {
   for (const AmateurBand& band : AmateurBands()) {
     if (Lower(band.name) == wanted) return band;
   }
-  Refuse(field, Quoted(text) + " is not a band (160m, 80m, 60m, 40m, 30m, 20m, 17m, 15m, 12m or 10m)");
+  Refuse(field, Quoted(text) + " is not a band (" + BandNamesText() + ")");
+}
+
+std::string BandNamesText() {
+  std::string names;
+  const auto& bands = AmateurBands();
+  for (std::size_t i = 0; i < bands.size(); ++i) {
+    names += (i == 0 ? "" : i + 1 == bands.size() ? " or " : ", ") + Lower(bands[i].name);
+  }
+  return names;
 }
 
 Polarisation ReadPolarisation(std::string_view field, std::string_view text) {
@@ -214,7 +228,7 @@ Place ReadPlace(std::string_view field, std::string_view text, std::string_view 
 
 double ReadGridStep(std::string_view field, std::string_view text) {
   const double step = static_cast<double>(ReadNumber(field, text));
-  if (!CoverageGridOfStep(step)) Refuse(field, std::string(kGridStepRule));
+  if (!CoverageGridOfStep(step)) Refuse(field, GridStepRule());
   return step;
 }
 

@@ -3,6 +3,7 @@
 #include "api/readability_rows.h"
 #include "geo/calendar.h"
 #include "hopwise/hopwise.h"
+#include "hopwise/inputs.h"
 #include "noise/radio_noise.h"
 #include "noise/readability.h"
 
@@ -47,7 +48,8 @@ float RequiredSnrOf(const ReadabilityRequest& request) {
   }
   if (!required) throw InvalidInput("mode", "a readability request needs a mode or a required SNR");
   if (!hopwise::IsRequiredSnr(*required))
-    throw InvalidInput("required-snr", "the required SNR must be within -50..60 dB");
+    throw InvalidInput("required-snr", "the required SNR must be within " + FigureText(kLowestRequiredSnrDb) + ".." +
+                                           FigureText(kHighestRequiredSnrDb) + " dB");
   return *required;
 }
 
@@ -55,14 +57,18 @@ ReceiverNoise NoiseAt(const Place& place, const Date& date, float hourUtc, float
                       NoiseEnvironment environment) {
   if (!(std::isfinite(place.latitudeDeg) && std::fabs(place.latitudeDeg) <= kMostLatitudeDeg &&
         std::isfinite(place.longitudeDeg) && std::fabs(place.longitudeDeg) <= kMostLongitudeDeg)) {
-    throw InvalidInput("rx", "the place must be within 90 degrees north or south and 180 degrees east or west");
+    throw InvalidInput("rx", "the place must be within " + FigureText(kMostLatitudeDeg) + " degrees north or south and " +
+                                 FigureText(kMostLongitudeDeg) + " degrees east or west");
   }
   if (!IsCalendarDate(CalendarDate{date.day, date.month, date.year})) {
-    throw InvalidInput("date", "the date must be a day of the calendar from 1950 to 9999");
+    throw InvalidInput("date", "the date must be a day of the calendar from " + std::to_string(kEarliestYear) + " to " +
+                                   std::to_string(kLatestYear));
   }
-  if (!(hourUtc >= 0.0f && hourUtc <= 24.0f)) throw InvalidInput("hour", "the hour must be within 0..24 UTC");
+  if (!(hourUtc >= 0.0f && hourUtc <= kLatestTimeUtc)) {
+    throw InvalidInput("hour", "the hour must be within 0.." + FigureText(kLatestTimeUtc) + " UTC");
+  }
   if (!(frequencyMhz > 0.0f && frequencyMhz <= kHighestFrequencyMhz)) {
-    throw InvalidInput("freq", "the frequency must be above 0 MHz and at most 1000 MHz");
+    throw InvalidInput("freq", "the frequency must be above 0 MHz and at most " + FigureText(kHighestFrequencyMhz) + " MHz");
   }
   (void)RequiredSnrOf(ReadabilityRequest{"", 0.0f, environment});
   NoiseQuery query;

@@ -308,9 +308,8 @@ std::string Answer(const answers::CommandLine& line, const CommandEnvironment& e
     if (c.method == api::Method::kRay) return answers::AnswerBands(path, chart, answers::ThreadsOf(environment));
     auto zoneChart = answers::ComputeZoneBandChart(path, chart, c.method);
     if (!zoneChart) {
-      throw api::InvalidInput("method", "the zone method needs a path of 8000 km or more (this one is " +
-                                            std::to_string(static_cast<long>(path.Figures().distanceKm)) +
-                                            " km); shorter paths are ray traced, the default");
+      throw api::InvalidInput("method", answers::ZonePathTooShortReason(path.Figures().distanceKm) +
+                                            "; shorter paths are ray traced, the default");
     }
     return answers::BandsAnswer{path, chart, std::move(*zoneChart)};
   }();

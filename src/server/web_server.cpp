@@ -28,6 +28,7 @@
 #include "answers/options.h"
 #include "answers/serve_options.h"
 #include "charts/utf8_text.h"
+#include "hopwise/bounds.h"
 #include "server/page_files.h"
 #include "server/web_api.h"
 
@@ -265,7 +266,7 @@ struct WebServer::Impl {
   }
 
   static int LightThreads(const ServerLimits& given) {
-    if (given.lightThreads > 0) return std::min(given.lightThreads, 64);
+    if (given.lightThreads > 0) return std::min(given.lightThreads, api::kMostThreads);
     return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 4, 16);
   }
 

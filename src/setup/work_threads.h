@@ -13,7 +13,7 @@ namespace hopwise {
 // A request for "as many threads as the work is worth" is api::kThreadsFromWork.
 using api::kThreadsFromWork;
 // Most threads any computation uses.
-inline constexpr int kMostWorkThreads = 64;
+inline constexpr int kMostWorkThreads = api::kMostThreads;
 // Below this much work in all (microseconds) no thread is started.
 inline constexpr double kLeastThreadedWorkUs = 3000.0;
 // Work (microseconds) that pays for one more thread.
