@@ -490,5 +490,19 @@ PYBIND11_MODULE(_hopwise, m) {
   limits["highest_frequency_mhz"] = api::kHighestFrequencyMhz;
   limits["most_map_hours"] = static_cast<int>(api::kMostMapHours);
   limits["threads_from_work"] = api::kThreadsFromWork;
+  limits["most_threads"] = api::kMostThreads;
+  limits["least_flux_sfu"] = api::kLeastFluxSfu;
+  limits["least_typed_sunspot_number"] = api::kLeastTypedSunspotNumber;
+  limits["last_hour_utc"] = api::kLastHourUtc;
+  limits["latest_time_utc"] = api::kLatestTimeUtc;
+  limits["smallest_grid_step_deg"] = api::kSmallestGridStepDeg;
   m.attr("LIMITS") = limits;
+
+  // What the library takes when an input is not given.
+  py::dict defaults;
+  defaults["flux_sfu"] = api::kDefaultFluxSfu;
+  defaults["end_hour_utc"] = api::kDefaultEndHourUtc;
+  defaults["step_hours"] = api::kDefaultStepHours;
+  defaults["grid_step_deg"] = api::kDefaultGridStepDeg;
+  m.attr("DEFAULTS") = defaults;
 }

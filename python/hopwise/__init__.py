@@ -22,6 +22,8 @@ threads. Inputs the models cannot use raise ``InvalidInput`` (a ``ValueError``) 
 from ._errors import InvalidInput
 from ._api import (
     AMATEUR_BANDS,
+    DEFAULT_FLUX_SFU,
+    DEFAULT_GRID_STEP_DEG,
     THREADS_FROM_WORK,
     Antenna,
     Band,
@@ -47,6 +49,8 @@ from ._api import (
 
 __all__ = [
     "AMATEUR_BANDS",
+    "DEFAULT_FLUX_SFU",
+    "DEFAULT_GRID_STEP_DEG",
     "THREADS_FROM_WORK",
     "Antenna",
     "Band",

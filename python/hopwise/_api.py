@@ -19,6 +19,16 @@ from ._errors import InvalidInput
 # A thread count that leaves the count to the work (a few milliseconds of work: the caller's thread only).
 THREADS_FROM_WORK = int(_hopwise.LIMITS["threads_from_work"])
 
+# The library's bounds and defaults, as it checks and takes them.
+EARLIEST_YEAR = int(_hopwise.LIMITS["earliest_year"])
+LAST_HOUR_UTC = int(_hopwise.LIMITS["last_hour_utc"])
+MOST_MAP_HOURS = int(_hopwise.LIMITS["most_map_hours"])
+HIGHEST_FREQUENCY_MHZ = float(_hopwise.LIMITS["highest_frequency_mhz"])
+DEFAULT_FLUX_SFU = float(_hopwise.DEFAULTS["flux_sfu"])
+DEFAULT_END_HOUR_UTC = float(_hopwise.DEFAULTS["end_hour_utc"])
+DEFAULT_STEP_HOURS = float(_hopwise.DEFAULTS["step_hours"])
+DEFAULT_GRID_STEP_DEG = float(_hopwise.DEFAULTS["grid_step_deg"])
+
 
 # ---------------------------------------------------------------------------------------------------------------
 # Choices
@@ -334,7 +344,7 @@ def _date(value, field: str = "date") -> datetime.date:
     else:
         parsed = None
     if parsed is None:
-        raise _refusal(field, f"{value!r} is not a date from 1950 on (YYYY-MM-DD)")
+        raise _refusal(field, f"{value!r} is not a date from {EARLIEST_YEAR} on (YYYY-MM-DD)")
     return datetime.date(*parsed)
 
 
@@ -367,8 +377,8 @@ def _frequency(freq, band) -> Tuple[float, str]:
         names = ", ".join(b.name.lower() for b in AMATEUR_BANDS)
         raise _refusal("band", f"{band!r} is not a band ({names})")
     frequency = _number(freq, "freq")
-    if not 0.0 < frequency <= float(_hopwise.LIMITS["highest_frequency_mhz"]):
-        raise _refusal("freq", f"{frequency:g} is out of range (above 0, at most 1000 MHz)")
+    if not 0.0 < frequency <= HIGHEST_FREQUENCY_MHZ:
+        raise _refusal("freq", f"{frequency:g} is out of range (above 0, at most {HIGHEST_FREQUENCY_MHZ:g} MHz)")
     return frequency, ""
 
 
@@ -382,14 +392,14 @@ def _station(station: Optional[Station], frequency_mhz: float) -> Station:
 
 def _hours(hours, field: str = "hours") -> list:
     if hours is None:
-        return list(range(24))
+        return list(range(LAST_HOUR_UTC + 1))
     if isinstance(hours, (int, np.integer)):
         hours = [hours]
     result = []
     for hour in hours:
         number = _number(hour, field)
-        if number != math.floor(number) or not 0 <= number <= 23:
-            raise _refusal(field, f"{hour!r} is not a whole UTC hour 0..23")
+        if number != math.floor(number) or not 0 <= number <= LAST_HOUR_UTC:
+            raise _refusal(field, f"{hour!r} is not a whole UTC hour 0..{LAST_HOUR_UTC}")
         result.append(int(number))
     if not result:
         raise _refusal(field, "no hours given")
@@ -438,7 +448,7 @@ class Path:
                 "luf_mhz": ("hour", luf, {"long_name": "lowest usable frequency (0 = no lower limit)",
                                           "units": "MHz"}),
             },
-            coords={"hour": ("hour", np.arange(24), _HOUR_COORD)},
+            coords={"hour": ("hour", np.arange(len(muf)), _HOUR_COORD)},
             attrs=self._attrs(),
         )
 
@@ -468,8 +478,8 @@ class Path:
         )
 
     def predict(self, freq: Optional[float] = None, *, band=None, station: Optional[Station] = None,
-                method=Method.RAY, modes=Modes.BEST, start_utc: float = 0.0, end_utc: float = 23.0,
-                step_hours: float = 1.0, max_angle_deg: float = 0.0) -> Prediction:
+                method=Method.RAY, modes=Modes.BEST, start_utc: float = 0.0,
+                end_utc: float = DEFAULT_END_HOUR_UTC, step_hours: float = DEFAULT_STEP_HOURS, max_angle_deg: float = 0.0) -> Prediction:
         """The path prediction at ``freq`` MHz (or ``band="20m"``) from ``start_utc`` to ``end_utc`` every
         ``step_hours``, with the station the frequency implies unless ``station`` is given (its frequency is
         replaced by ``freq``). A zone-method prediction on a path shorter than the method needs is not an error:
@@ -602,7 +612,7 @@ def set_up_path(transmitter, receiver, date=None, *, ssn: Optional[float] = None
     or signed degrees north and WEST positive: ``"51.5,0.1"``), ``(latitude, longitude)`` tuples in degrees north
     and WEST positive (east negative), or ``Place`` values. ``date`` is ``"YYYY-MM-DD"`` or a ``datetime.date``
     (default: today, UTC). The solar activity is the sunspot number ``ssn`` or the 10.7 cm flux ``flux`` (one of
-    them; default a flux of 150). ``long_path`` takes the long way round. Raises ``InvalidInput`` for what the
+    them; default the flux ``DEFAULT_FLUX_SFU``). ``long_path`` takes the long way round. Raises ``InvalidInput`` for what the
     models cannot use, such as a latitude beyond 90 degrees or two ends at the same place.
     """
     tx = place(transmitter, field="transmitter")
@@ -668,7 +678,8 @@ def map_variable_attrs() -> dict:
     return attrs
 
 
-def coverage_map(transmitter, freq: Optional[float] = None, *, band=None, hours=None, step: float = 2.0, date=None,
+def coverage_map(transmitter, freq: Optional[float] = None, *, band=None, hours=None, step: float = DEFAULT_GRID_STEP_DEG,
+                 date=None,
                  ssn: Optional[float] = None, flux: Optional[float] = None, long_path: bool = False,
                  station: Optional[Station] = None, max_angle_deg: float = 0.0,
                  threads: int = THREADS_FROM_WORK) -> xr.Dataset:
@@ -689,8 +700,8 @@ def coverage_map(transmitter, freq: Optional[float] = None, *, band=None, hours=
     frequency, band_name = _frequency(freq, band)
     chosen = _station(station, frequency)
     hour_list = _hours(hours)
-    if len(hour_list) > int(_hopwise.LIMITS["most_map_hours"]):
-        raise _refusal("hours", "a map covers 1 to 24 hours")
+    if len(hour_list) > MOST_MAP_HOURS:
+        raise _refusal("hours", f"a map covers 1 to {MOST_MAP_HOURS} hours")
     map_grid(step)
     when = _date(date)
     ssn, flux = _solar(ssn, flux)

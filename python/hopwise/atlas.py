@@ -340,21 +340,21 @@ def job_of(args) -> AtlasJob:
                 raise InvalidInput(f"band: {band} is given twice", "band", f"{band} is given twice")
             bands.append(band)
     months = _numbers(args.months, "months", 1, 12)
-    hours = _numbers(args.hours, "hours", 0, 23)
+    hours = _numbers(args.hours, "hours", 0, _api.LAST_HOUR_UTC)
     year = args.year if args.year is not None else datetime.datetime.now(datetime.timezone.utc).year
     if args.ssn is not None and args.flux is not None:
         raise InvalidInput("ssn: give only one of --ssn and --flux", "ssn", "give only one of --ssn and --flux")
     ssn = _solar_list(args.ssn, "ssn", len(months))
     flux = _solar_list(args.flux, "flux", len(months))
     if ssn is None and flux is None:
-        flux = (150.0,) * len(months)
+        flux = (_api.DEFAULT_FLUX_SFU,) * len(months)
     job = AtlasJob(tuple(transmitters), tuple(bands), tuple(hours), tuple(months), year, args.day, ssn, flux,
                      bool(args.long), float(args.step))
     for m in range(len(months)):
         try:
             _api._date(f"{year:04d}-{job.months[m]:02d}-{args.day:02d}", "day")
         except InvalidInput:
-            raise InvalidInput(f"day: {job.months[m]}/{args.day} is not a day of {year} from 1950 on", "day",
+            raise InvalidInput(f"day: {job.months[m]}/{args.day} is not a day of {year} from {_api.EARLIEST_YEAR} on", "day",
                                "not a day of every month asked for") from None
     _api.map_grid(job.step_deg)
     return job
@@ -372,14 +372,17 @@ def parser() -> argparse.ArgumentParser:
     p.add_argument("--tx-grid", type=int, choices=(2, 4), help="every 2-character field or 4-character square")
     p.add_argument("--band", action="append", metavar="BAND", help="160m .. 10m; repeatable or comma-separated "
                    "(default: every band)")
-    p.add_argument("--hours", default="0-23", help="UTC hours: 18,19 or 0-23 (default)")
+    every_hour = f"0-{_api.LAST_HOUR_UTC}"
+    p.add_argument("--hours", default=every_hour, help=f"UTC hours: 18,19 or {every_hour} (default)")
     p.add_argument("--months", default="1-12", help="months: 12, 6,12 or 1-12 (default)")
     p.add_argument("--year", type=int, help="year of the dates (default: this year)")
     p.add_argument("--day", type=int, default=15, help="day of every month's date (default 15)")
     p.add_argument("--ssn", help="sunspot number: one, or one per month (comma-separated)")
-    p.add_argument("--flux", help="10.7 cm flux instead: one, or one per month (default 150)")
+    p.add_argument("--flux", help="10.7 cm flux instead: one, or one per month "
+                   f"(default {_api.DEFAULT_FLUX_SFU:g})")
     p.add_argument("--long", action="store_true", help="long path")
-    p.add_argument("--step", type=float, default=2.0, help="grid step in degrees, dividing 180 (default 2)")
+    p.add_argument("--step", type=float, default=_api.DEFAULT_GRID_STEP_DEG,
+                   help=f"grid step in degrees, dividing 180 (default {_api.DEFAULT_GRID_STEP_DEG:g})")
     p.add_argument("--output", required=True, metavar="FOLDER", help="the Zarr store (a folder every worker sees)")
     p.add_argument("--scheduler", metavar="ADDRESS", help="an existing Dask scheduler (tcp://HOST:PORT) instead "
                    "of a local cluster")

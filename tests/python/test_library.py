@@ -96,6 +96,15 @@ def test_predictions_equal_the_command_line(setup, options, call, run_json):
         assert_row_equals_json(row, shown, f"{options} at {row.time_utc}")
 
 
+def test_what_is_not_given_is_the_command_lines_default(run_json):
+    # The package takes its defaults from the library instead of repeating them: no solar figure, no window.
+    answer = run_json("predict", "--tx", TX, "--rx", RX, "--date", DATE, "--band", "20m")
+    path = hopwise.set_up_path(TX, RX, DATE)
+    assert f32(path.figures.solar.flux_sfu) == f32(answer["inputs"]["fluxSfu"]) == f32(hopwise.DEFAULT_FLUX_SFU)
+    prediction = path.predict(band="20m")
+    assert [f32(r.time_utc) for r in prediction.rows] == [f32(r["timeUtc"]) for r in answer["rows"]]
+
+
 def test_band_chart_equals_the_command_line(path, run_json):
     answer = run_json("bands", "--tx", TX, "--rx", RX, "--date", DATE, "--ssn", "80", "--from", "22", "--to", "3")
     ds = path.band_chart(hours=hopwise_hours(22, 3))
