@@ -183,7 +183,7 @@ const std::vector<SubcommandRule>& Table() {
         "band",       "method",    "hour",       "from",         "to",     "step",       "all-modes", "max-angle",
         "tx-antenna", "tx-height", "tx-gain",      "power",  "rx-antenna", "rx-height", "rx-gain",
         "mode",       "noise",     "required-snr", "format", "output",     "help"},
-       kStationNotes},
+       std::string(kStationNotes)},
       {"bands",
        "which amateur band opens when: the band chart",
        "--rx PLACE [options]",
@@ -195,7 +195,7 @@ const std::vector<SubcommandRule>& Table() {
        {"tx",        "rx",         "date",         "long",    "ssn",    "flux",       "method",     "from",       "to",
         "max-angle", "tx-antenna", "tx-height",    "tx-gain", "power",  "rx-antenna", "rx-height",  "rx-gain",
         "mode",      "noise",      "required-snr", "format",  "output", "svg",        "local-time", "help"},
-       kStationNotes},
+       std::string(kStationNotes)},
       {"plan",
        "the best band of every hour for all my targets at once",
        "[--rx PLACE]... [options]",
@@ -207,7 +207,7 @@ const std::vector<SubcommandRule>& Table() {
         "max-angle",  "tx-antenna", "tx-height", "tx-gain",  "power",     "rx-antenna", "rx-height",
         "rx-gain",    "mode",      "noise",   "required-snr", "format",   "output",     "svg",
         "local-time", "help"},
-       kStationNotes},
+       std::string(kStationNotes)},
       {"map",
        "where a frequency reaches from the transmitter: the coverage map",
        "--freq F|--band NAME [--hour H|--from H --to H] [options]",
@@ -231,7 +231,8 @@ const std::vector<SubcommandRule>& Table() {
        "--rx PLACE --freq F|--band NAME [options]",
        "The radio noise at the receiver for every UTC hour 0.." + LastHour() + ": atmospheric noise (by season and local\n"
        "time), man-made noise of the surroundings and galactic noise, each as Fa in dB above kT0b with\n"
-       "its upper and lower decile deviations, their total and its power in dBW in 2500 Hz.",
+       "its upper and lower decile deviations, their total and its power in dBW in " +
+           Figure(api::kReferenceBandwidthHz) + " Hz.",
        {"rx", "date", "freq", "band", "noise", "format", "output", "help"},
        ""},
       {"spots",
@@ -250,7 +251,7 @@ const std::vector<SubcommandRule>& Table() {
        "off the HF amateur bands, or with both ends in one square, are counted and left out. --power\n"
        "is for spots whose log gives no power. A group whose mode the noise model knows (the log's:\n"
        "WSPR, FT8, FT4, CW, PSK31, RTTY ...; --mode for a log that names none) also gets its predicted\n"
-       "SNR in 2500 Hz, its readable % days and the predicted less the observed SNR, with their median\n"
+       "SNR in " + Figure(api::kReferenceBandwidthHz) + " Hz, its readable % days and the predicted less the observed SNR, with their median\n"
        "and quartiles in the summary. The predictions are computed on as many threads as the work is\n"
        "worth; HOPWISE_THREADS=N sets the number (1: none).\n",
        "FILE"},

@@ -31,7 +31,7 @@ struct SubcommandRule {
   std::string_view synopsis;              // after "hopwise <name> "
   std::string description;                // what the answer holds, one or more lines
   std::vector<std::string_view> options;  // the options it takes, in the order of its help
-  std::string_view notes;                 // lines after the options; may be empty
+  std::string notes;                      // lines after the options; may be empty
   std::string_view operand = {};          // the one word it takes that is no option ("FILE"); empty: none
 };
 

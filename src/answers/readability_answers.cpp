@@ -36,7 +36,7 @@ std::string Field(float value, int width) {
 // "FT8, REQUIRED SNR -21 DB IN 2500 HZ, RESIDENTIAL NOISE".
 std::string RequestText(const api::ReadabilityRequest& asked) {
   return (asked.mode.empty() ? std::string("OWN REQUIREMENT") : Upper(asked.mode)) + ", REQUIRED SNR " +
-         ShortestText(api::RequiredSnrOf(asked)) + " DB IN 2500 HZ, " + Upper(api::NoiseEnvironmentName(asked.noise)) +
+         ShortestText(api::RequiredSnrOf(asked)) + " DB IN " + ShortestText(api::kReferenceBandwidthHz) + " HZ, " + Upper(api::NoiseEnvironmentName(asked.noise)) +
          " NOISE";
 }
 
@@ -194,7 +194,8 @@ std::string WriteNoise(const NoiseAnswer& answer, Format format) {
   if (!answer.hours.empty()) {
     const api::NoiseFigure& man = answer.hours.front().noise.manMade;
     const api::NoiseFigure& galactic = answer.hours.front().noise.galactic;
-    out += "FA DB OVER KT0B: MEDIAN, + UPPER AND - LOWER DECILE DEVIATION; DBW IN 2500 HZ\n";
+    out += "FA DB OVER KT0B: MEDIAN, + UPPER AND - LOWER DECILE DEVIATION; DBW IN " +
+           ShortestText(api::kReferenceBandwidthHz) + " HZ\n";
     out += "MAN-MADE " + ShortestText(Tenths(man.medianDb)) + " (+" + ShortestText(man.upperDecileDb) + " -" +
            ShortestText(man.lowerDecileDb) + ") AND GALACTIC " + ShortestText(Tenths(galactic.medianDb)) + " (+" +
            ShortestText(galactic.upperDecileDb) + " -" + ShortestText(galactic.lowerDecileDb) + ") AT EVERY HOUR\n";

@@ -237,7 +237,7 @@ std::string CoverageMapSvg(const api::CoverageMap& map, std::size_t hourIndex, M
   Layout layout;
   if (projection == MapProjection::kAzimuthal) layout.mapWidth = layout.mapHeight = kAzimuthalSide;
   layout.width = layout.mapWidth + 2.0 * kMargin;
-  const auto year = static_cast<std::int16_t>(std::clamp(request.date.year, 1950, 9999));
+  const auto year = static_cast<std::int16_t>(std::clamp(request.date.year, api::kEarliestYear, api::kLatestYear));
   const std::int16_t dayOfYear =
       DayOfYear(static_cast<std::int16_t>(request.date.day), static_cast<std::int16_t>(request.date.month));
   const std::optional<LatitudeBand> graylineAllDay = AllDayGraylineBand(year, dayOfYear);

@@ -163,7 +163,7 @@ std::string StationReport(const answers::Inputs& c, const answers::FileStation& 
   if (station.noise)
     line("noise", std::string(api::NoiseEnvironmentName(*station.noise)), file.Where(file.noise->line));
   if (station.requiredSnrDb) {
-    line("required snr", number(*station.requiredSnrDb, "dB in 2500 Hz"), file.Where(file.requiredSnr->line));
+    line("required snr", number(*station.requiredSnrDb, "dB in " + api::FigureText(api::kReferenceBandwidthHz) + " Hz"), file.Where(file.requiredSnr->line));
   }
   if (station.sunspotNumber) {
     line("solar", "sunspot number " + BoundText(*station.sunspotNumber), file.Where(file.sunspotNumber->line));

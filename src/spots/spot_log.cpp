@@ -233,7 +233,8 @@ std::optional<std::int64_t> TimeOf(std::string_view text, std::string& reason) {
   const std::int64_t earliest = DaysFromCivil(kFirstYear, 1, 1) * kSecondsPerDay;
   const std::int64_t latest = DaysFromCivil(kLastYear + 1, 1, 1) * kSecondsPerDay;
   if (seconds < earliest || seconds >= latest) {
-    reason = "time '" + std::string(text) + "' is outside the years 1950..9999";
+    reason = "time '" + std::string(text) + "' is outside the years " + std::to_string(kFirstYear) + ".." +
+             std::to_string(kLastYear);
     return std::nullopt;
   }
   return seconds;
