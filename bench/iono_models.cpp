@@ -81,7 +81,7 @@ void BM_BestModeOneHour(benchmark::State& state) {
   in.groundMap = hopwise::BuiltInGroundMap();
   in.station = hopwise::DefaultStation(14.2f);
   in.run.stepHours = 1.0f;
-  in.run.modes = hopwise::ModeChoice::kBest;
+  in.run.modes = hopwise::Modes::kBest;
   in.run.pauseWhenFull = false;
   // As a band-chart cell runs it: nobody watches.
   hopwise::NullRayObserver nobody;

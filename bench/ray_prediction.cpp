@@ -26,8 +26,8 @@ constexpr GeoPoint kReceivers[] = {
 
 hopwise::RayPredictionInputs Inputs(GeoPoint receiver, bool bestModeOnly) {
   hopwise::RayPredictionInputs in;
-  in.solar.flux = 150.0f;
-  in.solar.sunspotNumber = (std::sqrt(0.5329f + 0.0036f * (in.solar.flux - 63.7f)) - 0.73f) / 0.0018f;
+  in.solar.fluxSfu = 150.0f;
+  in.solar.sunspotNumber = (std::sqrt(0.5329f + 0.0036f * (in.solar.fluxSfu - 63.7f)) - 0.73f) / 0.0018f;
   in.month = 6;
   in.fractionalMonth = 6.0f + 21.0f / 31.0f;
   in.path = hopwise::PlanPathHops(hopwise::PathGeometryBetween(kTransmitter, receiver, hopwise::PathDirection::kShort),
@@ -40,7 +40,7 @@ hopwise::RayPredictionInputs Inputs(GeoPoint receiver, bool bestModeOnly) {
   in.run.startHourUtc = 0.0f;
   in.run.endHourUtc = 23.0f;
   in.run.stepHours = 1.0f;
-  in.run.modes = bestModeOnly ? hopwise::ModeChoice::kBest : hopwise::ModeChoice::kAll;
+  in.run.modes = bestModeOnly ? hopwise::Modes::kBest : hopwise::Modes::kAll;
   return in;
 }
 

@@ -60,12 +60,9 @@ class InvalidInput : public Error {
 // ---------------------------------------------------------------------------------------------------------------
 // Choices
 
-// PathDirection (short or long path) is in values.h.
+// PathDirection (short or long path), Method (ray tracing or a zone method) and Modes (the best or all) are in
+// values.h.
 enum class Polarisation { kHorizontal, kVertical, kIsotropic };
-// Ray tracing; the zone method (long paths only); the zone method with skewed paths near the ends.
-enum class Method { kRay, kZone, kZoneSkewed };
-// The best mode of every time step, or every mode found (ray tracing; the zone method finds one per step).
-enum class Modes { kBest, kAll };
 
 // ---------------------------------------------------------------------------------------------------------------
 // Limits of the inputs (the same the interactive program and the one-shot commands apply) are in bounds.h.
@@ -85,14 +82,7 @@ struct Date {
   int day = 1;      // 1..days of the month
 };
 
-// Solar activity as a consistent pair; make it from either figure.
-struct SolarActivity {
-  float sunspotNumber = 0.0f;  // smoothed sunspot number
-  float fluxSfu = 0.0f;        // 10.7 cm solar flux, solar flux units
-
-  [[nodiscard]] static SolarActivity FromSunspotNumber(float sunspotNumber);
-  [[nodiscard]] static SolarActivity FromFlux(float fluxSfu);
-};
+// SolarActivity (a sunspot number and its flux) is in values.h.
 
 struct PathRequest {
   Place transmitter;
@@ -334,12 +324,7 @@ struct BandChart {
   }
 };
 
-// The two caption lines of a chart of the path: "VICTORIA TO LONDON, SHORT PATH, 7622 KM" (names as given) and
-// "21 JUN 1990, SUNSPOT NUMBER 105, SOLAR FLUX 150".
-struct ChartCaption {
-  std::string pathLine;
-  std::string dateLine;
-};
+// The chart's caption (ChartCaption, in values.h).
 [[nodiscard]] ChartCaption ChartCaptionOf(const Path& path);
 
 // Per hour of `hoursUtc` (whole hours 0..23): whether a possible grey-line opening of the path overlaps it.

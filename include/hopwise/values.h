@@ -1,14 +1,29 @@
 #pragma once
 // The small values the library shares with the models beneath it, so that neither copies them into the other:
-// the way round the great circle, a grey-line opening's minutes, one hop of the per-hop MUF listing, the noise
-// environment, a noise figure and an operating mode. Included by hopwise.h; nothing here needs more than the
-// language.
+// the way round the great circle, the prediction method and the modes it records, the solar activity, a grey-line
+// opening's minutes, one hop of the per-hop MUF listing, a chart's caption, the noise environment, a noise figure
+// and an operating mode. Included by hopwise.h; nothing here needs more than the language and its library.
+#include <string>
 #include <string_view>
 
 namespace hopwise::api {
 
 // The short way round the great circle, or the long way round the other side.
 enum class PathDirection { kShort, kLong };
+
+// Ray tracing; the zone method (long paths only); the zone method with skewed paths near the ends.
+enum class Method { kRay, kZone, kZoneSkewed };
+// The best mode of every time step, or every mode found (ray tracing; the zone method finds one per step).
+enum class Modes { kBest, kAll };
+
+// Solar activity as a consistent pair; make it from either figure (the conversions are the ionosphere model's).
+struct SolarActivity {
+  float sunspotNumber = 0.0f;  // smoothed sunspot number
+  float fluxSfu = 0.0f;        // 10.7 cm solar flux, solar flux units
+
+  [[nodiscard]] static SolarActivity FromSunspotNumber(float sunspotNumber);
+  [[nodiscard]] static SolarActivity FromFlux(float fluxSfu);
+};
 
 // A possible grey-line opening in minutes of the UTC day; the end may pass 1440 (it runs into the next day).
 struct MinuteWindow {
@@ -23,6 +38,13 @@ struct HopMuf {
   float f2MufMhz = 0.0f;
   float f2HeightKm = 0.0f;
   float eMufMhz = 0.0f;
+};
+
+// The two caption lines of a chart of the path: "VICTORIA TO LONDON, SHORT PATH, 7622 KM" (names as given) and
+// "21 JUN 1990, SUNSPOT NUMBER 105, SOLAR FLUX 150".
+struct ChartCaption {
+  std::string pathLine;
+  std::string dateLine;
 };
 
 // Where the receiver is, for its man-made noise.

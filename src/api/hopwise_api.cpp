@@ -153,13 +153,11 @@ RunOptions InternalRun(const PredictionRequest& request) {
           "the step must not be 0 (at least " + FigureText(kSmallestStepHours) + " h)");
   Require(std::isfinite(request.maxAngleDeg), "max-angle", "the maximum angle must be a number");
   RunOptions run;
-  run.method = request.method == Method::kRay    ? PredictionMethod::kRayTracing
-               : request.method == Method::kZone ? PredictionMethod::kZone
-                                                 : PredictionMethod::kZoneSkewed;
+  run.method = request.method;
   run.startHourUtc = request.startHourUtc;
   run.endHourUtc = request.endHourUtc < request.startHourUtc ? request.endHourUtc + 24.0f : request.endHourUtc;
   run.stepHours = request.stepHours;
-  run.modes = request.modes == Modes::kBest ? ModeChoice::kBest : ModeChoice::kAll;
+  run.modes = request.modes;
   run.maxAngleDeg = request.maxAngleDeg;
   run.pauseWhenFull = false;
   return run;
@@ -220,12 +218,6 @@ HourlyMufTable InternalTable(const HourlyMuf& table) {
 
 }  // namespace
 
-SolarActivity SolarActivity::FromSunspotNumber(float sunspotNumber) {
-  return SolarActivity{sunspotNumber, FluxFromSunspotNumber(sunspotNumber)};
-}
-
-SolarActivity SolarActivity::FromFlux(float fluxSfu) { return SolarActivity{SunspotNumberFromFlux(fluxSfu), fluxSfu}; }
-
 std::string_view PathDirectionText(PathDirection direction) {
   return direction == PathDirection::kLong ? "LONG" : "SHORT";
 }
@@ -260,8 +252,7 @@ PathSetup PathRecordOf(const PathRequest& request) {
   s.date.year = static_cast<int16_t>(std::min(request.date.year, 32767));
   s.date.fractionalMonth = FractionalMonth(s.date.month, s.date.day);
   s.pathDirection = request.direction;
-  s.solar.sunspotNumber = request.solar.sunspotNumber;
-  s.solar.flux = request.solar.fluxSfu;
+  s.solar = request.solar;
   TracePath(s);
   PlanHops(s);
   return s;
@@ -433,10 +424,7 @@ BandChart ComputeBandChart(const Path& path, const BandChartRequest& request, in
   return out;
 }
 
-ChartCaption ChartCaptionOf(const Path& path) {
-  const hopwise::ChartCaption caption = hopwise::ChartCaptionOf(PathAccess::State(path).setUp);
-  return ChartCaption{caption.pathLine, caption.dateLine};
-}
+ChartCaption ChartCaptionOf(const Path& path) { return hopwise::ChartCaptionOf(PathAccess::State(path).setUp); }
 
 std::vector<bool> GraylineHours(const Path& path, const std::vector<int>& hoursUtc) {
   const PathSetup& state = PathAccess::State(path).setUp;

@@ -54,7 +54,7 @@ void TakeRayOptions(Console& console, ProgramState& state) {
   console.EndLine();
   const std::string modes =
       AskYesNo(console, "DO YOU WANT PREDICTIONS FOR MODES OTHER THAN THE 'BEST' MODE? (Y/N) ", "N");
-  run.modes = modes == "N" || modes == "n" ? ModeChoice::kBest : ModeChoice::kAll;
+  run.modes = modes == "N" || modes == "n" ? Modes::kBest : Modes::kAll;
 
   console.EndLine();
   run.maxAngleDeg = AskNumber(console, "WHAT IS THE MAXIMUM ANGLE YOU WANT TO ACCEPT? ", kStayPrompt);

@@ -11,7 +11,7 @@ void TakeSolarActivity(Console& console, SolarActivity& solar) {
   const bool held = solar.sunspotNumber > 0.0f;
   if (held) {
     console.EndLine();
-    console.Write("CURRENT SOLAR RADIATION: FLUX =" + FreeFormat(solar.flux) +
+    console.Write("CURRENT SOLAR RADIATION: FLUX =" + FreeFormat(solar.fluxSfu) +
                   "SUNSPOT # =" + FreeFormat(solar.sunspotNumber));
     console.EndLine();
     const std::string answer = AskText(console, "DO YOU WISH TO CHANGE THIS? (Y/N) ", kStayPrompt);
@@ -41,7 +41,7 @@ void TakeSolarActivity(Console& console, SolarActivity& solar) {
       const float sunspotNumber = AskNumber(console, "SUNSPOT NUMBER ", kQuestionPrompt);
       if (AcceptableSunspotNumber(sunspotNumber)) {
         solar.sunspotNumber = sunspotNumber;
-        solar.flux = FluxFromSunspotNumber(sunspotNumber);
+        solar.fluxSfu = FluxFromSunspotNumber(sunspotNumber);
         return;
       }
     }
@@ -59,7 +59,7 @@ void TakeSolarActivity(Console& console, SolarActivity& solar) {
       // A flux below that of no sunspots would make a negative sunspot number; one far beyond observed cycles
       // overflows the model. Both are asked again.
       if (AcceptableFlux(flux)) {
-        solar.flux = flux;
+        solar.fluxSfu = flux;
         solar.sunspotNumber = SunspotNumberFromFlux(flux);
         return;
       }
@@ -86,7 +86,8 @@ void ChoosePredictionMethod(Console& console, RunOptions& run) {
     console.Locate(console.Row(), console.Column() - 1);
     console.Write(FreeFormat(1));
   }
-  run.method = static_cast<PredictionMethod>(method);
+  constexpr Method kMenuMethods[] = {Method::kRay, Method::kZone, Method::kZoneSkewed};  // options 1, 2 and 3
+  run.method = kMenuMethods[method - 1];
   console.EndLine();
 }
 

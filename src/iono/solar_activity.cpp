@@ -28,3 +28,13 @@ bool AcceptableFlux(float flux) {
 }
 
 }  // namespace hopwise
+
+namespace hopwise::api {
+
+SolarActivity SolarActivity::FromSunspotNumber(float sunspotNumber) {
+  return SolarActivity{sunspotNumber, FluxFromSunspotNumber(sunspotNumber)};
+}
+
+SolarActivity SolarActivity::FromFlux(float fluxSfu) { return SolarActivity{SunspotNumberFromFlux(fluxSfu), fluxSfu}; }
+
+}  // namespace hopwise::api

@@ -1,14 +1,12 @@
 #pragma once
 // The solar activity the layer models read: a smoothed sunspot number and the 10.7 cm flux that goes with it.
 #include "hopwise/bounds.h"
+#include "hopwise/values.h"
 
 namespace hopwise {
 
-// Smoothed sunspot number and 10.7 cm flux (solar flux units), held as a consistent pair.
-struct SolarActivity {
-  float sunspotNumber = 0.0f;
-  float flux = 0.0f;
-};
+// Smoothed sunspot number and 10.7 cm flux (solar flux units), held as a consistent pair: the library's value.
+using api::SolarActivity;
 
 // Flux from sunspot number and back, in single precision. A flux of api::kLeastFluxSfu (that of no sunspots) or more
 // gives a sunspot number of 0 or more; without that floor 63.7 itself would give a little below 0.

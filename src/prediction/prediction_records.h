@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "hopwise/values.h"
 #include "iono/antenna_gain.h"
 
 namespace hopwise {
@@ -25,25 +26,25 @@ struct StationSetup {
   std::string rxPolarisationAnswer;
 };
 
-// How a path prediction is made: by ray tracing, by the zone method, or by the zone method with skewed paths near
-// the ends (the numbers of the method menu).
-enum class PredictionMethod : std::int16_t { kRayTracing = 1, kZone = 2, kZoneSkewed = 3 };
-// Which modes of a time step the ray tracer records: the best one, or every one it finds.
-enum class ModeChoice { kAll, kBest };
+// How a path prediction is made (ray tracing, the zone method, or the zone method with skewed paths near the
+// ends) and which modes of a time step the ray tracer records (the best one, or every one it finds): the
+// library's choices.
+using api::Method;
+using api::Modes;
 
 // The method and time window of a path prediction.
 struct RunOptions {
-  PredictionMethod method = PredictionMethod::kRayTracing;
+  Method method = Method::kRay;
   float startHourUtc = 0.0f;
   float endHourUtc = 0.0f;  // 24 added when below the start
   float stepHours = 0.0f;
-  ModeChoice modes = ModeChoice::kAll;
+  Modes modes = Modes::kAll;
   float maxAngleDeg = 0.0f;  // 0 = automatic
   bool pauseWhenFull = false;
 
-  [[nodiscard]] bool ZoneMethod() const { return method != PredictionMethod::kRayTracing; }
-  [[nodiscard]] bool SkewedPaths() const { return method == PredictionMethod::kZoneSkewed; }
-  [[nodiscard]] bool BestModeOnly() const { return modes == ModeChoice::kBest; }
+  [[nodiscard]] bool ZoneMethod() const { return method != Method::kRay; }
+  [[nodiscard]] bool SkewedPaths() const { return method == Method::kZoneSkewed; }
+  [[nodiscard]] bool BestModeOnly() const { return modes == Modes::kBest; }
 };
 
 // The step moves the time: the window and the step are finite and the step changes both ends of the window (a step

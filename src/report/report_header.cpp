@@ -47,7 +47,7 @@ void WriteDateLine(OutputChannel& channel, const ReportContext& context, bool wi
   } else {
     channel.WriteText("   SOLAR FLUX:");
   }
-  channel.WriteFree(RoundHalfEven(context.solar.flux));
+  channel.WriteFree(RoundHalfEven(context.solar.fluxSfu));
   channel.EndLine();
 }
 
@@ -153,7 +153,7 @@ std::string_view PathDirectionText(PathDirection direction) {
   return direction == PathDirection::kLong ? "LONG" : "SHORT";
 }
 
-std::string_view ModeChoiceText(ModeChoice modes) { return modes == ModeChoice::kBest ? "BEST MODE " : "ALL MODES "; }
+std::string_view ModeChoiceText(Modes modes) { return modes == Modes::kBest ? "BEST MODE " : "ALL MODES "; }
 
 void WriteResultsColumnHeading(OutputChannel& channel, const RunOptions& run, bool withMufColumns) {
   channel.WriteText("UTC");

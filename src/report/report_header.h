@@ -20,7 +20,7 @@ enum class ReportHeaderVariant {
 [[nodiscard]] std::string_view PathDirectionText(PathDirection direction);
 
 // The mode choice as the method line shows it: "BEST MODE " or "ALL MODES ".
-[[nodiscard]] std::string_view ModeChoiceText(ModeChoice modes);
+[[nodiscard]] std::string_view ModeChoiceText(Modes modes);
 
 // The column heading of the results, at the start of a line, with its line end: "UTC", the skew columns with the
 // skew option, then MODE, DEG, % DAYS, DB>0.5 uV and QI. `withMufColumns` (under the rows) also labels the LUF and

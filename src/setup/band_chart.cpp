@@ -27,11 +27,11 @@ constexpr double kCellCostUs = 8.0;
 // The run of one hour: best mode only, one step, no pauses; the rest as a prediction of that hour has it.
 RunOptions HourRun(int hourUtc, float maxAngleDeg) {
   RunOptions run;
-  run.method = PredictionMethod::kRayTracing;
+  run.method = Method::kRay;
   run.startHourUtc = static_cast<float>(hourUtc);
   run.endHourUtc = static_cast<float>(hourUtc);
   run.stepHours = 1.0f;
-  run.modes = ModeChoice::kBest;
+  run.modes = Modes::kBest;
   run.maxAngleDeg = maxAngleDeg;
   run.pauseWhenFull = false;
   return run;
@@ -69,7 +69,7 @@ ChartCaption ChartCaptionOf(const PathSetup& setUp) {
                      std::string(MonthName(setUp.date.month)) + " " +
                      TrimBlanks(NumberText(static_cast<int>(setUp.date.year))) + ", SUNSPOT NUMBER " +
                      TrimBlanks(NumberText(RoundHalfUp(setUp.solar.sunspotNumber))) + ", SOLAR FLUX " +
-                     TrimBlanks(NumberText(RoundHalfUp(setUp.solar.flux)));
+                     TrimBlanks(NumberText(RoundHalfUp(setUp.solar.fluxSfu)));
   return caption;
 }
 

@@ -47,12 +47,9 @@ struct BandChart {
   }
 };
 
-// The two caption lines of a chart: the path ("VICTORIA TO LONDON, SHORT PATH, 7622 KM") and the date with the
-// solar activity ("21 JUN 1990, SUNSPOT NUMBER 105, SOLAR FLUX 150"), names as given.
-struct ChartCaption {
-  std::string pathLine;
-  std::string dateLine;
-};
+// The two caption lines of a chart (the library's ChartCaption): the path ("VICTORIA TO LONDON, SHORT PATH, 7622
+// KM") and the date with the solar activity ("21 JUN 1990, SUNSPOT NUMBER 105, SOLAR FLUX 150"), names as given.
+using api::ChartCaption;
 [[nodiscard]] ChartCaption ChartCaptionOf(const PathSetup& setUp);
 
 // The request of a chart with the stations the frequencies imply (DefaultStation) and all hours 0..23.

@@ -86,7 +86,7 @@ TEST(DialogueBoundsTest, NegativeSunspotNumbersAndTheFluxesThatGiveThemAreAskedA
     SolarActivity solar;
     TakeSolarActivity(session.console(), solar);
     EXPECT_EQ(solar.sunspotNumber, c.sunspotNumber);
-    EXPECT_EQ(solar.flux, c.flux);
+    EXPECT_EQ(solar.fluxSfu, c.flux);
     ExpectIn(session.Transcript(), c.fragment);
   }
 }

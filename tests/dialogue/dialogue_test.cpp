@@ -152,7 +152,7 @@ TEST(SolarDialogueTest, OptionsDefaultsAndConversions) {
   SolarActivity solar;
   ScriptedSession session("\n\n");
   TakeSolarActivity(session.console(), solar);
-  EXPECT_EQ(solar.flux, 150.0f);
+  EXPECT_EQ(solar.fluxSfu, 150.0f);
   EXPECT_NEAR(solar.sunspotNumber, 104.70f, 0.01f);
   EXPECT_NE(session.Transcript().find("WHICH OPTION? 2\n\nSOLAR FLUX?  150\n"), std::string::npos);
 
@@ -160,7 +160,7 @@ TEST(SolarDialogueTest, OptionsDefaultsAndConversions) {
   ScriptedSession second("y\n1\n100\n");
   TakeSolarActivity(second.console(), solar);
   EXPECT_EQ(solar.sunspotNumber, 100.0f);
-  EXPECT_NEAR(solar.flux, 145.7f, 0.01f);
+  EXPECT_NEAR(solar.fluxSfu, 145.7f, 0.01f);
   EXPECT_NE(second.Transcript().find("CURRENT SOLAR RADIATION: FLUX = 150 SUNSPOT # = 104.7034"), std::string::npos);
 
   // An empty answer keeps the pair, and so does option 3 once a pair is held; with nothing held option 3 is
@@ -182,24 +182,26 @@ TEST(SolarDialogueTest, OptionsDefaultsAndConversions) {
   none = SolarActivity{};
   ScriptedSession fifth("2\n-100\n70\n");
   TakeSolarActivity(fifth.console(), none);
-  EXPECT_EQ(none.flux, 70.0f);
+  EXPECT_EQ(none.fluxSfu, 70.0f);
   EXPECT_GT(none.sunspotNumber, 0.0f);
 }
 
 TEST(MethodMenuTest, ChoicesAndFlags) {
   struct Case {
     const char* answers;
-    int method;
+    Method method;
     bool zone;
     bool skew;
   };
-  const Case cases[] = {{"\n", 1, false, false}, {"4\n-1\n2\n", 2, true, false}, {"3\n", 3, true, true}};
+  const Case cases[] = {{"\n", Method::kRay, false, false},
+                        {"4\n-1\n2\n", Method::kZone, true, false},
+                        {"3\n", Method::kZoneSkewed, true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answers);
     ScriptedSession session(c.answers);
     RunOptions run;
     ChoosePredictionMethod(session.console(), run);
-    EXPECT_EQ(static_cast<int>(run.method), c.method);
+    EXPECT_EQ(run.method, c.method);
     EXPECT_EQ(run.ZoneMethod(), c.zone);
     EXPECT_EQ(run.SkewedPaths(), c.skew);
   }

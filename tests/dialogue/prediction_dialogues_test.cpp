@@ -137,7 +137,7 @@ TEST(RunOptionsDialogueTest, WindowStepAndRayOptions) {
     SCOPED_TRACE(c.name);
     ScriptedSession session(c.answers);
     ProgramState state;
-    state.run.method = PredictionMethod::kRayTracing;
+    state.run.method = Method::kRay;
     AddResultRow(state.results, ResultRow{{}, true, 1.0f});
     TakeRunOptions(session.console(), state);
     EXPECT_EQ(session.backend().LinesRead(), c.answerLines);
@@ -157,7 +157,7 @@ TEST(RunOptionsDialogueTest, WindowStepAndRayOptions) {
 TEST(RunOptionsDialogueTest, TranscriptOfTheRepeatedEndAndStepQuestions) {
   ScriptedSession session("6\n25\nword\nn\n0\n\n0.5\n");
   ProgramState state;
-  state.run.method = PredictionMethod::kZone;
+  state.run.method = Method::kZone;
   TakeRunOptions(session.console(), state);
   EXPECT_EQ(state.run.endHourUtc, 24.0f);
   EXPECT_EQ(state.run.stepHours, 0.5f);
@@ -177,7 +177,7 @@ TEST(RunOptionsDialogueTest, StepTooSmallToMoveTheTimeIsAskedAgain) {
   // 1e-7 h added to 23 h leaves 23 h in single precision: the prediction would never leave its first time.
   ScriptedSession session("\n\nn\n1e-7\n0.1\n");
   ProgramState state;
-  state.run.method = PredictionMethod::kZone;
+  state.run.method = Method::kZone;
   TakeRunOptions(session.console(), state);
   EXPECT_EQ(state.run.stepHours, 0.1f);
 }

@@ -521,7 +521,7 @@ TEST(HopTracerTest, OutrightFLayerFailureOnAnEndHopLowersTheBestModeMaximum) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RayPredictionInputs in = EquatorPath(3000.0f);
-    in.run.modes = c.bestModeOnly ? ModeChoice::kBest : ModeChoice::kAll;
+    in.run.modes = c.bestModeOnly ? Modes::kBest : Modes::kAll;
     ModeSearch search = Candidate(in, c.hopCount, 2 * c.hopCount);
     ScriptedSession session("");
     DiagramState diagram;

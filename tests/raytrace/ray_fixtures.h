@@ -63,7 +63,7 @@ inline RayPredictionInputs EquatorPath(float distanceKm) {
   in.path.centralAngleDeg = distanceKm / 111.1f;
   in.path.txBearingDeg = 90.0f;
   in.solar.sunspotNumber = 100.0f;
-  in.solar.flux = 165.0f;
+  in.solar.fluxSfu = 165.0f;
   in.month = 6;
   in.fractionalMonth = 6.5f;
   in.path = PlanPathHops(in.path, PathDirection::kShort, in.solar.sunspotNumber, in.fractionalMonth);
@@ -79,7 +79,7 @@ inline RayPredictionInputs EquatorPath(float distanceKm) {
   in.run.startHourUtc = 12.0f;
   in.run.endHourUtc = 12.0f;
   in.run.stepHours = 1.0f;
-  in.run.modes = ModeChoice::kBest;
+  in.run.modes = Modes::kBest;
   return in;
 }
 

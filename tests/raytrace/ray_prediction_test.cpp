@@ -221,7 +221,7 @@ TEST(RayPredictionTest, OutrightFLayerFailureLowersTheMaximumInBestModeOnly) {
   for (const bool bestModeOnly : {true, false}) {
     SCOPED_TRACE(bestModeOnly ? "best mode" : "all modes");
     RayPredictionInputs in = EquatorPath(9000.0f);
-    in.run.modes = bestModeOnly ? ModeChoice::kBest : ModeChoice::kAll;
+    in.run.modes = bestModeOnly ? Modes::kBest : Modes::kAll;
     ScriptedLayers layers({kPass}, {0.0f});
     const RunResult run = RunWith(in, &layers);
     const int n = static_cast<int>(in.path.minFHops);
@@ -250,8 +250,8 @@ RayPredictionInputs TransatlanticPath() {
   RayPredictionInputs in;
   const GeoPoint tx{48.2f, 123.3f};
   const GeoPoint rx{51.5f, 0.1f};
-  in.solar.flux = 150.0f;
-  in.solar.sunspotNumber = (std::sqrt(0.5329f + 0.0036f * (in.solar.flux - 63.7f)) - 0.73f) / 0.0018f;
+  in.solar.fluxSfu = 150.0f;
+  in.solar.sunspotNumber = (std::sqrt(0.5329f + 0.0036f * (in.solar.fluxSfu - 63.7f)) - 0.73f) / 0.0018f;
   in.month = 6;
   in.fractionalMonth = 6.0f + 21.0f / 31.0f;
   in.path = PlanPathHops(PathGeometryBetween(tx, rx, PathDirection::kShort), PathDirection::kShort,
@@ -263,7 +263,7 @@ RayPredictionInputs TransatlanticPath() {
   in.run.startHourUtc = 0.0f;
   in.run.endHourUtc = 23.0f;
   in.run.stepHours = 1.0f;
-  in.run.modes = ModeChoice::kBest;
+  in.run.modes = Modes::kBest;
   return in;
 }
 
@@ -335,7 +335,7 @@ TEST(RayPredictionTest, TransatlanticPathRegression) {
 
 TEST(RayPredictionTest, TransatlanticPathAllModes) {
   RayPredictionInputs in = TransatlanticPath();
-  in.run.modes = ModeChoice::kAll;
+  in.run.modes = Modes::kAll;
   const RunResult run = RunWith(in);
   ASSERT_GE(run.store.rows.size(), 3u);
   // A complete first candidate, a complete second one and a failed third at 0 UTC.
@@ -406,7 +406,7 @@ TEST(RayPredictionTest, OddInputsEndWithFiniteRows) {
       SCOPED_TRACE(std::string(c.name) + (bestModeOnly ? ", best mode" : ", all modes"));
       RayPredictionInputs in = TransatlanticPath();
       in.run.stepHours = 6.0f;
-      in.run.modes = bestModeOnly ? ModeChoice::kBest : ModeChoice::kAll;
+      in.run.modes = bestModeOnly ? Modes::kBest : Modes::kAll;
       c.change(in);
       const RunResult run = RunWith(in);
       EXPECT_TRUE(std::isfinite(run.highestElevationDeg));

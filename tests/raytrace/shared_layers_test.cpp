@@ -132,7 +132,7 @@ TEST(SharedLayersTest, RunsGiveTheRowsOfThePlainModels) {
         in.run.startHourUtc = 0.0f;
         in.run.endHourUtc = 23.0f;
         in.run.stepHours = 1.0f;
-        in.run.modes = bestModeOnly ? ModeChoice::kBest : ModeChoice::kAll;
+        in.run.modes = bestModeOnly ? Modes::kBest : Modes::kAll;
         NullRayObserver nobody;
         RayEngineState plainEngine;
         RayEngineState sharedEngine;

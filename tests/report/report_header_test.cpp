@@ -35,11 +35,11 @@ class ReportHeaderTest : public ::testing::Test {
     path_.rxBearingDeg = 320.5f;
     path_.minFHops = 2.0f;
     path_.minElevationThresholdDeg = 1.0f;
-    solar_.flux = 150.5f;
+    solar_.fluxSfu = 150.5f;
     station_ = StationSetup{
         14.2f, Polarisation::kHorizontal, 15.0f, 6.0f, 1.5f, 1.76f, Polarisation::kIsotropic, 10.0f, 0.0f, "", ""};
-    run_.method = PredictionMethod::kRayTracing;
-    run_.modes = ModeChoice::kBest;
+    run_.method = Method::kRay;
+    run_.modes = Modes::kBest;
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
@@ -138,9 +138,9 @@ TEST_F(ReportHeaderTest, PathReportHeaderEndsPerMethodAndGrayline) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    run_.method = c.skewOption   ? PredictionMethod::kZoneSkewed
-                  : c.zoneMethod ? PredictionMethod::kZone
-                                 : PredictionMethod::kRayTracing;
+    run_.method = c.skewOption   ? Method::kZoneSkewed
+                  : c.zoneMethod ? Method::kZone
+                                 : Method::kRay;
     graylinePresent_ = c.grayline;
     const std::vector<std::string> lines = FileLines(ReportHeaderVariant::kPathReportHeader);
     ASSERT_EQ(lines.size(), 12 + c.tail.size());

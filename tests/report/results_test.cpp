@@ -168,8 +168,8 @@ class ShowResultsTest : public ::testing::Test {
     solar_ = SolarActivity{100.0f, 150.0f};
     station_ = StationSetup{
         14.2f, Polarisation::kHorizontal, 20.0f, 8.0f, 1.0f, 0.0f, Polarisation::kHorizontal, 20.0f, 6.0f, "", ""};
-    run_.method = PredictionMethod::kRayTracing;
-    run_.modes = ModeChoice::kBest;
+    run_.method = Method::kRay;
+    run_.modes = Modes::kBest;
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
@@ -317,7 +317,8 @@ TEST_F(ShowResultsTest, FooterOfEachMethodAndTheFormFeedOnThePrinter) {
   const ResultStore empty;  // no step ran: header, footer and notes are still written
   for (const FooterCase& c : cases) {
     SCOPED_TRACE(c.method);
-    run_.method = static_cast<PredictionMethod>(c.method);
+    constexpr Method kMethods[] = {Method::kRay, Method::kZone, Method::kZoneSkewed};
+    run_.method = kMethods[c.method - 1];
     EXPECT_EQ(run_.ZoneMethod(), c.zoneMethod);
     EXPECT_EQ(run_.SkewedPaths(), c.skewOption);
     std::filesystem::remove(settings_.printerPath);

@@ -44,7 +44,7 @@ class ZoneRunTest : public ::testing::Test {
     }
     path_ = PlanPathHops(PathGeometryBetween(Position(transmitter_), Position(receiver_), direction_), direction_,
                          solar_.sunspotNumber, date_.fractionalMonth);
-    run_.method = PredictionMethod::kZone;
+    run_.method = Method::kZone;
     run_.stepHours = 1.0f;
   }
 
@@ -55,7 +55,7 @@ class ZoneRunTest : public ::testing::Test {
     run_.endHourUtc = endHourUtc;
     run_.stepHours = stepHours;
   }
-  void WithSkew() { run_.method = PredictionMethod::kZoneSkewed; }
+  void WithSkew() { run_.method = Method::kZoneSkewed; }
 
   Outcome Run(const std::string& answers = "N\n") {
     ScriptedSession session(answers);
