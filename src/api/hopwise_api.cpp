@@ -1,5 +1,6 @@
 #include "hopwise/hopwise.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -87,13 +88,8 @@ void CheckSolar(const SolarActivity& solar) {
               " or more (and give one in that range)");
 }
 
-Location InternalLocation(const Place& place) {
-  Location location;
-  location.name = place.name;
-  location.latitudeDeg = place.latitudeDeg;
-  location.longitudeDeg = place.longitudeDeg;
-  return location;
-}
+// An end of the engines' path also carries its sun times, which SetUpPath finds later.
+Location InternalLocation(const Place& place) { return Location{place.name, place.latitudeDeg, place.longitudeDeg, {}}; }
 
 EndSun PublicSun(const SunTimes& sun) {
   EndSun end;
@@ -106,6 +102,8 @@ EndSun PublicSun(const SunTimes& sun) {
   return end;
 }
 
+// The engines' polarisation has a value the library's has not: kUnrecognised, a dialogue answer that named none
+// of the three (its report repeats the answer as typed), so the two are not one type. The three map one to one.
 hopwise::Polarisation InternalPolarisation(Polarisation polarisation) {
   switch (polarisation) {
     case Polarisation::kVertical:
@@ -116,6 +114,12 @@ hopwise::Polarisation InternalPolarisation(Polarisation polarisation) {
       break;
   }
   return hopwise::Polarisation::kHorizontal;
+}
+
+Polarisation PublicPolarisation(hopwise::Polarisation polarisation) {
+  if (polarisation == hopwise::Polarisation::kVertical) return Polarisation::kVertical;
+  if (polarisation == hopwise::Polarisation::kIsotropic) return Polarisation::kIsotropic;
+  return Polarisation::kHorizontal;
 }
 
 StationSetup InternalStation(const Station& station) {
@@ -207,13 +211,21 @@ std::string ReportText(const std::function<void(OutputChannel&)>& writer) {
   return sink.Text();
 }
 
+// The MUF computation's table has room for the hours 0..24 and fills 0..23 (the 25th entry stays 0, as the
+// dialogue's table always had it); the public table holds only those 24, so the two are not one type. These
+// carry the hours 0..23 across.
 HourlyMufTable InternalTable(const HourlyMuf& table) {
   HourlyMufTable internal;
-  for (std::size_t hour = 0; hour < 24; ++hour) {
-    internal.mufMhz[hour] = table.mufMhz[hour];
-    internal.lufMhz[hour] = table.lufMhz[hour];
-  }
+  std::copy(table.mufMhz.begin(), table.mufMhz.end(), internal.mufMhz.begin());
+  std::copy(table.lufMhz.begin(), table.lufMhz.end(), internal.lufMhz.begin());
   return internal;
+}
+
+HourlyMuf PublicTable(const HourlyMufTable& table) {
+  HourlyMuf out;
+  std::copy_n(table.mufMhz.begin(), out.mufMhz.size(), out.mufMhz.begin());
+  std::copy_n(table.lufMhz.begin(), out.lufMhz.size(), out.lufMhz.begin());
+  return out;
 }
 
 }  // namespace
@@ -288,13 +300,7 @@ Path SetUpPath(const PathRequest& request) {
 bool OpeningOverlapsHour(const MinuteWindow& opening, int hourUtc) { return WindowOverlapsHour(opening, hourUtc); }
 
 HourlyMuf ComputeHourlyMuf(const Path& path) {
-  const HourlyMufTable table = ComputeHourlyMufTable(MufInputsOf(PathAccess::State(path).setUp));
-  HourlyMuf out;
-  for (std::size_t hour = 0; hour < 24; ++hour) {
-    out.mufMhz[hour] = table.mufMhz[hour];
-    out.lufMhz[hour] = table.lufMhz[hour];
-  }
-  return out;
+  return PublicTable(ComputeHourlyMufTable(MufInputsOf(PathAccess::State(path).setUp)));
 }
 
 HopMufs ComputeHopMufs(const Path& path, float timeUtc, std::optional<float> hopCount,
@@ -320,14 +326,11 @@ HopMufs ComputeHopMufs(const Path& path, float timeUtc, std::optional<float> hop
 
 Station DefaultStation(float frequencyMhz) {
   const StationSetup setup = hopwise::DefaultStation(frequencyMhz);
-  const auto polarisation = [](hopwise::Polarisation internal) {
-    return internal == hopwise::Polarisation::kHorizontal ? Polarisation::kHorizontal : Polarisation::kVertical;
-  };
   Station station;
   station.frequencyMhz = setup.frequencyMhz;
-  station.transmitter = Antenna{polarisation(setup.txPolarisation), setup.txHeightM, setup.txGainDbd};
+  station.transmitter = Antenna{PublicPolarisation(setup.txPolarisation), setup.txHeightM, setup.txGainDbd};
   station.powerKw = setup.txPowerKw;
-  station.receiver = Antenna{polarisation(setup.rxPolarisation), setup.rxHeightM, setup.rxGainDbd};
+  station.receiver = Antenna{PublicPolarisation(setup.rxPolarisation), setup.rxHeightM, setup.rxGainDbd};
   return station;
 }
 
