@@ -141,6 +141,11 @@ void AppendCsvCell(std::string& out, int hourUtc, const api::CoverageReceiver& r
   out += '\n';
 }
 
+// A cell is written by hand, one line per cell with "name": value members apart by ", ", as the map's JSON has
+// always been written: nlohmann-json writes either no blanks at all or one member per line, so its dump cannot
+// make these lines, and building a json object per cell costs about four times as much as the cell's text (a
+// day's world map has 388,800 cells). The strings are still escaped by nlohmann-json (JsonStringText) and the
+// numbers written by number_text, as in every other answer.
 void AppendJsonCell(std::string& out, std::size_t h, int hourUtc, std::size_t i, const api::CoverageReceiver& r,
                     const api::CoverageCell& cell, bool readability) {
   if (i == 0) {

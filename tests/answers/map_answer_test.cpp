@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
@@ -124,6 +127,25 @@ TEST(MapAnswerTest, StreamedMapStopsOnRefusalAndOnAFailedWrite) {
                          }),
                std::runtime_error);
   EXPECT_EQ(pieces, 3u);
+}
+
+// The map's cells have one writer: no other file of the program spells a cell's CSV header or its JSON members
+// (the command line and the web page write the map through StreamMap).
+TEST(MapAnswerTest, TheCellWriterIsTheOnlyWriterOfTheMapsCells) {
+  namespace fs = std::filesystem;
+  const fs::path source = fs::path(HOPWISE_SOURCE_DIR) / "src";
+  int files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(source)) {
+    const std::string extension = entry.path().extension().string();
+    if (extension != ".cpp" && extension != ".h") continue;
+    ++files;
+    std::ifstream in(entry.path());
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const bool writesCells = text.find("hour_utc,latitude_deg") != std::string::npos ||
+                             text.find(R"(\"qualityIndex\": )") != std::string::npos;
+    EXPECT_EQ(writesCells, entry.path().filename() == "map_answer.cpp") << entry.path();
+  }
+  EXPECT_GT(files, 0);
 }
 
 }  // namespace
