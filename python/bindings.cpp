@@ -428,7 +428,8 @@ PYBIND11_MODULE(_hopwise, m) {
         const auto grid = api::CoverageGridOfStep(stepDeg);
         if (!grid)
           throw api::InvalidInput("step", "the grid step must divide 180 degrees and be at least " +
-                                              api::FigureText(static_cast<float>(api::kSmallestGridStepDeg)) + " degrees");
+                                              api::FigureText(static_cast<float>(api::kSmallestGridStepDeg)) +
+                                              " degrees");
         std::vector<double> latitudes, longitudesEast;
         for (int r = 0; r < grid->rows; ++r) latitudes.push_back(grid->CentreLatitudeDeg(r));
         for (int c = 0; c < grid->columns; ++c) longitudesEast.push_back(grid->CentreLongitudeEastDeg(c));
@@ -504,5 +505,6 @@ PYBIND11_MODULE(_hopwise, m) {
   defaults["end_hour_utc"] = api::kDefaultEndHourUtc;
   defaults["step_hours"] = api::kDefaultStepHours;
   defaults["grid_step_deg"] = api::kDefaultGridStepDeg;
+  defaults["power_kw"] = api::kDefaultPowerKw;
   m.attr("DEFAULTS") = defaults;
 }

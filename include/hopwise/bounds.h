@@ -57,6 +57,16 @@ inline constexpr float kLowestAntennaGainDbd = -30.0f;
 inline constexpr float kHighestAntennaGainDbd = 40.0f;
 inline constexpr float kMostPowerKw = 10000.0f;
 
+// The station a frequency implies when none is given (the station dialogue offers the same): above
+// kVerticalDefaultsUpToMhz horizontal antennas kDefaultHorizontalHeightM above ground with
+// kDefaultHorizontalTxGainDbd at the transmitter and kDefaultHorizontalRxGainDbd at the receiver, else vertical
+// ones at ground level with 0 dBd; kDefaultPowerKw.
+inline constexpr float kVerticalDefaultsUpToMhz = 7.3f;
+inline constexpr float kDefaultHorizontalHeightM = 20.0f;
+inline constexpr float kDefaultHorizontalTxGainDbd = 8.0f;
+inline constexpr float kDefaultHorizontalRxGainDbd = 6.0f;
+inline constexpr float kDefaultPowerKw = 1.0f;
+
 // A required SNR lies within -50..60 dB, in the reference bandwidth of 2500 Hz that SNRs are given in.
 inline constexpr float kLowestRequiredSnrDb = -50.0f;
 inline constexpr float kHighestRequiredSnrDb = 60.0f;

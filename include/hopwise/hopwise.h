@@ -240,7 +240,7 @@ struct Antenna {
 struct Station {
   float frequencyMhz = 0.0f;  // above 0, at most kHighestFrequencyMhz
   Antenna transmitter;
-  float powerKw = 1.0f;  // above 0
+  float powerKw = kDefaultPowerKw;  // above 0
   Antenna receiver;
 };
 

@@ -28,6 +28,7 @@ DEFAULT_FLUX_SFU = float(_hopwise.DEFAULTS["flux_sfu"])
 DEFAULT_END_HOUR_UTC = float(_hopwise.DEFAULTS["end_hour_utc"])
 DEFAULT_STEP_HOURS = float(_hopwise.DEFAULTS["step_hours"])
 DEFAULT_GRID_STEP_DEG = float(_hopwise.DEFAULTS["grid_step_deg"])
+DEFAULT_POWER_KW = float(_hopwise.DEFAULTS["power_kw"])
 
 
 # ---------------------------------------------------------------------------------------------------------------
@@ -142,7 +143,7 @@ class Station:
 
     frequency_mhz: float
     transmitter: Antenna = Antenna()
-    power_kw: float = 1.0
+    power_kw: float = DEFAULT_POWER_KW
     receiver: Antenna = Antenna()
 
     @classmethod

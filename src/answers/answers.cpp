@@ -139,8 +139,8 @@ charts::LocalHours LocalHoursOf(const api::Date& date, const std::vector<int>& h
 }
 
 std::string ZonePathTooShortReason(float distanceKm) {
-  return "the zone method needs a path of " + api::FigureText(api::kZoneMethodShortestKm) + " km or more (this one is " +
-         std::to_string(static_cast<long>(distanceKm)) + " km)";
+  return "the zone method needs a path of " + api::FigureText(api::kZoneMethodShortestKm) +
+         " km or more (this one is " + std::to_string(static_cast<long>(distanceKm)) + " km)";
 }
 
 void RefuseZoneOnShortPath(const PredictAnswer& answer) {

@@ -40,8 +40,8 @@ std::string BandsAndFrequencies() {
   return Listed(metres, "and") + " m at " + Listed(frequencies, "and") + " MHz";
 }
 
-const std::vector<OptionRule>& Rules() {
-  static const std::vector<OptionRule> rules{
+// Made once, before main; nothing reads it while the program's statics are made.
+const std::vector<OptionRule> kOptionRules{
     OptionRule{"tx", "PLACE", "transmitter (default: the station file, else the location kept in HOPWISE.QTH)"},
     OptionRule{"rx", "PLACE", "receiver (required): a place, or a receiver named in the station file"},
     OptionRule{"date", "YYYY-MM-DD", "prediction date (default: today)"},
@@ -73,13 +73,16 @@ const std::vector<OptionRule>& Rules() {
                "largest elevation angle to accept, degrees " + Range(0.0f, api::kMostElevationDeg) +
                    " (default 0: automatic)"},
     OptionRule{"tx-antenna", "horizontal|vertical|isotropic", "transmitting antenna"},
-    OptionRule{"tx-height", "M", "its height above ground, metres (" + Figure(api::kLowestAntennaHeightM) + " or more)"},
-    OptionRule{"tx-gain", "DBD", "its gain, dBd (" + Range(api::kLowestAntennaGainDbd, api::kHighestAntennaGainDbd) + ")"},
+    OptionRule{"tx-height", "M",
+               "its height above ground, metres (" + Figure(api::kLowestAntennaHeightM) + " or more)"},
+    OptionRule{"tx-gain", "DBD",
+               "its gain, dBd (" + Range(api::kLowestAntennaGainDbd, api::kHighestAntennaGainDbd) + ")"},
     OptionRule{"power", "KW",
                "transmitter power, kW (at most " + Figure(api::kMostPowerKw) + "; 0: the default of " +
-                   Figure(api::DefaultStation(api::kAmateurBands[0].frequencyMhz).powerKw) + " kW)"},
+                   Figure(api::kDefaultPowerKw) + " kW)"},
     OptionRule{"rx-antenna", "horizontal|vertical|isotropic", "receiving antenna"},
-    OptionRule{"rx-height", "M", "its height above ground, metres (" + Figure(api::kLowestAntennaHeightM) + " or more)"},
+    OptionRule{"rx-height", "M",
+               "its height above ground, metres (" + Figure(api::kLowestAntennaHeightM) + " or more)"},
     OptionRule{"rx-gain", "DBD",
                "its gain, dBd (" + Range(api::kLowestAntennaGainDbd, api::kHighestAntennaGainDbd) +
                    "; an isotropic receiver counts a fixed 6 dB)"},
@@ -110,10 +113,10 @@ const std::vector<OptionRule>& Rules() {
                "the SVG's projection (default equirectangular); azimuthal is centred on\n"
                "the transmitter, with range rings every 5000 km and bearings"},
     OptionRule{"hour", "H", "one whole UTC hour only, instead of --from and --to", "predict"},
-    OptionRule{"method", "ray|zone|zone-skew",
-               "ray tracing (default), or a zone method for paths of " + Figure(api::kZoneMethodShortestKm) +
-                   " km or more",
-               "bands"},
+    OptionRule{
+        "method", "ray|zone|zone-skew",
+        "ray tracing (default), or a zone method for paths of " + Figure(api::kZoneMethodShortestKm) + " km or more",
+        "bands"},
     // The plan's own meanings.
     OptionRule{"rx", "PLACE",
                "a target (repeatable): a place, or a receiver named in the station file\n"
@@ -140,9 +143,7 @@ const std::vector<OptionRule>& Rules() {
     OptionRule{"bind", "ADDRESS",
                "address to listen on (default " + std::string(kLoopbackAddress) +
                    ", this machine only); any other address makes the page reachable from other machines"},
-  };
-  return rules;
-}
+};
 
 constexpr std::string_view kPlaceNotes =
     "PLACE is a Maidenhead locator (JO01, FN31pr, IO91wm45: the centre of its square); or latitude,longitude "
@@ -150,10 +151,14 @@ constexpr std::string_view kPlaceNotes =
     "(east negative) and the latitude north positive, as in 51.5,0.1. Each may be followed by ,NAME "
     "(JO01,Oxford). Times are UTC.";
 
-constexpr std::string_view kStationNotes =
-    "Station defaults as the station dialogue derives them from the frequency: above 7.3 MHz\n"
-    "horizontal antennas at 20 m with 8 dBd (transmitter) and 6 dBd (receiver), else vertical ones\n"
-    "with 0 dBd; 1 kW. The station file sets the transmitting antenna, height, gain and power.\n";
+std::string StationNotes() {
+  return "Station defaults as the station dialogue derives them from the frequency: above " +
+         Figure(api::kVerticalDefaultsUpToMhz) + " MHz horizontal antennas at " +
+         Figure(api::kDefaultHorizontalHeightM) + " m with " + Figure(api::kDefaultHorizontalTxGainDbd) +
+         " dBd (transmitter) and " + Figure(api::kDefaultHorizontalRxGainDbd) +
+         " dBd (receiver), else vertical ones with 0 dBd; " + Figure(api::kDefaultPowerKw) +
+         " kW. The station file sets the transmitting antenna, height, gain and power.\n";
+}
 
 const std::vector<SubcommandRule>& Table() {
   static const std::vector<SubcommandRule> table{
@@ -179,23 +184,27 @@ const std::vector<SubcommandRule>& Table() {
        "path prediction for one frequency",
        "--rx PLACE --freq F|--band NAME [options]",
        "The path prediction for one frequency: modes, angles, % days, signal and quality per time step.",
-       {"tx",         "rx",        "date",         "long",   "ssn",        "flux",      "freq",
-        "band",       "method",    "hour",       "from",         "to",     "step",       "all-modes", "max-angle",
-        "tx-antenna", "tx-height", "tx-gain",      "power",  "rx-antenna", "rx-height", "rx-gain",
-        "mode",       "noise",     "required-snr", "format", "output",     "help"},
-       std::string(kStationNotes)},
+       {"tx",        "rx",         "date",      "long",         "ssn",    "flux",       "freq",
+        "band",      "method",     "hour",      "from",         "to",     "step",       "all-modes",
+        "max-angle", "tx-antenna", "tx-height", "tx-gain",      "power",  "rx-antenna", "rx-height",
+        "rx-gain",   "mode",       "noise",     "required-snr", "format", "output",     "help"},
+       StationNotes()},
       {"bands",
        "which amateur band opens when: the band chart",
        "--rx PLACE [options]",
        "Which amateur band opens when: the best mode of every HF band for each UTC hour, with the MUF\n"
-       "and LUF of the path and the grey-line hours (" + BandsAndFrequencies() + "). On a terminal the % days are\n"
-       "colour blocks (NO_COLOR=1 for plain characters); piped or with --output a plain-character scale.\n"
-       "The hours --from and --to are whole UTC hours 0.." + LastHour() + ". The cells are computed on as many threads\n"
-       "as the work is worth (a day's chart: one); HOPWISE_THREADS=N sets the number (1: none).",
-       {"tx",        "rx",         "date",         "long",    "ssn",    "flux",       "method",     "from",       "to",
-        "max-angle", "tx-antenna", "tx-height",    "tx-gain", "power",  "rx-antenna", "rx-height",  "rx-gain",
-        "mode",      "noise",      "required-snr", "format",  "output", "svg",        "local-time", "help"},
-       std::string(kStationNotes)},
+       "and LUF of the path and the grey-line hours (" +
+           BandsAndFrequencies() +
+           "). On a terminal the % days are\n"
+           "colour blocks (NO_COLOR=1 for plain characters); piped or with --output a plain-character scale.\n"
+           "The hours --from and --to are whole UTC hours 0.." +
+           LastHour() +
+           ". The cells are computed on as many threads\n"
+           "as the work is worth (a day's chart: one); HOPWISE_THREADS=N sets the number (1: none).",
+       {"tx",        "rx",           "date",      "long",    "ssn",   "flux",       "method",    "from",    "to",
+        "max-angle", "tx-antenna",   "tx-height", "tx-gain", "power", "rx-antenna", "rx-height", "rx-gain", "mode",
+        "noise",     "required-snr", "format",    "output",  "svg",   "local-time", "help"},
+       StationNotes()},
       {"plan",
        "the best band of every hour for all my targets at once",
        "[--rx PLACE]... [options]",
@@ -203,11 +212,10 @@ const std::vector<SubcommandRule>& Table() {
        "each UTC hour, by % days, with its % days, the hours of a possible grey-line opening, and the\n"
        "current hour marked NOW. On a terminal the bands are shaded by % days (NO_COLOR=1 for plain\n"
        "text). CSV and JSON hold every band of every hour of every target.",
-       {"tx",         "rx",        "date",    "from",       "long",      "ssn",     "flux",
-        "max-angle",  "tx-antenna", "tx-height", "tx-gain",  "power",     "rx-antenna", "rx-height",
-        "rx-gain",    "mode",      "noise",   "required-snr", "format",   "output",     "svg",
-        "local-time", "help"},
-       std::string(kStationNotes)},
+       {"tx",         "rx",           "date",    "from",   "long",       "ssn",        "flux",    "max-angle",
+        "tx-antenna", "tx-height",    "tx-gain", "power",  "rx-antenna", "rx-height",  "rx-gain", "mode",
+        "noise",      "required-snr", "format",  "output", "svg",        "local-time", "help"},
+       StationNotes()},
       {"map",
        "where a frequency reaches from the transmitter: the coverage map",
        "--freq F|--band NAME [--hour H|--from H --to H] [options]",
@@ -229,9 +237,10 @@ const std::vector<SubcommandRule>& Table() {
       {"noise",
        "the noise at a receiver through the day",
        "--rx PLACE --freq F|--band NAME [options]",
-       "The radio noise at the receiver for every UTC hour 0.." + LastHour() + ": atmospheric noise (by season and local\n"
-       "time), man-made noise of the surroundings and galactic noise, each as Fa in dB above kT0b with\n"
-       "its upper and lower decile deviations, their total and its power in dBW in " +
+       "The radio noise at the receiver for every UTC hour 0.." + LastHour() +
+           ": atmospheric noise (by season and local\n"
+           "time), man-made noise of the surroundings and galactic noise, each as Fa in dB above kT0b with\n"
+           "its upper and lower decile deviations, their total and its power in dBW in " +
            Figure(api::kReferenceBandwidthHz) + " Hz.",
        {"rx", "date", "freq", "band", "noise", "format", "output", "help"},
        ""},
@@ -251,9 +260,11 @@ const std::vector<SubcommandRule>& Table() {
        "off the HF amateur bands, or with both ends in one square, are counted and left out. --power\n"
        "is for spots whose log gives no power. A group whose mode the noise model knows (the log's:\n"
        "WSPR, FT8, FT4, CW, PSK31, RTTY ...; --mode for a log that names none) also gets its predicted\n"
-       "SNR in " + Figure(api::kReferenceBandwidthHz) + " Hz, its readable % days and the predicted less the observed SNR, with their median\n"
-       "and quartiles in the summary. The predictions are computed on as many threads as the work is\n"
-       "worth; HOPWISE_THREADS=N sets the number (1: none).\n",
+       "SNR in " +
+           Figure(api::kReferenceBandwidthHz) +
+           " Hz, its readable % days and the predicted less the observed SNR, with their median\n"
+           "and quartiles in the summary. The predictions are computed on as many threads as the work is\n"
+           "worth; HOPWISE_THREADS=N sets the number (1: none).\n",
        "FILE"},
       {"station",
        "the station in effect and where each value comes from",
@@ -322,13 +333,13 @@ bool Takes(const SubcommandRule& subcommand, std::string_view name) {
   return std::find(subcommand.options.begin(), subcommand.options.end(), name) != subcommand.options.end();
 }
 
-std::span<const OptionRule> OptionRules() { return Rules(); }
+std::span<const OptionRule> OptionRules() { return kOptionRules; }
 
 std::span<const SubcommandRule> SubcommandRules() { return Table(); }
 
 const OptionRule* FindOption(std::string_view name, std::string_view subcommand) {
   const OptionRule* general = nullptr;
-  for (const OptionRule& rule : Rules()) {
+  for (const OptionRule& rule : kOptionRules) {
     if (rule.name != name) continue;
     if (rule.only == subcommand) return &rule;
     if (rule.only.empty() && general == nullptr) general = &rule;

@@ -36,8 +36,8 @@ std::string Field(float value, int width) {
 // "FT8, REQUIRED SNR -21 DB IN 2500 HZ, RESIDENTIAL NOISE".
 std::string RequestText(const api::ReadabilityRequest& asked) {
   return (asked.mode.empty() ? std::string("OWN REQUIREMENT") : Upper(asked.mode)) + ", REQUIRED SNR " +
-         ShortestText(api::RequiredSnrOf(asked)) + " DB IN " + ShortestText(api::kReferenceBandwidthHz) + " HZ, " + Upper(api::NoiseEnvironmentName(asked.noise)) +
-         " NOISE";
+         ShortestText(api::RequiredSnrOf(asked)) + " DB IN " + ShortestText(api::kReferenceBandwidthHz) + " HZ, " +
+         Upper(api::NoiseEnvironmentName(asked.noise)) + " NOISE";
 }
 
 Json FigureJson(const api::NoiseFigure& figure) {

@@ -267,7 +267,8 @@ api::NoiseEnvironment NoiseEnvironmentOf(const Inputs& c, const FileStation& sta
 }
 
 float HopsTimeOf(const Inputs& c) {
-  if (!c.timeUtc) throw MissingInput("time", "is required (UTC hours, 0.." + api::FigureText(api::kLatestTimeUtc) + ")");
+  if (!c.timeUtc)
+    throw MissingInput("time", "is required (UTC hours, 0.." + api::FigureText(api::kLatestTimeUtc) + ")");
   return *c.timeUtc;
 }
 

@@ -89,7 +89,9 @@ void CheckSolar(const SolarActivity& solar) {
 }
 
 // An end of the engines' path also carries its sun times, which SetUpPath finds later.
-Location InternalLocation(const Place& place) { return Location{place.name, place.latitudeDeg, place.longitudeDeg, {}}; }
+Location InternalLocation(const Place& place) {
+  return Location{place.name, place.latitudeDeg, place.longitudeDeg, {}};
+}
 
 EndSun PublicSun(const SunTimes& sun) {
   EndSun end;

@@ -57,8 +57,9 @@ ReceiverNoise NoiseAt(const Place& place, const Date& date, float hourUtc, float
                       NoiseEnvironment environment) {
   if (!(std::isfinite(place.latitudeDeg) && std::fabs(place.latitudeDeg) <= kMostLatitudeDeg &&
         std::isfinite(place.longitudeDeg) && std::fabs(place.longitudeDeg) <= kMostLongitudeDeg)) {
-    throw InvalidInput("rx", "the place must be within " + FigureText(kMostLatitudeDeg) + " degrees north or south and " +
-                                 FigureText(kMostLongitudeDeg) + " degrees east or west");
+    throw InvalidInput("rx", "the place must be within " + FigureText(kMostLatitudeDeg) +
+                                 " degrees north or south and " + FigureText(kMostLongitudeDeg) +
+                                 " degrees east or west");
   }
   if (!IsCalendarDate(CalendarDate{date.day, date.month, date.year})) {
     throw InvalidInput("date", "the date must be a day of the calendar from " + std::to_string(kEarliestYear) + " to " +
@@ -68,7 +69,8 @@ ReceiverNoise NoiseAt(const Place& place, const Date& date, float hourUtc, float
     throw InvalidInput("hour", "the hour must be within 0.." + FigureText(kLatestTimeUtc) + " UTC");
   }
   if (!(frequencyMhz > 0.0f && frequencyMhz <= kHighestFrequencyMhz)) {
-    throw InvalidInput("freq", "the frequency must be above 0 MHz and at most " + FigureText(kHighestFrequencyMhz) + " MHz");
+    throw InvalidInput("freq",
+                       "the frequency must be above 0 MHz and at most " + FigureText(kHighestFrequencyMhz) + " MHz");
   }
   (void)RequiredSnrOf(ReadabilityRequest{"", 0.0f, environment});
   NoiseQuery query;

@@ -146,24 +146,32 @@ std::string StationReport(const answers::Inputs& c, const answers::FileStation& 
   };
   const auto antenna = c.txAntenna ? c.txAntenna : station.antenna;
   line("antenna",
-       antenna ? Lower(api::PolarisationText(*antenna))
-               : std::string("from the frequency: horizontal above 7.3 MHz, else vertical"),
+       antenna
+           ? Lower(api::PolarisationText(*antenna))
+           : "from the frequency: horizontal above " + BoundText(api::kVerticalDefaultsUpToMhz) + " MHz, else vertical",
        from(c.txAntenna.has_value(), file.antenna));
   const auto number = [](float value, std::string_view unit) { return BoundText(value) + " " + std::string(unit); };
   const auto height = c.txHeight ? c.txHeight : station.heightM;
-  line("height", height ? number(*height, "m") : "from the antenna: 20 m horizontal, else 0 m",
+  line("height",
+       height ? number(*height, "m")
+              : "from the antenna: " + number(api::kDefaultHorizontalHeightM, "m") + " horizontal, else 0 m",
        from(c.txHeight.has_value(), file.heightM));
   const auto gain = c.txGain ? c.txGain : station.gainDbd;
-  line("gain", gain ? number(*gain, "dBd") : "from the frequency: 8 dBd above 7.3 MHz, else 0 dBd",
+  line("gain",
+       gain ? number(*gain, "dBd")
+            : "from the frequency: " + number(api::kDefaultHorizontalTxGainDbd, "dBd") + " above " +
+                  number(api::kVerticalDefaultsUpToMhz, "MHz") + ", else 0 dBd",
        from(c.txGain.has_value(), file.gainDbd));
   const auto power = c.power ? c.power : station.powerKw;
-  line("power", power && *power > 0.0f ? number(*power, "kW") : "1 kW", from(c.power.has_value(), file.powerKw));
+  line("power", power && *power > 0.0f ? number(*power, "kW") : number(api::kDefaultPowerKw, "kW"),
+       from(c.power.has_value(), file.powerKw));
   // What the file sets for the other commands; nothing is shown for keys it leaves out.
   if (station.mode) line("mode", *station.mode, file.Where(file.mode->line));
   if (station.noise)
     line("noise", std::string(api::NoiseEnvironmentName(*station.noise)), file.Where(file.noise->line));
   if (station.requiredSnrDb) {
-    line("required snr", number(*station.requiredSnrDb, "dB in " + api::FigureText(api::kReferenceBandwidthHz) + " Hz"), file.Where(file.requiredSnr->line));
+    line("required snr", number(*station.requiredSnrDb, "dB in " + api::FigureText(api::kReferenceBandwidthHz) + " Hz"),
+         file.Where(file.requiredSnr->line));
   }
   if (station.sunspotNumber) {
     line("solar", "sunspot number " + BoundText(*station.sunspotNumber), file.Where(file.sunspotNumber->line));

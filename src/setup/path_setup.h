@@ -47,10 +47,10 @@ void PlanHops(PathSetup& setUp);
 [[nodiscard]] StationSetup DefaultStation(float frequencyMhz);
 
 // The defaults DefaultStation uses, which the station dialogue offers as well.
-inline constexpr float kVerticalDefaultsUpToMhz = 7.3f;  // frequencies above take horizontal antennas
-inline constexpr float kDefaultHorizontalHeightM = 20.0f;
-inline constexpr float kDefaultHorizontalTxGainDbd = 8.0f;
-inline constexpr float kDefaultHorizontalRxGainDbd = 6.0f;
-inline constexpr float kDefaultPowerKw = 1.0f;
+using api::kDefaultHorizontalHeightM;
+using api::kDefaultHorizontalRxGainDbd;
+using api::kDefaultHorizontalTxGainDbd;
+using api::kDefaultPowerKw;
+using api::kVerticalDefaultsUpToMhz;
 
 }  // namespace hopwise

@@ -140,6 +140,9 @@ TEST(FiguresOnce, EachBoundAndDefaultIsWrittenOnlyWhereItIsDefined) {
       {"elevation angles", R"(kMostElevationDeg = 90\.0f|\b0\.\.90\b)", "include/hopwise/bounds.h"},
       {"amateur bands", R"("160[mM]"|160m, 80m)", "include/hopwise/bounds.h"},
       {"map hours", R"(kMostMapHours = 24\b|1 to 24 hours)", "include/hopwise/coverage.h"},
+      {"station defaults", R"(kVerticalDefaultsUpToMhz = 7\.3f|\b7\.3 MHz|\b20 m\b|\b8 dBd)", "include/hopwise/bounds.h"},
+      {"default power", R"(kDefaultPowerKw = 1\.0f|\b1 kW|power_kw: float = 1\.0|powerKw = 1\.0f)",
+       "include/hopwise/bounds.h"},
   };
   for (const FigureRule& rule : rules) {
     SCOPED_TRACE(rule.name);
@@ -167,9 +170,8 @@ TEST(FiguresOnce, TheReadmeStatesTheBoundsAsTheyAre) {
   const std::string range = [] {
     std::string text = "0.." + FigureText(api::kMostSunspotNumber) + ", angles 0.." +
                        FigureText(api::kMostElevationDeg) + ", hop counts from 1, antenna heights from " +
-                       FigureText(api::kLowestAntennaHeightM) + " m, gains " +
-                       FigureText(api::kLowestAntennaGainDbd) + ".." + FigureText(api::kHighestAntennaGainDbd) +
-                       " dBd, powers up to ";
+                       FigureText(api::kLowestAntennaHeightM) + " m, gains " + FigureText(api::kLowestAntennaGainDbd) +
+                       ".." + FigureText(api::kHighestAntennaGainDbd) + " dBd, powers up to ";
     return text;
   }();
   const std::string most = FigureText(api::kMostPowerKw);

@@ -138,9 +138,7 @@ TEST_F(ReportHeaderTest, PathReportHeaderEndsPerMethodAndGrayline) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    run_.method = c.skewOption   ? Method::kZoneSkewed
-                  : c.zoneMethod ? Method::kZone
-                                 : Method::kRay;
+    run_.method = c.skewOption ? Method::kZoneSkewed : c.zoneMethod ? Method::kZone : Method::kRay;
     graylinePresent_ = c.grayline;
     const std::vector<std::string> lines = FileLines(ReportHeaderVariant::kPathReportHeader);
     ASSERT_EQ(lines.size(), 12 + c.tail.size());
