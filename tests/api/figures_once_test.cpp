@@ -167,24 +167,28 @@ TEST(FiguresOnce, EachBoundAndDefaultIsWrittenOnlyWhereItIsDefined) {
 TEST(FiguresOnce, TheReadmeStatesTheBoundsAsTheyAre) {
   using hopwise::api::FigureText;
   const std::string readme = Contents(kRoot / "README.md");
-  const std::string range = [] {
-    std::string text = "0.." + FigureText(api::kMostSunspotNumber) + ", angles 0.." +
-                       FigureText(api::kMostElevationDeg) + ", hop counts from 1, antenna heights from " +
-                       FigureText(api::kLowestAntennaHeightM) + " m, gains " + FigureText(api::kLowestAntennaGainDbd) +
-                       ".." + FigureText(api::kHighestAntennaGainDbd) + " dBd, powers up to ";
-    return text;
-  }();
+  // The README writes the most power with a thousands separator ("10,000").
   const std::string most = FigureText(api::kMostPowerKw);
-  const std::string mostWithComma = most.substr(0, most.size() - 3) + "," + most.substr(most.size() - 3);
+  const std::string mostPower = most.substr(0, most.size() - 3) + "," + most.substr(most.size() - 3) + " kW";
   const std::vector<std::string> statements = {
-      range + mostWithComma + " kW",
+      "0.." + FigureText(api::kMostSunspotNumber) + ", angles 0.." + FigureText(api::kMostElevationDeg) +
+          ", hop counts from 1, antenna heights from " + FigureText(api::kLowestAntennaHeightM) + " m, gains " +
+          FigureText(api::kLowestAntennaGainDbd) + ".." + FigureText(api::kHighestAntennaGainDbd) +
+          " dBd, powers up to " + mostPower,
       "a flux below " + FigureText(api::kLeastFluxSfu),
       "outside " + FigureText(api::kLowestAntennaGainDbd) + "..+" + FigureText(api::kHighestAntennaGainDbd) + " dBd",
-      "a power above " + mostWithComma + " kW",
+      "a power above " + mostPower,
       "a time before " + FigureText(api::kEarliestStartHourUtc) + " h",
       "paths of " + FigureText(api::kZoneMethodShortestKm) + " km or more",
       "the default flux of " + FigureText(api::kDefaultFluxSfu),
       "is out of range (" + api::RangeText(api::kSunspotNumberRange) + ")",
+      "-" + FigureText(api::kMostLatitudeDeg) + ".." + FigureText(api::kMostLatitudeDeg) + " or a longitude outside -" +
+          FigureText(api::kMostLongitudeDeg) + ".." + FigureText(api::kMostLongitudeDeg),
+      "(" + FigureText(api::kLowestRequiredSnrDb) + ".." + FigureText(api::kHighestRequiredSnrDb) + " dB in " +
+          FigureText(api::kReferenceBandwidthHz) + " Hz)",
+      "a world grid (" + FigureText(static_cast<float>(api::kDefaultGridStepDeg)) + " degrees by default",
+      "down to " + FigureText(static_cast<float>(api::kSmallestGridStepDeg)) + ")",
+      "from " + std::to_string(api::kEarliestYear) + " on",
       "http://" + std::string(answers::kLoopbackAddress) + ":" + std::to_string(answers::kDefaultPort) + "/",
   };
   for (const std::string& statement : statements) {
