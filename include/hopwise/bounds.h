@@ -66,6 +66,8 @@ inline constexpr float kDefaultHorizontalHeightM = 20.0f;
 inline constexpr float kDefaultHorizontalTxGainDbd = 8.0f;
 inline constexpr float kDefaultHorizontalRxGainDbd = 6.0f;
 inline constexpr float kDefaultPowerKw = 1.0f;
+// An isotropic receiving antenna counts this fixed gain (dB) instead of a gain of its own.
+inline constexpr float kIsotropicReceiveGainDb = 6.0f;
 
 // A required SNR lies within -50..60 dB, in the reference bandwidth of 2500 Hz that SNRs are given in.
 inline constexpr float kLowestRequiredSnrDb = -50.0f;

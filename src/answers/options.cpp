@@ -85,7 +85,7 @@ const std::vector<OptionRule> kOptionRules{
                "its height above ground, metres (" + Figure(api::kLowestAntennaHeightM) + " or more)"},
     OptionRule{"rx-gain", "DBD",
                "its gain, dBd (" + Range(api::kLowestAntennaGainDbd, api::kHighestAntennaGainDbd) +
-                   "; an isotropic receiver counts a fixed 6 dB)"},
+                   "; an isotropic receiver counts a fixed " + Figure(api::kIsotropicReceiveGainDb) + " dB)"},
     OptionRule{"svg", "FILE", "also draw the chart as an SVG file"},
     OptionRule{"mode", "NAME",
                "read the signal as a mode: wspr, ft8, ft4, cw, psk31, rtty, ssb or am; adds the\n"

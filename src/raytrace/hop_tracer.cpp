@@ -22,7 +22,6 @@ constexpr int kMostEHops = 6;
 constexpr float kReceiverToleranceKm = 25.0f;
 constexpr float kLowestEstimateDb = -10.0f;
 constexpr float kEstimateLossPerHopDb = 3.0f;
-constexpr float kIsotropicGainDb = 6.0f;
 constexpr float kStartDays = 30.0f;
 constexpr float kLeastDays = 1.0f;
 
@@ -289,7 +288,7 @@ class Walk {
     const float txAngleDeg = t_.txEndAngleDeg > 0.0f ? t_.txEndAngleDeg : Elevation();
     const float txTotalDb =
         station.txGainDbd + AntennaGain(station.txPolarisation, txAngleDeg, station.txHeightM, Frequency());
-    float rxTotalDb = kIsotropicGainDb;
+    float rxTotalDb = api::kIsotropicReceiveGainDb;
     if (station.rxPolarisation != Polarisation::kIsotropic) {
       const float rxAngleDeg = t_.rxEndAngleDeg > 0.0f ? t_.rxEndAngleDeg : Elevation();
       rxTotalDb = station.rxGainDbd + AntennaGain(station.rxPolarisation, rxAngleDeg, station.rxHeightM, Frequency());

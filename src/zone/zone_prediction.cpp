@@ -26,7 +26,6 @@ constexpr float kLowFrequencyEndAngleLimitDeg = 50.0f;  // highest acceptable en
 constexpr float kEndAngleLimitDeg = 20.0f;              // and from 2 MHz on
 constexpr float kFHopAbsorptionDb = 2.0f;
 constexpr float kRHopAbsorptionDb = 1.0f;
-constexpr float kIsotropicReceiveGainDb = 6.0f;
 constexpr float kFullMonthDays = 30.0f;
 constexpr float kStartMinMufMhz = 100.0f;
 // The hop plan never plans more hops than this; a count beyond it is held there.
@@ -213,7 +212,7 @@ void FinishStep(ZoneObserver& observer, const ZoneRunInputs& in, ZoneRun& run, R
     const float txTotalDb = station.txGainDbd + AntennaGain(station.txPolarisation, run.txEndAngleDeg,
                                                             station.txHeightM, station.frequencyMhz);
     const float rxTotalDb = station.rxPolarisation == Polarisation::kIsotropic
-                                ? kIsotropicReceiveGainDb
+                                ? api::kIsotropicReceiveGainDb
                                 : station.rxGainDbd + AntennaGain(station.rxPolarisation, run.rxEndAngleDeg,
                                                                   station.rxHeightM, station.frequencyMhz);
     run.absorptionDb +=

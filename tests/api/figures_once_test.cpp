@@ -140,7 +140,10 @@ TEST(FiguresOnce, EachBoundAndDefaultIsWrittenOnlyWhereItIsDefined) {
       {"elevation angles", R"(kMostElevationDeg = 90\.0f|\b0\.\.90\b)", "include/hopwise/bounds.h"},
       {"amateur bands", R"("160[mM]"|160m, 80m)", "include/hopwise/bounds.h"},
       {"map hours", R"(kMostMapHours = 24\b|1 to 24 hours)", "include/hopwise/coverage.h"},
-      {"station defaults", R"(kVerticalDefaultsUpToMhz = 7\.3f|\b7\.3 MHz|\b20 m\b|\b8 dBd)", "include/hopwise/bounds.h"},
+      {"station defaults", R"(kVerticalDefaultsUpToMhz = 7\.3f|\b7\.3 MHz|\b20 m\b|\b8 dBd)",
+       "include/hopwise/bounds.h"},
+      {"isotropic receiving gain", R"(kIsotropicReceiveGainDb = 6\.0f|kIsotropicGainDb = 6|fixed 6 dB)",
+       "include/hopwise/bounds.h"},
       {"default power", R"(kDefaultPowerKw = 1\.0f|\b1 kW|power_kw: float = 1\.0|powerKw = 1\.0f)",
        "include/hopwise/bounds.h"},
   };
