@@ -4,6 +4,7 @@
 // once spelled out. The README may state the figures, but then as bounds.h has them.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <regex>
