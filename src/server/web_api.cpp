@@ -319,9 +319,8 @@ Answer LimitsJson(const QueryParameters& query, const answers::CommandEnvironmen
   body["fluxSfu"] = {{"least", answers::JsonNumber(api::kLeastFluxSfu)},
                      {"most", nullptr},
                      {"default", answers::JsonNumber(api::kDefaultFluxSfu)}};
-  // The transmitter's power when none is given is the same on every band.
   body["powerKw"] = {{"most", answers::JsonNumber(api::kMostPowerKw)},
-                     {"default", answers::JsonNumber(api::DefaultStation(api::kAmateurBands[0].frequencyMhz).powerKw)}};
+                     {"default", answers::JsonNumber(api::kDefaultPowerKw)}};
   body["bands"] = nlohmann::ordered_json::array();
   for (const api::AmateurBand& band : api::AmateurBands()) {
     body["bands"].push_back({{"name", band.name}, {"frequencyMhz", answers::JsonNumber(band.frequencyMhz)}});
