@@ -288,38 +288,46 @@ std::string BandChartFileName(const std::string& svgFile) {
   return svgFile + "-bands.svg";
 }
 
-SpotsPictures DrawSpots(const SpotsAnswer& answer, const spots::ScoringSettings& settings) {
-  const auto& stationFor = settings.stationFor;
-  const int threadCount = settings.threadCount;
-  const std::vector<spots::ScoredGroup>& groups = answer.score.groups;
+namespace {
+
+// The busiest transmitter square at its busiest band and hour: the groups heard then, and the one of them with
+// the most spots, which gives the map its frequency and power.
+struct BusiestHour {
+  std::vector<const spots::ScoredGroup*> heard;
+  const spots::ScoredGroup* lead = nullptr;  // none when no path-hour was scored
+};
+
+BusiestHour BusiestHourOf(const std::vector<spots::ScoredGroup>& groups) {
   using HourKey = std::tuple<std::string, std::size_t, int, int, int, int>;  // tx, band, date, hour
   const auto hourKey = [](const spots::ScoredGroup& g) {
     return std::optional<HourKey>(
         HourKey{g.transmitterSquare, g.band, g.date.year, g.date.month, g.date.day, g.hourUtc});
   };
   const auto busiest = Busiest<HourKey>(groups, hourKey);
-  if (!busiest) return {};
-  std::vector<const spots::ScoredGroup*> heard;
+  BusiestHour hour;
+  if (!busiest) return hour;
   for (const spots::ScoredGroup& g : groups) {
-    if (hourKey(g) == busiest) heard.push_back(&g);
+    if (hourKey(g) == busiest) hour.heard.push_back(&g);
   }
-  // The busiest group of the hour gives the frequency and the power of the map.
-  const spots::ScoredGroup& lead =
-      **std::max_element(heard.begin(), heard.end(), [](const auto* a, const auto* b) { return a->spots < b->spots; });
+  hour.lead = *std::max_element(hour.heard.begin(), hour.heard.end(),
+                                [](const auto* a, const auto* b) { return a->spots < b->spots; });
+  return hour;
+}
 
-  SpotsPictures pictures;
+std::string HeardMapSvg(const SpotsAnswer& answer, const BusiestHour& hour, const spots::ScoringSettings& settings) {
+  const spots::ScoredGroup& lead = *hour.lead;
   api::CoverageRequest request;
   request.transmitter = SquarePlace(lead.transmitterSquare, lead.transmitterCall);
   request.date = lead.date;
   request.solar = answer.solar;
-  request.station = stationFor(lead.frequencyMhz);
+  request.station = settings.stationFor(lead.frequencyMhz);
   request.station.frequencyMhz = lead.frequencyMhz;
   request.station.powerKw = lead.powerKw;
   request.bandName = std::string(BandName(lead.band));
   request.hoursUtc = {lead.hourUtc};
-  const api::CoverageMap map = api::ComputeCoverageMap(request, threadCount);
+  const api::CoverageMap map = api::ComputeCoverageMap(request, settings.threadCount);
   std::vector<MapDot> dots;
-  for (const spots::ScoredGroup* g : heard) {
+  for (const spots::ScoredGroup* g : hour.heard) {
     const api::Place at = api::PlaceOfLocator(g->receiverSquare);
     const std::string predicted = g->predicted.showsValues
                                       ? g->predicted.mode + " " + std::to_string(g->predicted.daysPercent) + " % DAYS"
@@ -335,9 +343,15 @@ SpotsPictures DrawSpots(const SpotsAnswer& answer, const spots::ScoringSettings&
                              {SnrDotFill(-5.0f), "-10 TO -1"},
                              {SnrDotFill(5.0f), "0 TO 9"},
                              {SnrDotFill(10.0f), "10 OR MORE"}}};
-  pictures.mapSvg = CoverageMapSvg(map, 0, MapQuantity::kDays, MapProjection::kEquirectangular, std::nullopt, dots, legend);
+  return CoverageMapSvg(map, 0, MapQuantity::kDays, MapProjection::kEquirectangular, std::nullopt, dots, legend);
+}
 
-  // The band chart of the transmitter's busiest path on that date, with the band and hours that had spots framed.
+// The band chart of the lead's transmitter's busiest path on that date, with the band and hours that had spots framed.
+std::string HeardBandChartSvg(const SpotsAnswer& answer, const spots::ScoredGroup& lead,
+                              const spots::ScoringSettings& settings) {
+  const auto& stationFor = settings.stationFor;
+  const int threadCount = settings.threadCount;
+  const std::vector<spots::ScoredGroup>& groups = answer.score.groups;
   using PathKey = std::string;
   const auto pathKey = [&](const spots::ScoredGroup& g) {
     return g.transmitterSquare == lead.transmitterSquare && SameDate(g.date, lead.date)
@@ -346,7 +360,7 @@ SpotsPictures DrawSpots(const SpotsAnswer& answer, const spots::ScoringSettings&
   };
   const std::string receiver = *Busiest<PathKey>(groups, pathKey);
   api::PathRequest path;
-  path.transmitter = request.transmitter;
+  path.transmitter = SquarePlace(lead.transmitterSquare, lead.transmitterCall);
   path.receiver = SquarePlace(receiver, "");
   path.date = lead.date;
   path.solar = answer.solar;
@@ -364,8 +378,33 @@ SpotsPictures DrawSpots(const SpotsAnswer& answer, const spots::ScoringSettings&
   }
   const api::Path set = api::SetUpPath(path);
   const BandsAnswer bands = AnswerBands(set, chart, threadCount);
-  pictures.bandChartSvg = BandsSvg(bands, nullptr, std::nullopt, &framed, "FRAMED: A BAND AND HOUR WITH SPOTS IN THE LOG");
-  return pictures;
+  return BandsSvg(bands, nullptr, std::nullopt, &framed, "FRAMED: A BAND AND HOUR WITH SPOTS IN THE LOG");
+}
+
+}  // namespace
+
+spots::ScoringSettings SpotsSettingsOf(const Inputs& inputs, const FileStation& station,
+                                       const CommandEnvironment& environment) {
+  spots::ScoringSettings settings;
+  settings.solar = SolarOf(inputs, station);
+  settings.stationFor = [inputs, station](float frequencyMhz) { return StationOf(frequencyMhz, inputs, station); };
+  settings.threadCount = ThreadsOf(environment);
+  settings.mode = inputs.mode ? inputs.mode : station.mode;
+  settings.requiredSnrDb = inputs.requiredSnrDb ? inputs.requiredSnrDb : station.requiredSnrDb;
+  settings.noise = NoiseEnvironmentOf(inputs, station);
+  return settings;
+}
+
+std::string SpotsMapSvg(const SpotsAnswer& answer, const spots::ScoringSettings& settings) {
+  const BusiestHour hour = BusiestHourOf(answer.score.groups);
+  if (hour.lead == nullptr) return {};
+  return HeardMapSvg(answer, hour, settings);
+}
+
+SpotsPictures DrawSpots(const SpotsAnswer& answer, const spots::ScoringSettings& settings) {
+  const BusiestHour hour = BusiestHourOf(answer.score.groups);
+  if (hour.lead == nullptr) return {};
+  return SpotsPictures{HeardMapSvg(answer, hour, settings), HeardBandChartSvg(answer, *hour.lead, settings)};
 }
 
 }  // namespace hopwise::answers

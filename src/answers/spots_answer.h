@@ -8,6 +8,7 @@
 #include <string>
 
 #include "answers/answers.h"
+#include "answers/requests.h"
 #include "hopwise/hopwise.h"
 #include "spots/spot_score.h"
 
@@ -24,12 +25,20 @@ struct SpotsAnswer {
 [[nodiscard]] std::string Write(const SpotsAnswer& answer, Format format);
 [[nodiscard]] nlohmann::ordered_json JsonOf(const SpotsAnswer& answer);
 
+// How a log is scored for the options given (the solar figure, the antennas, the power of logs that give none, the
+// mode and noise), with the station file's settings where an option is not given: the same for the command line
+// and the web page.
+[[nodiscard]] spots::ScoringSettings SpotsSettingsOf(const Inputs& inputs, const FileStation& station,
+                                                     const CommandEnvironment& environment);
+
 // The pictures of the answer; both empty when no path-hour was scored.
 struct SpotsPictures {
   std::string mapSvg;        // the busiest transmitter square at its busiest band and hour, receivers as dots
   std::string bandChartSvg;  // the busiest path of that transmitter on that date, heard cells framed
 };
 [[nodiscard]] SpotsPictures DrawSpots(const SpotsAnswer& answer, const spots::ScoringSettings& settings);
+// The map of the two alone.
+[[nodiscard]] std::string SpotsMapSvg(const SpotsAnswer& answer, const spots::ScoringSettings& settings);
 
 // The fill of a receiver's dot by its observed SNR (dB): five classes from below -20 to 10 or more.
 [[nodiscard]] std::string SnrDotFill(float snrDb);

@@ -18,6 +18,7 @@
 #include "answers/place_note.h"
 #include "answers/plan_answer.h"
 #include "answers/requests.h"
+#include "answers/spots_answer.h"
 #include "answers/zone_band_chart.h"
 #include "charts/coverage_map.h"
 #include "charts/utf8_text.h"
@@ -268,14 +269,7 @@ std::string Answer(const answers::CommandLine& line, const CommandEnvironment& e
   if (name == "map") return MapAnswerText(c, o, station, environment, sink);
   if (name == "spots") {
     if (!line.operand) throw UsageError("the spot log is required (hopwise spots FILE)");
-    spots::ScoringSettings settings;
-    settings.solar = answers::SolarOf(c, station);
-    settings.stationFor = [&](float frequencyMhz) { return answers::StationOf(frequencyMhz, c, station); };
-    settings.threadCount = answers::ThreadsOf(environment);
-    settings.mode = c.mode ? c.mode : station.mode;
-    settings.requiredSnrDb = c.requiredSnrDb ? c.requiredSnrDb : station.requiredSnrDb;
-    settings.noise = answers::NoiseEnvironmentOf(c, station);
-    return SpotsCommand(*line.operand, settings, o.svg, o.format);
+    return SpotsCommand(*line.operand, answers::SpotsSettingsOf(c, station, environment), o.svg, o.format);
   }
   if (name == "noise") {
     if (!c.rx) throw answers::MissingInput("rx", "is required (--rx PLACE)");

@@ -14,10 +14,12 @@
 #include "answers/options.h"
 #include "answers/place_note.h"
 #include "answers/plan_answer.h"
+#include "answers/spots_answer.h"
 #include "charts/coverage_map.h"
 #include "hopwise/coverage.h"
 #include "hopwise/inputs.h"
 #include "hopwise/operator_units.h"
+#include "spots/spot_log.h"
 
 namespace hopwise::web {
 namespace {
@@ -361,6 +363,7 @@ const PageQuestion* PageQuestionOf(std::string_view path) {
 bool IsAnswerPath(std::string_view path) { return PageQuestionOf(path) != nullptr || EndpointOf(path) != nullptr; }
 
 bool IsHeavyAnswer(std::string_view path) {
+  if (TakesBody(path)) return true;
   const Endpoint* endpoint = EndpointOf(path);
   return endpoint != nullptr && endpoint->subcommand == "map";
 }
@@ -383,6 +386,79 @@ Answer AnswerRequest(std::string_view path, const QueryParameters& query,
     const Asked asked{InputsOf(*endpoint, query),
                       answers::ReadStation(environment.stationFile, environment.stationFileNamedInFull), environment};
     return endpoint->handler(asked);
+  } catch (const Refused& refused) {
+    return BadRequest(named(refused.parameter), refused.reason);
+  } catch (const api::InvalidInput& error) {
+    return BadRequest(named(error.Field()), error.Reason());
+  } catch (const api::Error&) {
+    return ErrorAnswer(500, "the answer could not be computed");
+  }
+}
+
+// ----- Spot logs sent as a request's body ---------------------------------------------------------------------
+
+namespace {
+
+constexpr std::array<Endpoint, 2> kUploadEndpoints{{
+    {"/api/spots", "spots", nullptr},
+    {"/chart/spots.svg", "spots", nullptr},
+}};
+
+// The name of the log in the answer when the request gives none.
+constexpr std::string_view kUnnamedLog = "log";
+
+const Endpoint* UploadEndpointOf(std::string_view path) {
+  for (const Endpoint& endpoint : kUploadEndpoints) {
+    if (endpoint.path == path) return &endpoint;
+  }
+  return nullptr;
+}
+
+Answer SpotsAnswerOf(const Endpoint& endpoint, const QueryParameters& query, std::string_view body,
+                     const answers::CommandEnvironment& environment) {
+  // `file` is the log's name, not an option: the other parameters are read as the command's options.
+  std::optional<std::string> file;
+  QueryParameters options;
+  for (const auto& [name, value] : query) {
+    if (name != "file") {
+      options.emplace_back(name, value);
+      continue;
+    }
+    if (file) throw Refused{name, "given more than once"};
+    if (value.size() > kLongestParameterValue) {
+      throw Refused{name, "longer than " + std::to_string(kLongestParameterValue) + " characters"};
+    }
+    file = value;
+  }
+  const Inputs inputs = InputsOf(endpoint, options);
+  const answers::FileStation station =
+      answers::ReadStation(environment.stationFile, environment.stationFileNamedInFull);
+  const spots::ScoringSettings settings = answers::SpotsSettingsOf(inputs, station, environment);
+  answers::SpotsAnswer answer{file && !file->empty() ? *file : std::string(kUnnamedLog), settings.solar, {}};
+  try {
+    answer.score = spots::ScoreSpotLog(body, answer.file, settings);
+  } catch (const spots::SpotLogError& error) {
+    return BadRequest(std::nullopt, error.what());
+  }
+  if (endpoint.path == "/api/spots") return Json(answers::Write(answer, answers::Format::kJson));
+  std::string map = answers::SpotsMapSvg(answer, settings);
+  if (map.empty()) return BadRequest(std::nullopt, "the log has no heard path-hour to draw");
+  return Svg(std::move(map));
+}
+
+}  // namespace
+
+bool TakesBody(std::string_view path) { return UploadEndpointOf(path) != nullptr; }
+
+Answer AnswerUpload(std::string_view path, const QueryParameters& query, std::string_view body,
+                    const answers::CommandEnvironment& environment) {
+  const Endpoint* endpoint = UploadEndpointOf(path);
+  if (endpoint == nullptr) return ErrorAnswer(404, "no such page: " + std::string(path));
+  const auto named = [](const std::string& field) {
+    return field.empty() ? std::nullopt : std::optional<std::string_view>(field);
+  };
+  try {
+    return SpotsAnswerOf(*endpoint, query, body, environment);
   } catch (const Refused& refused) {
     return BadRequest(named(refused.parameter), refused.reason);
   } catch (const api::InvalidInput& error) {

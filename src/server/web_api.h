@@ -56,11 +56,23 @@ inline constexpr std::size_t kLongestParameterValue = 128;
 // computes apart from the light ones.
 [[nodiscard]] bool IsHeavyAnswer(std::string_view path);
 
+// Whether `path` is an answer to a POST whose body is a spot log, the bytes of its file: /api/spots (the JSON of
+// hopwise spots) and /chart/spots.svg (its map of the receivers that heard the busiest transmitter). These are
+// heavy answers, and no other path takes a body.
+[[nodiscard]] bool TakesBody(std::string_view path);
+
 // The answer to GET `path`?`query`: the one-shot command's JSON (or SVG chart) for the options the parameters
 // name, or 400 naming the parameter refused, and why. `environment` gives the defaults the command
 // line would use (today, the stored transmitter, the station file); its colour setting is not used. Safe to call
 // from several threads at once.
 [[nodiscard]] Answer AnswerRequest(std::string_view path, const QueryParameters& query,
                                    const answers::CommandEnvironment& environment);
+
+// The answer to POST `path`?`query` with the spot log `body`, read in memory where it is (nothing of it is kept):
+// the parameters are hopwise spots's options, and `file`, the name the answer gives the log (the dropped file's;
+// nothing is opened by it). A body that is no spot log is refused with the reader's one line (400, no parameter).
+// Safe to call from several threads at once.
+[[nodiscard]] Answer AnswerUpload(std::string_view path, const QueryParameters& query, std::string_view body,
+                                  const answers::CommandEnvironment& environment);
 
 }  // namespace hopwise::web

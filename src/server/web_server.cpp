@@ -17,6 +17,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -49,6 +50,9 @@ constexpr std::size_t kLingerBytes = 64 * 1024;
 constexpr auto kLinger = std::chrono::seconds(2);
 // How often an idle server gives the memory its answers used back to the system.
 constexpr auto kTrimInterval = std::chrono::seconds(2);
+// What a client that asks before sending its body is told when the body will be read.
+constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+constexpr std::size_t kBytesPerMib = 1024 * 1024;
 
 // A fixed number of threads taking jobs in turn. How many jobs may wait is the callers' to bound (Slots).
 class Workers {
@@ -224,6 +228,26 @@ void SetCommonHeaders(Fields& fields) {
 
 std::string_view View(beast::string_view text) { return {text.data(), text.size()}; }
 
+// The media type of a Content-Type value, without its parameters ("text/plain; charset=utf-8" -> "text/plain").
+std::string BodyTypeOf(std::string_view value) {
+  value = value.substr(0, value.find(';'));
+  while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+  while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+  return Lower(value);
+}
+
+// What a body that is a file's bytes may be sent as. A form's encodings are not: they change the bytes, and they
+// are what another site's page can send without asking first.
+bool IsFileBodyType(std::string_view type) {
+  return type == "application/octet-stream" || type == "text/plain" || type == "text/csv" ||
+         type == "text/tab-separated-values";
+}
+
+std::string SizeText(std::size_t bytes) {
+  if (bytes % kBytesPerMib == 0) return std::to_string(bytes / kBytesPerMib) + " MiB";
+  return std::to_string(bytes) + " bytes";
+}
+
 // Every value of the header `name` (it may come more than once), in lower case.
 template <class Fields>
 std::vector<std::string> Values(const Fields& fields, std::string_view name) {
@@ -249,6 +273,7 @@ struct WebServer::Impl {
   std::atomic<long> answersSinceTrim{0};
   Slots lightSlots;
   Slots heavySlots;
+  Slots bodySlots;
   net::io_context io{1};
   tcp::acceptor acceptor{io};
   net::steady_timer acceptRetry{io};
@@ -260,7 +285,8 @@ struct WebServer::Impl {
   explicit Impl(ServerLimits given)
       : limits(given),
         lightSlots(LightThreads(given) + std::max(given.waitingLight, 0)),
-        heavySlots(std::max(given.heavyThreads, 1) + std::max(given.waitingHeavy, 0)) {
+        heavySlots(std::max(given.heavyThreads, 1) + std::max(given.waitingHeavy, 0)),
+        bodySlots(given.bodiesAtOnce) {
     light = std::make_unique<Workers>(static_cast<std::size_t>(LightThreads(given)));
     heavy = std::make_unique<Workers>(static_cast<std::size_t>(std::max(given.heavyThreads, 1)));
   }
@@ -369,6 +395,9 @@ class Session : public std::enable_shared_from_this<Session> {
   void ParseHeader(std::size_t length) {
     parser_.emplace();
     parser_->header_limit(static_cast<std::uint32_t>(Limits().largestHeaders + 1));
+    // A body's length is judged by the path it is sent to (below): the parser's own bound would take a long one
+    // for a malformed request. (Not boost::none, which this parser compares as smaller than any length.)
+    parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
     parser_->eager(false);
     beast::error_code ec;
     (void)parser_->put(net::buffer(buffer_.cdata().data(), length), ec);
@@ -386,10 +415,11 @@ class Session : public std::enable_shared_from_this<Session> {
     const auto& request = parser_->get();
     version_ = request.version();
     head_ = request.method() == http::verb::head;
-    keepAlive_ = request.keep_alive() && ++requests_ < Limits().requestsPerConnection;
-    // A request with a body is answered without reading it, so the connection cannot go on after the answer.
+    const bool keep = request.keep_alive() && ++requests_ < Limits().requestsPerConnection;
+    // A request with a body is answered without reading it, so the connection cannot go on after the answer;
+    // only a body read whole (a spot log) lets it go on.
     const bool hasBody = parser_->chunked() || parser_->content_length().value_or(0) > 0;
-    if (hasBody) keepAlive_ = false;
+    keepAlive_ = keep && !hasBody;
     const std::string_view target = View(request.target());
     if (target.size() > Limits().longestTarget) return Refuse(414, "request address too long");
 
@@ -414,18 +444,89 @@ class Session : public std::enable_shared_from_this<Session> {
     for (const std::string& site : Values(request, "Sec-Fetch-Site")) {
       if (site == "cross-site") return Refuse(403, "this server answers only its own page, not another site's");
     }
+    const std::string_view rawPath = target.substr(0, target.find('?'));
+    const std::string path = Decoded(rawPath, false);
+    if (TakesBody(path)) {
+      if (request.method() != http::verb::post) {
+        return Refuse(405, "only POST, with the spot log as the body", {{"Allow", "POST"}});
+      }
+      return ReadBody(path, QueryOf(target), keep);
+    }
     if (request.method() != http::verb::get && request.method() != http::verb::head) {
       return Refuse(405, "only GET and HEAD", {{"Allow", "GET, HEAD"}});
     }
     if (hasBody) return Refuse(413, "a request here has no body");
 
-    const std::string_view rawPath = target.substr(0, target.find('?'));
-    const std::string path = Decoded(rawPath, false);
     if (IsAnswerPath(path)) return Compute(path, QueryOf(target));
     if (const PageFile* file = FindPageFile(path)) {
       return SendWhole(Answer{200, std::string(MediaTypeOf(path)), std::string(file->contents), {}});
     }
     SendWhole(ErrorAnswer(404, "no such page: " + path));
+  }
+
+  // A spot log as the body of a POST: refused at once when it comes as a form or its length is over the bound;
+  // else read whole by this thread within the body's time limit (a slow client holds only its socket) and handed
+  // to a computing thread. The bytes are held in memory only, and freed once the answer is computed.
+  void ReadBody(const std::string& path, QueryParameters query, bool keep) {
+    const auto& request = parser_->get();
+    const std::vector<std::string> types = Values(request, "Content-Type");
+    if (types.size() > 1) return Refuse(400, "more than one Content-Type header");
+    const std::string type = types.empty() ? std::string() : BodyTypeOf(types.front());
+    if (!type.empty() && !IsFileBodyType(type)) {
+      return Refuse(415, "a spot log is sent as the file's bytes (application/octet-stream or text/plain), not as " +
+                             type);
+    }
+    const std::size_t most = Limits().largestBody;
+    if (parser_->content_length().value_or(0) > most) {
+      return Refuse(413, "a spot log sent here may be at most " + SizeText(most));
+    }
+    if (server_.stopping) return Refuse(503, "the server is stopping");
+    if (!server_.bodySlots.Take()) {
+      return Refuse(503, "the server is busy with spot logs: try again", {{"Retry-After", "1"}});
+    }
+    bodyHold_ = std::make_shared<SlotHold>(server_.bodySlots);
+    bool expectsContinue = false;
+    for (const std::string& expect : Values(request, "Expect")) expectsContinue |= expect == "100-continue";
+    bodyParser_.emplace(std::move(*parser_));
+    parser_.reset();
+    bodyParser_->body_limit(most);
+    state_ = State::kReading;
+    // From the end of the headers, the whole body has this long, however slowly it comes.
+    stream_.expires_after(std::chrono::seconds(Limits().bodySeconds));
+    auto read = [self = shared_from_this(), path, query = std::move(query), keep]() mutable {
+      if (self->bodyParser_->is_done()) return self->BodyRead({}, path, std::move(query), keep);
+      http::async_read(self->stream_, self->buffer_, *self->bodyParser_,
+                       [self, path, query = std::move(query), keep](beast::error_code ec, std::size_t) mutable {
+                         self->BodyRead(ec, path, std::move(query), keep);
+                       });
+    };
+    if (!expectsContinue || version_ < 11) return read();
+    net::async_write(stream_, net::buffer(kContinue.data(), kContinue.size()),
+                     [self = shared_from_this(), read = std::move(read)](beast::error_code ec, std::size_t) mutable {
+                       if (ec) return self->Close();
+                       read();
+                     });
+  }
+
+  void BodyRead(beast::error_code ec, const std::string& path, QueryParameters query, bool keep) {
+    state_ = State::kAnswering;
+    if (ec) {
+      bodyParser_.reset();
+      bodyHold_.reset();
+      if (ec == http::error::body_limit) {
+        return Refuse(413, "a spot log sent here may be at most " + SizeText(Limits().largestBody));
+      }
+      // A body that cannot be read (a broken chunk) is refused; one that stopped coming (the client gone, or too
+      // slow) ends the connection.
+      const bool malformed = ec.category() == http::make_error_code(http::error::bad_chunk).category() &&
+                             ec != http::error::partial_message && ec != http::error::end_of_stream;
+      if (malformed) return Refuse(400, "malformed request body");
+      return Close();
+    }
+    Upload upload{std::make_shared<const std::string>(std::move(bodyParser_->get().body())), std::move(bodyHold_)};
+    bodyParser_.reset();
+    keepAlive_ = keep;
+    Compute(path, std::move(query), std::move(upload));
   }
 
   // A refusal in the same JSON form as every other; after a request that could not be read whole, the connection
@@ -438,7 +539,13 @@ class Session : public std::enable_shared_from_this<Session> {
 
   // The answer computed on one of the threads for it, within the time limit; beyond, 503 (a job whose request
   // has been answered so before it started is not computed at all).
-  void Compute(const std::string& path, QueryParameters query) {
+  // A request's body, and the hold of its room among the bodies held at once.
+  struct Upload {
+    std::shared_ptr<const std::string> bytes;
+    std::shared_ptr<SlotHold> hold;
+  };
+
+  void Compute(const std::string& path, QueryParameters query, Upload upload = {}) {
     if (server_.stopping) {
       keepAlive_ = false;
       return Refuse(503, "the server is stopping");
@@ -460,6 +567,7 @@ class Session : public std::enable_shared_from_this<Session> {
     });
     Workers& workers = heavy ? *server_.heavy : *server_.light;
     workers.Post([weak = weak_from_this(), pending, hold = hold_, path, query = std::move(query), head = head_,
+                  upload = std::move(upload),
                   environment = server_.environment, executor = stream_.get_executor(), heavy,
                   sendLimit = std::chrono::seconds(Limits().sendSeconds),
                   answerLimit = std::chrono::seconds(Limits().answerSendSeconds), &server = server_]() {
@@ -467,7 +575,8 @@ class Session : public std::enable_shared_from_this<Session> {
       if (pending->abandoned) return;
       Answer answer;
       try {
-        answer = AnswerRequest(path, query, environment());
+        answer = upload.bytes ? AnswerUpload(path, query, *upload.bytes, environment())
+                              : AnswerRequest(path, query, environment());
         if (answer.stream) {
           answer = Stream(answer, pending, executor, weak, head, sendLimit, answerLimit);
         }
@@ -704,6 +813,8 @@ class Session : public std::enable_shared_from_this<Session> {
     pending_.reset();
     hold_.reset();
     parser_.reset();
+    bodyParser_.reset();
+    bodyHold_.reset();
     if (!keepAlive_ || server_.stopping) return Close();
     WaitForRequest();
   }
@@ -750,6 +861,8 @@ class Session : public std::enable_shared_from_this<Session> {
   net::steady_timer answerTimer_;
   State state_ = State::kWaiting;
   std::optional<http::request_parser<http::empty_body>> parser_;
+  std::optional<http::request_parser<http::string_body>> bodyParser_;  // a spot log's, while it arrives
+  std::shared_ptr<SlotHold> bodyHold_;
   std::optional<http::response<http::string_body>> response_;
   std::optional<http::response_serializer<http::string_body>> serializer_;
   std::optional<http::response<http::empty_body>> streamHead_;

@@ -3,7 +3,8 @@
 // reads and writes every connection without blocking, so a client that is slow, idle or gone holds only its
 // socket; complete requests go to a few computing threads, the maps (heavy) apart from the rest (light) so that a
 // map never keeps a light answer waiting. Nothing is stored and no file of the machine is served: only the page's
-// own built-in files and the computed answers.
+// own built-in files and the computed answers. The one request with a body, a spot log to score, is read by the
+// same thread within a time limit in all, held in memory up to a bound and freed with its answer.
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -28,6 +29,10 @@ struct ServerLimits {
   int sendSeconds = 5;               // a client that takes nothing of its answer this long is dropped
   int answerSendSeconds = 60;        // ... and one that has not taken a whole answer in this long
   int requestsPerConnection = 1000;  // then the connection is closed after its answer
+  // A spot log sent to the page (the only request with a body) is held in memory, never stored.
+  std::size_t largestBody = 16 * 1024 * 1024;  // its bytes; beyond, 413 (before reading it when its length says so)
+  int bodySeconds = 30;              // all of it must arrive within this, counted from the end of the headers
+  int bodiesAtOnce = 4;              // logs held at once (arriving, waiting or being scored); beyond, 503 at once
 };
 
 class WebServer {

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <streambuf>
 
 #include "hopwise/hopwise.h"
 #include "hopwise/operator_units.h"
@@ -423,6 +424,16 @@ class LineReader {
   std::size_t at_ = 0;
 };
 
+// Bytes in memory as a stream to read, in place: nothing is copied but the blocks the line reader takes.
+class MemoryBuffer : public std::streambuf {
+ public:
+  explicit MemoryBuffer(std::string_view bytes) {
+    // The stream only reads: the get area may point at bytes it must not change.
+    char* begin = const_cast<char*>(bytes.data());
+    setg(begin, begin, begin + bytes.size());
+  }
+};
+
 bool LooksLikeText(std::string_view block) {
   return std::none_of(block.begin(), block.end(), [](char c) {
     const auto u = static_cast<unsigned char>(c);
@@ -603,6 +614,12 @@ SpotLogReading ReadSpotLog(std::istream& in, std::string_view name, const std::f
     }
   }
   return reading;
+}
+
+SpotLogReading ReadSpotLog(std::string_view bytes, std::string_view name, const std::function<void(const Spot&)>& take) {
+  MemoryBuffer buffer(bytes);
+  std::istream in(&buffer);
+  return ReadSpotLog(in, name, take);
 }
 
 }  // namespace hopwise::spots

@@ -9,7 +9,7 @@
 //     receiver's locator, the frequency and the SNR, by the names of the reporting networks' exports or their
 //     obvious synonyms.
 // The file is read as a stream, one line at a time with a bounded line length, so a log of any size reads in
-// the same small memory. A row that cannot be read is counted and the first few kept with their line numbers;
+// the same small memory; a log already in memory is read in place. A row that cannot be read is counted and the first few kept with their line numbers;
 // it never stops the reading. A file that is not text, or whose first line names none of the columns, is refused.
 #include <cstddef>
 #include <cstdint>
@@ -71,6 +71,8 @@ struct SpotLogReading {
 // is neither an archive row nor a header naming the needed columns (the message says which are missing). Blank
 // lines and lines starting with "#" are passed over.
 SpotLogReading ReadSpotLog(std::istream& in, std::string_view name, const std::function<void(const Spot&)>& take);
+// The same for a log held in memory (a file sent to the web page): read in place, by the same rules.
+SpotLogReading ReadSpotLog(std::string_view bytes, std::string_view name, const std::function<void(const Spot&)>& take);
 
 // The fields of one line of a delimited file: split at `delimiter` outside double quotes, a quoted field's
 // doubled quotes made one, blanks around every field trimmed.

@@ -322,4 +322,10 @@ SpotScore ScoreSpotLog(std::istream& in, std::string_view name, const ScoringSet
   return groups.Score(settings, reading);
 }
 
+SpotScore ScoreSpotLog(std::string_view bytes, std::string_view name, const ScoringSettings& settings) {
+  SpotGroups groups;
+  const SpotLogReading reading = ReadSpotLog(bytes, name, [&](const Spot& spot) { groups.Add(spot); });
+  return groups.Score(settings, reading);
+}
+
 }  // namespace hopwise::spots

@@ -142,5 +142,6 @@ class SpotGroups {
 
 // Reads a log (ReadSpotLog) and scores it. Throws SpotLogError as ReadSpotLog does.
 [[nodiscard]] SpotScore ScoreSpotLog(std::istream& in, std::string_view name, const ScoringSettings& settings);
+[[nodiscard]] SpotScore ScoreSpotLog(std::string_view bytes, std::string_view name, const ScoringSettings& settings);
 
 }  // namespace hopwise::spots
