@@ -222,7 +222,7 @@ void SetCommonHeaders(Fields& fields) {
   fields.set("Referrer-Policy", "no-referrer");
   fields.set("X-Frame-Options", "DENY");
   fields.set("Content-Security-Policy",
-             "default-src 'none'; script-src 'self'; connect-src 'self'; img-src 'self' data:; "
+             "default-src 'none'; script-src 'self'; connect-src 'self'; img-src 'self' data: blob:; "
              "style-src 'self' 'unsafe-inline'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'");
 }
 

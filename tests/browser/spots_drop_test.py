@@ -1,0 +1,272 @@
+#!/usr/bin/env python3
+"""The spots panel in a real browser: `hopwise serve` on a free loopback port, headless chromium through
+chromium-driver. A spot log chosen with the file chooser is scored: the summary says what `hopwise spots` says for
+the same log, and the map shows a dot in the colour of its SNR where each receiver is. A file that is no spot log,
+dropped on the zone, is refused in the status line; a log dropped after it is scored. Nothing is stored. Saves a
+screenshot into the folder given.
+
+Usage: spots_drop_test.py HOPWISE_BINARY SOURCE_FOLDER SCREENSHOT_FOLDER
+Exit status 0 passed, 1 failed, 77 skipped (no chromium, chromium-driver or selenium on this machine)."""
+import json
+import os
+import re
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import urllib.request
+import zlib
+
+SKIP = 77
+
+
+def skip(reason):
+    print(f"SKIPPED: {reason}")
+    sys.exit(SKIP)
+
+
+try:
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.support.ui import WebDriverWait
+except ImportError:
+    skip("python3-selenium is not installed")
+
+CHROMIUM = shutil.which("chromium") or shutil.which("chromium-browser")
+DRIVER = shutil.which("chromedriver")
+if not CHROMIUM:
+    skip("chromium is not installed")
+if not DRIVER:
+    skip("chromium-driver is not installed")
+
+failures = []
+
+
+def check(condition, what):
+    print(("ok   " if condition else "FAIL ") + what)
+    if not condition:
+        failures.append(what)
+
+
+def png_pixels(data):
+    """Width, height and a pixel function (x, y) -> 'rrggbb' of an 8-bit RGB or RGBA PNG."""
+    pos, idat = 8, b""
+    while pos < len(data):
+        n, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + n]
+        if kind == b"IHDR":
+            w, h, depth, colour = struct.unpack(">IIBB", body[:10])
+        if kind == b"IDAT":
+            idat += body
+        pos += 12 + n
+    bpp = 4 if colour == 6 else 3
+    raw, stride = zlib.decompress(idat), w * bpp
+    rows, prev = [], bytearray(stride)
+    for y in range(h):
+        f = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b = prev[i]
+            c = prev[i - bpp] if i >= bpp else 0
+            if f == 1:
+                line[i] = (line[i] + a) & 255
+            elif f == 2:
+                line[i] = (line[i] + b) & 255
+            elif f == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif f == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(line)
+        prev = line
+    return w, h, lambda x, y: "%02x%02x%02x" % tuple(rows[y][x * bpp:x * bpp + 3])
+
+
+def square_centre(square):
+    """The centre of a 4-character locator's square: latitude north, longitude east positive."""
+    lon = (ord(square[0].upper()) - ord("A")) * 20 - 180 + int(square[2]) * 2 + 1
+    lat = (ord(square[1].upper()) - ord("A")) * 10 - 90 + int(square[3]) + 0.5
+    return lat, lon
+
+
+def shown(value):
+    return f"{value:.1f}".replace("-", "\u2212")
+
+
+def start_server(binary, folder):
+    environment = dict(os.environ, HOME=folder, XDG_CONFIG_HOME=folder, TMPDIR=folder)
+    server = subprocess.Popen([binary, "serve", "--port", "0"], cwd=folder, env=environment,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    line = server.stdout.readline()
+    if "http://127.0.0.1:" not in line:
+        server.kill()
+        raise SystemExit(f"FAILED: the server did not start: {line!r} {server.stderr.read()!r}")
+    return server, line.split()[line.split().index("at") + 1]
+
+
+def stop_server(server):
+    server.send_signal(signal.SIGTERM)
+    try:
+        return server.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        server.kill()
+        return "hung"
+
+
+def browser(profile):
+    options = webdriver.ChromeOptions()
+    options.binary_location = CHROMIUM
+    for flag in ["--headless", "--disable-gpu", "--no-first-run", "--disable-dev-shm-usage",
+                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                 "--window-size=1280,1400", "--force-device-scale-factor=1", f"--user-data-dir={profile}"]:
+        options.add_argument(flag)
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")  # chromium's sandbox refuses to run as root
+    return webdriver.Chrome(service=Service(DRIVER), options=options)
+
+
+def settled(driver, timeout=120):
+    """Waits for the panel to finish with a file; returns its state ('done' or 'error')."""
+    WebDriverWait(driver, timeout).until(lambda d: d.execute_script(
+        "return ['done', 'error'].includes(document.getElementById('spots-panel').dataset.state)"))
+    return driver.execute_script("return document.getElementById('spots-panel').dataset.state")
+
+
+def drop(driver, name, data):
+    """A file dropped on the zone, as a browser's drag and drop hands it over."""
+    driver.execute_script("""
+      const [name, bytes] = arguments;
+      document.getElementById('spots-panel').dataset.state = 'sending';
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([new Uint8Array(bytes)], name));
+      const zone = document.getElementById('spots-drop');
+      for (const type of ['dragenter', 'dragover', 'drop']) {
+        zone.dispatchEvent(new DragEvent(type, {dataTransfer: transfer, bubbles: true, cancelable: true}));
+      }""", name, list(data))
+
+
+def expected_answer(binary, fixture):
+    """What hopwise spots says of the log, with the page's default sunspot number."""
+    folder = tempfile.mkdtemp(prefix="hopwise-spots-cli-")
+    try:
+        run = subprocess.run([binary, "spots", os.path.basename(fixture), "--ssn", "100", "--format", "json"],
+                             cwd=os.path.dirname(fixture), env=dict(os.environ, HOME=folder, XDG_CONFIG_HOME=folder),
+                             capture_output=True, text=True, timeout=120)
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+    if run.returncode != 0:
+        raise SystemExit(f"FAILED: hopwise spots {fixture}: {run.stderr}")
+    return json.loads(run.stdout)
+
+
+def check_summary(driver, answer, what):
+    text = driver.find_element(By.ID, "spots-summary").text
+    summary = answer["summary"]
+    called = f"Heard path-hours called open: {summary['open']} of {summary['pathHours']}"
+    check(called in text, f"{what}: the summary gives the path-hours called open ({called!r} in {text!r})")
+    spread = summary["predictedLessObservedSnr"]
+    if spread is not None:
+        median = f"Median predicted \u2212 observed SNR: {shown(spread['medianDb'])} dB"
+        check(median in text, f"{what}: the summary gives the median difference ({median!r})")
+    check(answer["inputs"]["file"] in text, f"{what}: the summary names the file")
+
+
+def check_dots(driver, url, log, answer, shots):
+    """Each receiver of the mapped hour is a dot in its SNR's colour at its square's centre."""
+    image = driver.find_element(By.ID, "spots-map-image")
+    loaded = driver.execute_script("return arguments[0].complete && arguments[0].naturalWidth", image)
+    check(bool(loaded) and image.is_displayed(), "the map is shown")
+    # The picture the page was given, asked for again as the page asked: its layout places the dots.
+    query = driver.execute_script("return document.getElementById('spots-panel').dataset.query")
+    with open(log, "rb") as data:
+        request = urllib.request.Request(url.rstrip("/") + "/chart/spots.svg?" + query, data=data.read(),
+                                         headers={"Content-Type": "application/octet-stream"})
+    with urllib.request.urlopen(request, timeout=120) as answered:
+        svg = answered.read().decode()
+    check("HEARD, SNR DB:" in svg, "the map has the SNR legend")
+    view = [float(v) for v in re.search(r'viewBox="([^"]+)"', svg)[1].split()]
+    origin = [float(v) for v in re.search(r'id="map" transform="translate\(([^,]+),([^)]+)\)"', svg).groups()]
+    sea_width = float(re.search(r'<rect id="sea" x="0" y="0" width="([0-9.]+)"', svg)[1])
+    units_per_degree = sea_width / 360.0
+    width, height, pixel = png_pixels(image.screenshot_as_png)
+    scale = width / view[2]
+    # The classes of the legend: below -20, -20 to -11, -10 to -1, 0 to 9, 10 or more.
+    fills = [(-20, "2c7bb6"), (-10, "abd9e9"), (0, "ffffbf"), (10, "fdae61"), (float("inf"), "7b3294")]
+    heard = [g for g in answer["groups"] if g["hourUtc"] == 12]
+    check(len(heard) == 3, f"the mapped hour, 12 UTC, has three receivers ({len(heard)})")
+    for group in heard:
+        lat, lon = square_centre(group["rxSquare"])
+        x = (origin[0] + (lon + 180.0) * units_per_degree) * scale
+        y = (origin[1] + (90.0 - lat) * units_per_degree) * scale
+        fill = next(colour for bound, colour in fills if group["observedSnrDb"] < bound)
+        seen = pixel(int(x), int(y)) if 0 <= x < width and 0 <= y < height else "outside"
+        check(seen == fill, f"{group['rxSquare']} (SNR {group['observedSnrDb']}) is a dot of #{fill} at "
+                            f"{x:.0f}, {y:.0f} of the map (#{seen})")
+    driver.execute_script("document.getElementById('spots-panel').scrollIntoView()")
+    driver.save_screenshot(os.path.join(shots, "page-spots.png"))
+
+
+def main():
+    binary, source, shots = sys.argv[1], sys.argv[2], sys.argv[3]
+    os.makedirs(shots, exist_ok=True)
+    # Three receivers far from the transmitter at the busiest hour (a receiver near it lies under its name).
+    chosen = os.path.join(source, "tests", "browser", "fixtures", "psk_dx.csv")
+    dropped = os.path.join(source, "tests", "spots", "fixtures", "wspr_query.tsv")
+    folder = tempfile.mkdtemp(prefix="hopwise-spots-page-")
+    profile = tempfile.mkdtemp(prefix="hopwise-chromium-")
+    server, url = start_server(binary, folder)
+    driver = None
+    try:
+        driver = browser(profile)
+        driver.get(url)
+        WebDriverWait(driver, 20).until(lambda d: d.execute_script(
+            "const p = document.getElementById('spots-panel'); return p && p.dataset.state === 'idle'"))
+        hint = driver.find_element(By.ID, "spots-drop").text
+        check("Drop a spots file (WSPR, PSK Reporter CSV)" in hint, f"the drop zone says what it takes ({hint!r})")
+
+        # Chosen with the file chooser (the browser's own file input, given the path).
+        driver.find_element(By.ID, "spots-file").send_keys(chosen)
+        check(settled(driver) == "done", "a chosen PSK Reporter export is scored")
+        answer = expected_answer(binary, chosen)
+        check_summary(driver, answer, "chosen")
+        check_dots(driver, url, chosen, answer, shots)
+
+        # A file that is no spot log, dropped: refused in the status line, with the server's one line.
+        drop(driver, "photo.png", b"\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR")
+        check(settled(driver) == "error", "a dropped file that is no spot log is refused")
+        status = driver.find_element(By.ID, "status").text
+        check(status == "photo.png: 'photo.png' is not a text file", f"the status line says why ({status!r})")
+        check(driver.execute_script("return document.getElementById('status').classList.contains('error')"),
+              "the refusal is shown as an error")
+
+        # A WSPR web query's table, dropped: scored, and the refusal's message cleared.
+        with open(dropped, "rb") as log:
+            drop(driver, os.path.basename(dropped), log.read())
+        check(settled(driver) == "done", "a dropped WSPR query table is scored")
+        check_summary(driver, expected_answer(binary, dropped), "dropped")
+        check(driver.find_element(By.ID, "status").text == "", "the refusal's message is cleared")
+        severe = [entry for entry in driver.get_log("browser")
+                  if entry["level"] == "SEVERE" and "status of 400" not in entry["message"]]
+        check(not severe, f"no errors in the browser's console {severe}")
+    finally:
+        if driver is not None:
+            driver.quit()
+        status = stop_server(server)
+        check(status == 0, f"the server stops cleanly (status {status})")
+        check(not os.listdir(folder), f"the server stored nothing in its folder or TMPDIR ({os.listdir(folder)})")
+        shutil.rmtree(folder, ignore_errors=True)
+        shutil.rmtree(profile, ignore_errors=True)
+    if failures:
+        print(f"FAILED: {len(failures)} check(s)")
+        return 1
+    print("passed; screenshot in " + shots)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
