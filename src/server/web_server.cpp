@@ -52,7 +52,8 @@ constexpr auto kLinger = std::chrono::seconds(2);
 constexpr auto kTrimInterval = std::chrono::seconds(2);
 // What a client that asks before sending its body is told when the body will be read.
 constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
-constexpr std::size_t kBytesPerMib = 1024 * 1024;
+constexpr std::size_t kBytesPerKib = 1024;
+constexpr std::size_t kBytesPerMib = 1024 * kBytesPerKib;
 
 // A fixed number of threads taking jobs in turn. How many jobs may wait is the callers' to bound (Slots).
 class Workers {
@@ -245,6 +246,7 @@ bool IsFileBodyType(std::string_view type) {
 
 std::string SizeText(std::size_t bytes) {
   if (bytes % kBytesPerMib == 0) return std::to_string(bytes / kBytesPerMib) + " MiB";
+  if (bytes % kBytesPerKib == 0) return std::to_string(bytes / kBytesPerKib) + " KiB";
   return std::to_string(bytes) + " bytes";
 }
 
