@@ -4,6 +4,9 @@
 Every endpoint and page file, and unknown paths, get random parameter names and values (numbers at and beyond
 their bounds, NaN and infinity texts, huge numbers, control characters, broken percent-encoding, repeated
 parameters, valid and invalid UTF-8, noncharacters), random methods, and raw request lines that are not HTTP.
+The spot-log paths get bodies: logs of each format, mutated (bytes flipped, cut, NULs, long lines, other
+encodings) and random bytes, framed by their length or in random chunks, of every content type, some announcing
+more than the bound; other paths get bodies too.
 Every answer must have a status from the server's set (a 5xx other than 503 is a fault), every JSON answer must
 parse (with no NaN or infinity in it) and every refusal carry {"error": {"parameter", "reason"}}, every SVG must be
 well-formed XML with finite numbers; at the end the server must still answer an ordinary request, and have written
@@ -23,7 +26,7 @@ import tempfile
 import xml.etree.ElementTree as ElementTree
 from urllib.parse import unquote
 
-STATUSES = {200, 400, 403, 404, 405, 413, 414, 431, 503}
+STATUSES = {200, 400, 403, 404, 405, 413, 414, 415, 431, 503}
 TIMEOUT_S = 20
 
 ENDPOINTS = {
@@ -32,7 +35,8 @@ ENDPOINTS = {
     "/chart/bands.svg": "bands", "/chart/muf.svg": "muf", "/chart/map.svg": "map",
     "/api/plan": "plan", "/chart/plan.svg": "plan", "/api/place": "place", "/api/limits": "limits",
 }
-PAGES = ["/", "/index.html", "/app.js", "/style.css"]
+UPLOADS = ["/api/spots", "/chart/spots.svg"]
+PAGES = ["/", "/index.html", "/app.js", "/style.css", "/spots.js", "/spots.css"]
 UNKNOWN = ["/api", "/api/", "/api/noise", "/chart/", "/chart/sun.svg", "/index.htm", "/../etc/passwd",
            "/%2e%2e/%2e%2e/etc/passwd", "//app.js", "/app.js/", "/API/SUN", "/api/sun/", "/favicon.ico",
            "/%00", "/%ff%fe", "/\u00e9", "/api%2Fsun", "*", ""]
@@ -55,6 +59,8 @@ TAKES = {
     # The page's own questions: a place to read, and the inputs' bounds (no parameter at all).
     "place": ["tx", "rx"],
     "limits": ["date"],
+    "spots": ["ssn", "flux", "tx-antenna", "tx-height", "tx-gain", "power", "rx-antenna", "rx-height", "rx-gain",
+              "mode", "noise", "required-snr", "file"],
 }
 FOREIGN = ["format", "output", "svg", "help", "h", "-h", "--rx", "RX", "port", "bind", "step", "x" * 40, "",
            "r x", "rx\u00e9", "hour", "time"]
@@ -112,6 +118,8 @@ def values_of(name, coarse_map):
         return ["city", "residential", "rural", "quiet", "loud", "Rural"]
     if name == "required-snr":
         return ["-50", "60", "0", "-50.0001", "60.0001", "-20"]
+    if name == "file":
+        return ["log.csv", "", "a" * 128, "a" * 129, "../../etc/passwd", "/tmp/x", "%00", "%1b[31m", "%ff"]
     if name == "show":
         return ["days", "signal", "quality", "readable", "snr", ""]
     if name == "projection":
@@ -130,7 +138,7 @@ VALID = {
     "power": ["0", "0.1", "1", "10000"], "mode": ["wspr", "ft8", "ft4", "cw", "psk31", "rtty", "ssb", "am"],
     "noise": ["city", "residential", "rural", "quiet"], "required-snr": ["-50", "0", "60"],
     "show": ["days", "signal", "quality", "readable"], "projection": ["equirectangular", "azimuthal"],
-    "hour": ["0", "12", "23"],
+    "hour": ["0", "12", "23"], "file": ["log.csv", "wspr.tsv", "spots"],
 }
 
 # Step values of the map that are refused before any work, or coarse.
@@ -171,7 +179,7 @@ def random_query(subcommand, rng):
     names = TAKES[subcommand]
     parts = []
     # Mostly a full question, so that the mutations reach past "rx is required".
-    if subcommand != "map" and rng.random() < 0.85:
+    if subcommand not in ("map", "spots") and rng.random() < 0.85:
         parts.append(("rx", rng.choice(PLACES)))
     if subcommand in ("map", "predict") and rng.random() < 0.85:
         parts.append(("band", rng.choice(["20m", "40m", "15m"])) if rng.random() < 0.5 else ("freq", "14.2"))
@@ -217,8 +225,86 @@ def random_query(subcommand, rng):
     return separator.join(pieces)
 
 
+# Spot logs of each format: the pieces the mutations work on.
+LOGS = [
+    "7105836374,1714564800,DL1ABC,JO62qm,-12,14.097050,G4XYZ,IO91wm,37,0,930,85,14,2.6.1,1\n"
+    "7105836375,1714564920,K1ABC,FN31,+3,14.097120,G4XYZ,IO91,37,0,5300,290,14,2.6.1,1\n",
+    " Timestamp        \t Call   \t MHz       \t SNR \t Drift \t Grid   \t Pwr \t Reporter \t RGrid  \t km    \t az  \t Mode \n"
+    " 2024-05-01 12:00 \t G4XYZ  \t 14.097050 \t -12 \t  0    \t IO91wm \t 37  \t DL1ABC   \t JO62qm \t   930 \t  85 \t  2   \n",
+    "flowStartSeconds,senderCallsign,senderLocator,receiverCallsign,receiverLocator,frequency,mode,sNR\n"
+    "1714564800,G4XYZ,IO91wm,DL1ABC,JO62qm,14074000,FT8,-12\n1714564920,G4XYZ,IO91,\"K1ABC, p\",FN31,14074500,FT8,+3\n",
+    "UTC;TX grid;RX grid;Freq kHz;SNR dB;Mode\n2024-05-01T12:00Z;IO91wm;JO62qm;14097.05;-12;WSPR\n"
+    "2024-05-01 12:02:30;io91;fn31;14097.12;+3;WSPR\n",
+]
+BODY_TYPES = ["application/octet-stream", "text/plain", "text/csv; charset=utf-8", "text/tab-separated-values",
+              "application/x-www-form-urlencoded", "multipart/form-data; boundary=x", "application/json", "TEXT/PLAIN",
+              "text/plain;", "", None]
+
+
+def random_body(rng):
+    """A log, a mutated log or bytes that are no log at all."""
+    log = rng.choice(LOGS).encode()
+    roll = rng.randrange(10)
+    if roll <= 2:
+        return log
+    if roll == 3:
+        return b""
+    if roll == 4:
+        return bytes(rng.randrange(256) for _ in range(rng.randrange(1, 600)))
+    if roll == 5:
+        return log[:rng.randrange(len(log))]
+    if roll == 6:
+        line = rng.choice([b"#", b"", b"1714564800,"]) + b"x" * rng.choice([4095, 4096, 4097, 70000])
+        return log + line + b"\n" + log
+    if roll == 7:
+        return rng.choice([b"\xef\xbb\xbf" + log, log.decode().encode("utf-16"), log.replace(b"\n", b"\r\n"),
+                           log.replace(b"\n", b"\r"), log * 50])
+    body = bytearray(log)
+    for _ in range(rng.randrange(1, 8)):
+        at = rng.randrange(len(body))
+        body[at] = rng.choice([0, 9, 10, 13, 34, 44, 59, 0x80, 0xff, rng.randrange(256)])
+    return bytes(body)
+
+
+def framed(body, rng):
+    """The body's headers and bytes: by its length, or in chunks of random sizes."""
+    if rng.random() < 0.3:
+        pieces, at = [], 0
+        while at < len(body):
+            size = rng.randrange(1, 300)
+            pieces.append(b"%x\r\n" % min(size, len(body) - at) + body[at:at + size] + b"\r\n")
+            at += size
+        return ["Transfer-Encoding: chunked"], b"".join(pieces) + b"0\r\n\r\n"
+    if rng.random() < 0.03:
+        return ["Content-Length: 16777217"], b""  # over the bound: refused before its body is read
+    return [f"Content-Length: {len(body)}"], body
+
+
+def random_upload(rng, port):
+    """(method, target, raw request bytes) of a spot log sent to one of its paths, or a body sent elsewhere."""
+    if rng.random() < 0.85:
+        target = rng.choice(UPLOADS) + "?" + random_query("spots", rng)
+    else:
+        target = rng.choice(list(ENDPOINTS) + PAGES)
+    method = "POST" if rng.random() < 0.9 else rng.choice(["GET", "PUT", "HEAD"])
+    headers = [f"Host: 127.0.0.1:{port}"]
+    body_type = rng.choice(BODY_TYPES)
+    if body_type is not None:
+        headers.append(f"Content-Type: {body_type}")
+    if rng.random() < 0.1:
+        headers.append("Expect: 100-continue")
+    if rng.random() < 0.05:
+        headers.append(rng.choice(["Origin: http://evil.example", "Sec-Fetch-Site: cross-site"]))
+    length, body = framed(random_body(rng), rng)
+    request = (f"{method} ".encode() + target.encode("utf-8", "surrogatepass") + b" HTTP/1.1\r\n" +
+               "".join(h + "\r\n" for h in headers + length).encode() + b"Connection: close\r\n\r\n" + body)
+    return method, target, request
+
+
 def random_request(rng, port):
     """(method, target, raw request bytes)."""
+    if rng.random() < 0.1:
+        return random_upload(rng, port)
     roll = rng.random()
     if roll < 0.75:
         path = rng.choice(list(ENDPOINTS))
@@ -260,6 +346,16 @@ def raw_requests(port):
         b"GET /api/sun?rx=JO01 HTTP/1.1\r\n" + host + b"X-Big: " + b"b" * 70000 + b"\r\n\r\n",
         b"GET / HTTP/1.1\r\n" + host + b"".join(b"X-%d: 1\r\n" % i for i in range(2000)) + b"\r\n",
         b"POST /api/sun HTTP/1.1\r\n" + host + b"Content-Length: 5\r\n\r\nhello",
+        b"POST /api/spots HTTP/1.1\r\n" + host + b"Content-Length: -1\r\n\r\n",
+        b"POST /api/spots HTTP/1.1\r\n" + host + b"Content-Length: 99999999999999999999\r\n\r\n",
+        b"POST /api/spots HTTP/1.1\r\n" + host + b"Content-Length: 3\r\nContent-Length: 4\r\n\r\nabcd",
+        b"POST /api/spots HTTP/1.1\r\n" + host + b"Transfer-Encoding: chunked\r\n\r\nzz\r\nhello\r\n0\r\n\r\n",
+        b"POST /api/spots HTTP/1.1\r\n" + host + b"Transfer-Encoding: chunked\r\n\r\n5;x=" + b"y" * 9000 + b"\r\nhello\r\n0\r\n\r\n",
+        b"POST /api/spots HTTP/1.1\r\n" + host + b"Transfer-Encoding: chunked\r\n\r\nffffffffffffffffff\r\n",
+        b"POST /api/spots HTTP/1.1\r\n" + host + b"Transfer-Encoding: gzip, chunked\r\n\r\n0\r\n\r\n",
+        b"POST /api/spots HTTP/1.1\r\n" + host + b"Content-Type: text/plain\r\nContent-Type: text/csv\r\n"
+        b"Content-Length: 1\r\n\r\nx",
+        b"POST /api/spots HTTP/1.0\r\nContent-Length: 4\r\n\r\n#x\r\n",
         b"GET /api/sun?rx=JO01 HTTP/1.1\r\n" + host + b"Content-Length: 5\r\n\r\nhello",
         b"GET /api/sun?rx=JO01 HTTP/1.1\r\n" + host + b"Content-Length: -1\r\n\r\n",
         b"GET /api/sun?rx=JO01 HTTP/1.1\r\n" + host + b"Content-Length: 99999999999999999999\r\n\r\n",
