@@ -1,21 +1,22 @@
-// Fuzz target: the spot-log reader on any bytes. Properties: no crash, hang or sanitizer report; a refusal is
-// one line; every spot handed on has a time in the models' years, a locator the library takes at both ends, a
-// frequency above 0 and at most 1000 MHz and a finite SNR and power; the counts add up and the bad rows kept are
-// the first ones, in the order of the file.
+// Fuzz target: the spot-log reader on any bytes held in memory. Properties: no crash, hang or sanitizer report;
+// a refusal is one line; every spot handed on has a time in the models' years, a locator the library takes at
+// both ends, a frequency above 0 and at most 1000 MHz and a finite SNR and power; the counts add up and the bad
+// rows kept are the first ones, in the order of the file.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <sstream>
 #include <string>
+#include <string_view>
 
 #include "hopwise/hopwise.h"
 #include "hopwise/operator_units.h"
 #include "spots/spot_log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+  // Read in place, as the web server reads a log sent to it: a read past the end of the bytes is a report.
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   try {
-    const hopwise::spots::SpotLogReading reading = hopwise::spots::ReadSpotLog(in, "log", [](const auto& spot) {
+    const hopwise::spots::SpotLogReading reading = hopwise::spots::ReadSpotLog(bytes, "log", [](const auto& spot) {
       const hopwise::spots::UtcHour hour = hopwise::spots::UtcHourOf(spot.unixTime);
       if (hour.year < hopwise::api::kEarliestYear || hour.year > hopwise::api::kLatestYear) std::abort();
       (void)hopwise::api::PlaceOfLocator(spot.transmitterLocator);

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -155,6 +156,58 @@ TEST(SpotLog, FieldsAreSplitOutsideQuotesAndTrimmed) {
             (std::vector<std::string>{"a", "b, c", "say \"hi\"", ""}));
   EXPECT_EQ(SplitFields(" 2024-05-01 12:00 \t  -3 \t", '\t'), (std::vector<std::string>{"2024-05-01 12:00", "-3", ""}));
   EXPECT_EQ(SplitFields("\"  padded  \"", ','), (std::vector<std::string>{"  padded  "}));
+}
+
+// A log held in memory (sent to the web page) is read in place by the same reader: the same spots, counts and bad
+// rows, or the same refusal, as from a stream; also where a line crosses the reader's blocks or the last line has
+// no end.
+TEST(SpotLog, ALogInMemoryReadsAsTheSameLogFromAStream) {
+  std::vector<std::pair<std::string, std::string>> logs;
+  for (const char* fixture : {"wspr_archive.csv", "wspr_query.tsv", "psk_export.csv", "hand_log.csv"}) {
+    std::ifstream in(kFixtures / fixture, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    logs.emplace_back(fixture, text.str());
+  }
+  const std::string row = "2024-05-01 12:00,IO91,FN31,14.097,-3\n";
+  std::string crossing = "time,txgrid,rxgrid,freq,snr\n";
+  while (crossing.size() < 64 * 1024 - 10) crossing += row;
+  logs.emplace_back("a row across the reader's blocks", crossing + row + row);
+  logs.emplace_back("no end to the last line", "time,txgrid,rxgrid,freq,snr\r\n" + row + "2024-05-01 13:00,IO91,JO62,7.04,-8");
+  logs.emplace_back("not text", std::string("time\0\1", 6));
+  logs.emplace_back("empty", "");
+  for (const auto& [what, text] : logs) {
+    SCOPED_TRACE(what);
+    Read stream;
+    std::string streamRefusal;
+    try {
+      stream = ReadText(text);
+    } catch (const SpotLogError& error) {
+      streamRefusal = error.what();
+    }
+    Read memory;
+    std::string memoryRefusal;
+    try {
+      memory.reading = ReadSpotLog(std::string_view(text), "log", [&](const Spot& spot) { memory.spots.push_back(spot); });
+    } catch (const SpotLogError& error) {
+      memoryRefusal = error.what();
+    }
+    EXPECT_EQ(memoryRefusal, streamRefusal);
+    EXPECT_EQ(memory.reading.lines, stream.reading.lines);
+    EXPECT_EQ(memory.reading.badRows, stream.reading.badRows);
+    ASSERT_EQ(memory.reading.firstBadRows.size(), stream.reading.firstBadRows.size());
+    for (std::size_t i = 0; i < memory.reading.firstBadRows.size(); ++i) {
+      EXPECT_EQ(memory.reading.firstBadRows[i].line, stream.reading.firstBadRows[i].line);
+      EXPECT_EQ(memory.reading.firstBadRows[i].reason, stream.reading.firstBadRows[i].reason);
+    }
+    ASSERT_EQ(memory.spots.size(), stream.spots.size());
+    for (std::size_t i = 0; i < memory.spots.size(); ++i) {
+      EXPECT_EQ(memory.spots[i].unixTime, stream.spots[i].unixTime);
+      EXPECT_EQ(memory.spots[i].receiverLocator, stream.spots[i].receiverLocator);
+      EXPECT_EQ(memory.spots[i].frequencyMhz, stream.spots[i].frequencyMhz);
+      EXPECT_EQ(memory.spots[i].snrDb, stream.spots[i].snrDb);
+    }
+  }
 }
 
 }  // namespace
