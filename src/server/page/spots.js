@@ -33,9 +33,20 @@
 
   // The page's own choices that also apply to a log: the solar figure, the antennas, the mode of logs that name
   // none and the receivers' noise. The log gives the dates, the places, the frequencies and the powers.
+  // The file's name as the answer gives it: at most the 128 bytes a parameter may be, cut between characters.
+  function shortName(name) {
+    const encoder = new TextEncoder();
+    let out = '';
+    for (const character of name) {
+      if (encoder.encode(out + character).length > 128) break;
+      out += character;
+    }
+    return out;
+  }
+
   function parameters(name) {
     const p = new URLSearchParams();
-    p.set('file', name.slice(0, 128));
+    p.set('file', shortName(name));
     const kind = $('solar-kind');
     const solar = $('solar');
     if (kind && solar && solar.value.trim()) p.set(kind.value, solar.value.trim());
@@ -75,7 +86,8 @@
   // A figure as shown: `digits` decimals with a real minus sign, or a dash where the answer has none.
   function shown(value, digits = 1) {
     if (typeof value !== 'number' || !Number.isFinite(value)) return '–';
-    return value.toFixed(digits).replace('-', '−');
+    const text = value.toFixed(digits);
+    return (/^-0(\.0*)?$/.test(text) ? text.slice(1) : text).replace('-', '−');
   }
 
   function percentOf(part, whole) { return whole > 0 ? Math.round((100 * part) / whole) : 0; }
