@@ -208,7 +208,10 @@ api::Place SquarePlace(const std::string& square, const std::string& call) {
 
 }  // namespace
 
-nlohmann::ordered_json JsonOf(const SpotsAnswer& answer) {
+namespace {
+
+// The parts of the answer's JSON: the inputs and the log, one group, the summary.
+Json HeadJson(const SpotsAnswer& answer) {
   const spots::SpotScore& s = answer.score;
   Json json;
   json["command"] = "spots";
@@ -226,47 +229,101 @@ nlohmann::ordered_json JsonOf(const SpotsAnswer& answer) {
                      {"spotsOutsideBands", s.spotsOutsideBands},
                      {"spotsInOneSquare", s.spotsInOneSquare},
                      {"spotsBeyondLimit", s.spotsBeyondLimit}};
-  Json groups = Json::array();
-  for (const spots::ScoredGroup& g : s.groups) {
-    Json row{{"date", DateText(g.date)},
-             {"hourUtc", g.hourUtc},
-             {"band", BandName(g.band)},
-             {"logMode", g.mode},
-             {"txSquare", g.transmitterSquare},
-             {"rxSquare", g.receiverSquare},
-             {"txCall", g.transmitterCall},
-             {"rxCall", g.receiverCall},
-             {"distanceKm", JsonNumber(g.distanceKm)},
-             {"spots", g.spots},
-             {"frequencyMhz", JsonNumber(g.frequencyMhz)},
-             {"powerDbm", Optional(g.powerDbm)},
-             {"powerKw", JsonNumber(g.powerKw)},
-             {"observedSnrDb", JsonNumber(g.observedSnrDb)},
-             {"open", g.open}};
-    row["predicted"] = g.predicted;
-    row["predictedSnrDb"] = Optional(g.predictedSnrDb);
-    row["requiredSnrDb"] = Optional(g.requiredSnrDb);
-    row["readablePercent"] = Optional(g.readablePercent);
-    row["differenceDb"] = Optional(g.differenceDb);
-    groups.push_back(std::move(row));
-  }
-  json["groups"] = std::move(groups);
-  Json byBand = Json::array();
-  for (const spots::ClassScore& c : s.summary.byBand) byBand.push_back(ClassJson(c));
-  Json byDistance = Json::array();
-  for (const spots::ClassScore& c : s.summary.byDistance) byDistance.push_back(ClassJson(c));
-  json["summary"] = Json{{"pathHours", s.summary.pathHours},
-                         {"open", s.summary.open},
-                         {"predictedLessObservedSnr", SpreadJson(s.summary.difference)},
-                         {"byBand", std::move(byBand)},
-                         {"byDistance", std::move(byDistance)}};
   return json;
+}
+
+Json GroupJson(const spots::ScoredGroup& g) {
+  Json row{{"date", DateText(g.date)},
+           {"hourUtc", g.hourUtc},
+           {"band", BandName(g.band)},
+           {"logMode", g.mode},
+           {"txSquare", g.transmitterSquare},
+           {"rxSquare", g.receiverSquare},
+           {"txCall", g.transmitterCall},
+           {"rxCall", g.receiverCall},
+           {"distanceKm", JsonNumber(g.distanceKm)},
+           {"spots", g.spots},
+           {"frequencyMhz", JsonNumber(g.frequencyMhz)},
+           {"powerDbm", Optional(g.powerDbm)},
+           {"powerKw", JsonNumber(g.powerKw)},
+           {"observedSnrDb", JsonNumber(g.observedSnrDb)},
+           {"open", g.open}};
+  row["predicted"] = g.predicted;
+  row["predictedSnrDb"] = Optional(g.predictedSnrDb);
+  row["requiredSnrDb"] = Optional(g.requiredSnrDb);
+  row["readablePercent"] = Optional(g.readablePercent);
+  row["differenceDb"] = Optional(g.differenceDb);
+  return row;
+}
+
+Json SummaryJson(const spots::ScoreSummary& summary) {
+  Json byBand = Json::array();
+  for (const spots::ClassScore& c : summary.byBand) byBand.push_back(ClassJson(c));
+  Json byDistance = Json::array();
+  for (const spots::ClassScore& c : summary.byDistance) byDistance.push_back(ClassJson(c));
+  return Json{{"pathHours", summary.pathHours},
+              {"open", summary.open},
+              {"predictedLessObservedSnr", SpreadJson(summary.difference)},
+              {"byBand", std::move(byBand)},
+              {"byDistance", std::move(byDistance)}};
+}
+
+// A value as JsonText writes it inside the document, `depth` levels in: every line after its first indented
+// that much more. (A string's line ends are escaped, so every line end in the text is one of the layout's.)
+std::string NestedJsonText(const Json& value, std::size_t depth) {
+  const std::string text = value.dump(2, ' ', false, Json::error_handler_t::replace);
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    out += c;
+    if (c == '\n') out.append(2 * depth, ' ');
+  }
+  return out;
+}
+
+std::string KeyText(std::string_view key) { return Json(std::string(key)).dump() + ": "; }
+
+}  // namespace
+
+nlohmann::ordered_json JsonOf(const SpotsAnswer& answer) {
+  Json json = HeadJson(answer);
+  Json groups = Json::array();
+  for (const spots::ScoredGroup& g : answer.score.groups) groups.push_back(GroupJson(g));
+  json["groups"] = std::move(groups);
+  json["summary"] = SummaryJson(answer.score.summary);
+  return json;
+}
+
+void WriteJson(const SpotsAnswer& answer, const std::function<void(std::string_view)>& write) {
+  const Json head = HeadJson(answer);
+  std::string piece = "{";
+  for (const auto& [key, value] : head.items()) {
+    piece += (piece.size() > 1 ? ",\n  " : "\n  ") + KeyText(key) + NestedJsonText(value, 1);
+  }
+  piece += ",\n  " + KeyText("groups");
+  const std::vector<spots::ScoredGroup>& groups = answer.score.groups;
+  if (groups.empty()) {
+    piece += "[]";
+  } else {
+    piece += "[";
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+      piece += (i == 0 ? "\n    " : ",\n    ") + NestedJsonText(GroupJson(groups[i]), 2);
+      write(piece);
+      piece.clear();
+    }
+    piece += "\n  ]";
+  }
+  piece += ",\n  " + KeyText("summary") + NestedJsonText(SummaryJson(answer.score.summary), 1) + "\n}\n";
+  write(piece);
 }
 
 std::string Write(const SpotsAnswer& answer, Format format) {
   switch (format) {
-    case Format::kJson:
-      return JsonText(JsonOf(answer));
+    case Format::kJson: {
+      std::string text;
+      WriteJson(answer, [&](std::string_view piece) { text += piece; });
+      return text;
+    }
     case Format::kCsv:
       return Csv(answer);
     case Format::kText:

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "answers/answers.h"
 #include "answers/requests.h"
@@ -24,6 +25,9 @@ struct SpotsAnswer {
 // one row per path-hour. JSON: "command", "inputs", "log" (what was read and left out), "groups", "summary".
 [[nodiscard]] std::string Write(const SpotsAnswer& answer, Format format);
 [[nodiscard]] nlohmann::ordered_json JsonOf(const SpotsAnswer& answer);
+// The JSON text of Write, in pieces as it is made (a group at a time), so that the answer of a log of many
+// path-hours is never held whole: the pieces together are JsonText(JsonOf(answer)), byte for byte.
+void WriteJson(const SpotsAnswer& answer, const std::function<void(std::string_view)>& write);
 
 // How a log is scored for the options given (the solar figure, the antennas, the power of logs that give none, the
 // mode and noise), with the station file's settings where an option is not given: the same for the command line

@@ -404,6 +404,9 @@ constexpr std::array<Endpoint, 2> kUploadEndpoints{{
     {"/chart/spots.svg", "spots", nullptr},
 }};
 
+// How much of a log's JSON answer is handed to the connection at once.
+constexpr std::size_t kSpotsBatchBytes = 64 * 1024;
+
 // The name of the log in the answer when the request gives none.
 constexpr std::string_view kUnnamedLog = "log";
 
@@ -440,7 +443,24 @@ Answer SpotsAnswerOf(const Endpoint& endpoint, const QueryParameters& query, std
   } catch (const spots::SpotLogError& error) {
     return BadRequest(std::nullopt, error.what());
   }
-  if (endpoint.path == "/api/spots") return Json(answers::Write(answer, answers::Format::kJson));
+  if (endpoint.path == "/api/spots") {
+    // Sent as it is written, a batch of groups at a time: a month's answer is tens of MB.
+    auto scored = std::make_shared<const answers::SpotsAnswer>(std::move(answer));
+    return Answer{200, kJsonMediaType, {}, [scored](const PieceWriter& write) {
+                    std::string batch;
+                    try {
+                      answers::WriteJson(*scored, [&](std::string_view piece) {
+                        batch += piece;
+                        if (batch.size() < kSpotsBatchBytes) return;
+                        if (!write(batch)) throw ClientGone{};
+                        batch.clear();
+                      });
+                      if (!batch.empty()) (void)write(batch);
+                    } catch (const ClientGone&) {
+                    }
+                    return Answer{200, kJsonMediaType, {}, {}};
+                  }};
+  }
   std::string map = answers::SpotsMapSvg(answer, settings);
   if (map.empty()) return BadRequest(std::nullopt, "the log has no heard path-hour to draw");
   return Svg(std::move(map));
