@@ -9,6 +9,7 @@
 
 #include "answers/json_records.h"
 #include "answers/number_text.h"
+#include "answers/options.h"
 #include "charts/coverage_map.h"
 #include "hopwise/coverage.h"
 #include "hopwise/operator_units.h"
@@ -439,6 +440,14 @@ std::string HeardBandChartSvg(const SpotsAnswer& answer, const spots::ScoredGrou
 }
 
 }  // namespace
+
+SpotsAnswer AnswerSpots(std::string_view bytes, const std::string& file, const spots::ScoringSettings& settings) {
+  try {
+    return SpotsAnswer{file, settings.solar, spots::ScoreSpotLog(bytes, file, settings)};
+  } catch (const spots::SpotLogError& error) {
+    throw UsageError(error.what());
+  }
+}
 
 spots::ScoringSettings SpotsSettingsOf(const Inputs& inputs, const FileStation& station,
                                        const CommandEnvironment& environment) {

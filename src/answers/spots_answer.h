@@ -21,6 +21,11 @@ struct SpotsAnswer {
   spots::SpotScore score;
 };
 
+// Reads and scores a log held in memory (a file sent to the web page), named `file` in the answer. Throws
+// UsageError with the reader's one line for a log that cannot be read at all.
+[[nodiscard]] SpotsAnswer AnswerSpots(std::string_view bytes, const std::string& file,
+                                      const spots::ScoringSettings& settings);
+
 // Text: what was read (and the first rows that were not), then a line per heard path-hour and the summary. CSV:
 // one row per path-hour. JSON: "command", "inputs", "log" (what was read and left out), "groups", "summary".
 [[nodiscard]] std::string Write(const SpotsAnswer& answer, Format format);

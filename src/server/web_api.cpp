@@ -19,7 +19,6 @@
 #include "hopwise/coverage.h"
 #include "hopwise/inputs.h"
 #include "hopwise/operator_units.h"
-#include "spots/spot_log.h"
 
 namespace hopwise::web {
 namespace {
@@ -437,10 +436,10 @@ Answer SpotsAnswerOf(const Endpoint& endpoint, const QueryParameters& query, std
   const answers::FileStation station =
       answers::ReadStation(environment.stationFile, environment.stationFileNamedInFull);
   const spots::ScoringSettings settings = answers::SpotsSettingsOf(inputs, station, environment);
-  answers::SpotsAnswer answer{file && !file->empty() ? *file : std::string(kUnnamedLog), settings.solar, {}};
+  answers::SpotsAnswer answer;
   try {
-    answer.score = spots::ScoreSpotLog(body, answer.file, settings);
-  } catch (const spots::SpotLogError& error) {
+    answer = answers::AnswerSpots(body, file && !file->empty() ? *file : std::string(kUnnamedLog), settings);
+  } catch (const answers::UsageError& error) {
     return BadRequest(std::nullopt, error.what());
   }
   if (endpoint.path == "/api/spots") {

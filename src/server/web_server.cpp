@@ -475,8 +475,8 @@ class Session : public std::enable_shared_from_this<Session> {
     if (types.size() > 1) return Refuse(400, "more than one Content-Type header");
     const std::string type = types.empty() ? std::string() : BodyTypeOf(types.front());
     if (!type.empty() && !IsFileBodyType(type)) {
-      return Refuse(415, "a spot log is sent as the file's bytes (application/octet-stream or text/plain), not as " +
-                             type);
+      return Refuse(415,
+                    "a spot log is sent as the file's bytes (application/octet-stream or text/plain), not as " + type);
     }
     const std::size_t most = Limits().largestBody;
     if (parser_->content_length().value_or(0) > most) {
@@ -569,9 +569,8 @@ class Session : public std::enable_shared_from_this<Session> {
     });
     Workers& workers = heavy ? *server_.heavy : *server_.light;
     workers.Post([weak = weak_from_this(), pending, hold = hold_, path, query = std::move(query), head = head_,
-                  upload = std::move(upload),
-                  environment = server_.environment, executor = stream_.get_executor(), heavy,
-                  sendLimit = std::chrono::seconds(Limits().sendSeconds),
+                  upload = std::move(upload), environment = server_.environment, executor = stream_.get_executor(),
+                  heavy, sendLimit = std::chrono::seconds(Limits().sendSeconds),
                   answerLimit = std::chrono::seconds(Limits().answerSendSeconds), &server = server_]() {
       pending->begun = true;
       if (pending->abandoned) return;

@@ -29,10 +29,12 @@ struct ServerLimits {
   int sendSeconds = 5;               // a client that takes nothing of its answer this long is dropped
   int answerSendSeconds = 60;        // ... and one that has not taken a whole answer in this long
   int requestsPerConnection = 1000;  // then the connection is closed after its answer
-  // A spot log sent to the page (the only request with a body) is held in memory, never stored.
-  std::size_t largestBody = 16 * 1024 * 1024;  // its bytes; beyond, 413 (before reading it when its length says so)
-  int bodySeconds = 30;              // all of it must arrive within this, counted from the end of the headers
-  int bodiesAtOnce = 4;              // logs held at once (arriving, waiting or being scored); beyond, 503 at once
+  // A spot log sent to the page (the only request with a body) is held in memory, never stored: its bytes, at
+  // most (beyond, 413, before any is read when its length says so); the time it may take to arrive, from the end
+  // of the headers; and how many are held at once (arriving, waiting or being scored; beyond, 503 at once).
+  std::size_t largestBody = 16 * 1024 * 1024;
+  int bodySeconds = 30;
+  int bodiesAtOnce = 4;
 };
 
 class WebServer {

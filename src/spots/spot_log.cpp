@@ -616,7 +616,8 @@ SpotLogReading ReadSpotLog(std::istream& in, std::string_view name, const std::f
   return reading;
 }
 
-SpotLogReading ReadSpotLog(std::string_view bytes, std::string_view name, const std::function<void(const Spot&)>& take) {
+SpotLogReading ReadSpotLog(std::string_view bytes, std::string_view name,
+                           const std::function<void(const Spot&)>& take) {
   MemoryBuffer buffer(bytes);
   std::istream in(&buffer);
   return ReadSpotLog(in, name, take);

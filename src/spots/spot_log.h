@@ -9,8 +9,9 @@
 //     receiver's locator, the frequency and the SNR, by the names of the reporting networks' exports or their
 //     obvious synonyms.
 // The file is read as a stream, one line at a time with a bounded line length, so a log of any size reads in
-// the same small memory; a log already in memory is read in place. A row that cannot be read is counted and the first few kept with their line numbers;
-// it never stops the reading. A file that is not text, or whose first line names none of the columns, is refused.
+// the same small memory; a log already in memory is read in place. A row that cannot be read is counted and the first
+// few kept with their line numbers; it never stops the reading. A file that is not text, or whose first line names none
+// of the columns, is refused.
 #include <cstddef>
 #include <cstdint>
 #include <functional>

@@ -74,8 +74,8 @@ class RawConnection {
   std::string ReadUntilClosed(double seconds, bool& closed) {
     std::string text;
     closed = false;
-    const auto end = std::chrono::steady_clock::now() +
-                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                            std::chrono::duration<double>(seconds));
     while (std::chrono::steady_clock::now() < end) {
       if (!WaitReadable(end)) break;
       char buffer[65536];
@@ -146,9 +146,10 @@ inline std::optional<RawAnswer> TakeAnswer(std::string& stream, bool head = fals
 }
 
 // The next answer on `connection`, waiting at most `seconds` for it; nullopt when it does not come whole.
-inline std::optional<RawAnswer> ReadAnswer(RawConnection& connection, std::string& stream, double seconds, bool head = false) {
-  const auto end = std::chrono::steady_clock::now() +
-                   std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+inline std::optional<RawAnswer> ReadAnswer(RawConnection& connection, std::string& stream, double seconds,
+                                           bool head = false) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                          std::chrono::duration<double>(seconds));
   for (;;) {
     if (std::optional<RawAnswer> answer = TakeAnswer(stream, head)) return answer;
     if (std::chrono::steady_clock::now() >= end) return std::nullopt;
@@ -159,7 +160,7 @@ inline std::optional<RawAnswer> ReadAnswer(RawConnection& connection, std::strin
 }
 
 inline std::string GetRequest(const std::string& target, const std::string& headers = "Host: 127.0.0.1\r\n",
-                       const std::string& method = "GET") {
+                              const std::string& method = "GET") {
   return method + " " + target + " HTTP/1.1\r\n" + headers + "\r\n";
 }
 

@@ -45,8 +45,8 @@ std::string Post(const std::string& target, const std::string& body, const std::
   if (chunked) {
     char size[32];
     std::snprintf(size, sizeof size, "%zx", body.size());
-    return request + "Transfer-Encoding: chunked\r\n\r\n" + (body.empty() ? "" : size + std::string("\r\n") + body + "\r\n") +
-           "0\r\n\r\n";
+    return request + "Transfer-Encoding: chunked\r\n\r\n" +
+           (body.empty() ? "" : size + std::string("\r\n") + body + "\r\n") + "0\r\n\r\n";
   }
   return request + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
@@ -84,9 +84,15 @@ TEST_F(SpotsUploadTest, AnswersEqualTheCommandsJsonAndMap) {
   const std::vector<Case> cases = {
       {"wspr_archive.csv", "ssn=100", {"--ssn", "100"}, "Content-Type: application/octet-stream\r\n"},
       {"wspr_query.tsv", "flux=180&noise=rural", {"--flux", "180", "--noise", "rural"}, "Content-Type: text/plain\r\n"},
-      {"psk_export.csv", "ssn=60&tx-antenna=vertical&power=0.1", {"--ssn", "60", "--tx-antenna", "vertical", "--power", "0.1"},
-       "Content-Type: text/csv; charset=utf-8\r\n", true},
-      {"hand_log.csv", "ssn=100&mode=wspr&required-snr=-20", {"--ssn", "100", "--mode", "wspr", "--required-snr", "-20"}, ""},
+      {"psk_export.csv",
+       "ssn=60&tx-antenna=vertical&power=0.1",
+       {"--ssn", "60", "--tx-antenna", "vertical", "--power", "0.1"},
+       "Content-Type: text/csv; charset=utf-8\r\n",
+       true},
+      {"hand_log.csv",
+       "ssn=100&mode=wspr&required-snr=-20",
+       {"--ssn", "100", "--mode", "wspr", "--required-snr", "-20"},
+       ""},
   };
   Folder work("spots");
   for (const Case& c : cases) {
@@ -97,7 +103,7 @@ TEST_F(SpotsUploadTest, AnswersEqualTheCommandsJsonAndMap) {
     json.insert(json.end(), {"--format", "json"});
     command.insert(command.end(), {"--svg", (work.path() / "map.svg").string(), "--format", "csv"});
     const std::map<std::string, std::string> environment{{"HOME", work.path().string()},
-                                                                       {"XDG_CONFIG_HOME", work.path().string()}};
+                                                         {"XDG_CONFIG_HOME", work.path().string()}};
     const testing::ProcessResult expected = RunProcess(HOPWISE_BINARY, json, kFixtures, "", environment, 120);
     ASSERT_EQ(expected.exitStatus, 0) << expected.err;
     const testing::ProcessResult drawn = RunProcess(HOPWISE_BINARY, command, kFixtures, "", environment, 120);
@@ -146,11 +152,11 @@ TEST_F(SpotsUploadTest, RefusalsSayWhy) {
        std::nullopt, "a spot log is sent as the file's bytes"},
       {"a form's parts", Post("/api/spots", log, "Content-Type: multipart/form-data; boundary=x\r\n"), 415,
        std::nullopt, ""},
-      {"another site's form", Post("/api/spots", log,
-                                   "Content-Type: application/x-www-form-urlencoded\r\nOrigin: http://evil.example\r\n"),
+      {"another site's form",
+       Post("/api/spots", log, "Content-Type: application/x-www-form-urlencoded\r\nOrigin: http://evil.example\r\n"),
        403, std::nullopt, "this server answers only its own page"},
-      {"another site's fetch", Post("/api/spots", log, "Content-Type: text/plain\r\nSec-Fetch-Site: cross-site\r\n"), 403,
-       std::nullopt, ""},
+      {"another site's fetch", Post("/api/spots", log, "Content-Type: text/plain\r\nSec-Fetch-Site: cross-site\r\n"),
+       403, std::nullopt, ""},
       {"a GET of the log's answer", testing::GetRequest("/api/spots"), 405, std::nullopt, "only POST"},
       {"a POST elsewhere", Post("/api/sun?tx=JO01&rx=FN31", log), 405, std::nullopt, "only GET and HEAD"},
       {"a POST of a page", Post("/chart/map.svg", log), 405, std::nullopt, "only GET and HEAD"},
@@ -228,8 +234,8 @@ TEST(SpotsUploadLimits, ABodyOverTheBoundIsRefusedAsSoonAsThatIsKnown) {
   EXPECT_EQ(Json::parse(scored->body)["log"]["spots"], 3);
 
   RawConnection asking(server.Port());
-  ASSERT_TRUE(asking.Send(Head("/api/spots", "Content-Length: " + std::to_string(log.size()) +
-                                                 "\r\nExpect: 100-continue\r\n")));
+  ASSERT_TRUE(asking.Send(
+      Head("/api/spots", "Content-Length: " + std::to_string(log.size()) + "\r\nExpect: 100-continue\r\n")));
   std::string told;
   for (int i = 0; i < 50 && told.find("\r\n\r\n") == std::string::npos; ++i) told += asking.ReadFor(0.1);
   EXPECT_EQ(told, "HTTP/1.1 100 Continue\r\n\r\n");

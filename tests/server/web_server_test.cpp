@@ -28,8 +28,8 @@
 
 #include "answers/options.h"
 #include "server/page_files.h"
-#include "server/web_api.h"
 #include "server/serving.h"
+#include "server/web_api.h"
 #include "server/web_server.h"
 #include "support/run_process.h"
 #include "support/test_folder.h"

@@ -173,7 +173,8 @@ TEST(SpotLog, ALogInMemoryReadsAsTheSameLogFromAStream) {
   std::string crossing = "time,txgrid,rxgrid,freq,snr\n";
   while (crossing.size() < 64 * 1024 - 10) crossing += row;
   logs.emplace_back("a row across the reader's blocks", crossing + row + row);
-  logs.emplace_back("no end to the last line", "time,txgrid,rxgrid,freq,snr\r\n" + row + "2024-05-01 13:00,IO91,JO62,7.04,-8");
+  logs.emplace_back("no end to the last line",
+                    "time,txgrid,rxgrid,freq,snr\r\n" + row + "2024-05-01 13:00,IO91,JO62,7.04,-8");
   logs.emplace_back("not text", std::string("time\0\1", 6));
   logs.emplace_back("empty", "");
   for (const auto& [what, text] : logs) {
@@ -188,7 +189,8 @@ TEST(SpotLog, ALogInMemoryReadsAsTheSameLogFromAStream) {
     Read memory;
     std::string memoryRefusal;
     try {
-      memory.reading = ReadSpotLog(std::string_view(text), "log", [&](const Spot& spot) { memory.spots.push_back(spot); });
+      memory.reading =
+          ReadSpotLog(std::string_view(text), "log", [&](const Spot& spot) { memory.spots.push_back(spot); });
     } catch (const SpotLogError& error) {
       memoryRefusal = error.what();
     }
