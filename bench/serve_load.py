@@ -11,8 +11,11 @@ measures one of:
            after a few idle seconds.
   maps     REQUESTS finest maps (--step) asked for at once, and a plain /api/sun meanwhile: the server's highest
            resident memory, what stays after a few idle seconds, and how long the sun waited.
+  spots    a month of one station's spots (100,000 rows of the WSPR archive's CSV, four bands, 15 receivers) sent
+           to /api/spots and /chart/spots.svg, alone and CLIENTS at once: how long each answer took, and the
+           server's highest resident memory.
 
-Usage: bench/serve_load.py [HOPWISE_BINARY] [--mode latency|slow|memory] [--clients N] [--requests N]
+Usage: bench/serve_load.py [HOPWISE_BINARY] [--mode latency|slow|memory|maps|spots] [--clients N] [--requests N]
                            [--slow N] [--seconds S]"""
 import argparse
 import http.client
@@ -344,10 +347,66 @@ def maps(args, server, port):
     return 0
 
 
+def month_of_spots(seed=5):
+    """100,000 spots of one transmitter over May 2024, as the WSPR archive writes them."""
+    rng = random.Random(seed)
+    start = 1714521600  # 2024-05-01 00:00 UTC
+    receivers = ["FN31pr", "JO62qm", "PM95", "QF56", "DM79", "KP20", "GG87", "JN58", "EM12", "OH22", "RF80", "LG89",
+                 "IO80", "PK04", "CM87"]
+    bands = [(14.0971, 14), (7.0401, 7), (10.1402, 10), (21.0961, 21)]
+    rows = []
+    for i in range(100000):
+        rx = rng.randrange(len(receivers))
+        mhz, band = rng.choice(bands)
+        rows.append(f"{7105836374 + i},{start + rng.randrange(31 * 86400)},RX{rx},{receivers[rx]},{rng.randrange(-30, 10)},"
+                    f"{mhz + rng.randrange(200) / 1e6:.6f},G4XYZ,IO91wm,37,0,930,85,{band},2.6.1,1\n")
+    return "".join(rows).encode()
+
+
+def spots(args, server, port):
+    pid = server.pid
+    log = month_of_spots()
+    peak = [resident_mb(pid)]
+    done = threading.Event()
+
+    def sample():
+        while not done.wait(0.05):
+            peak[0] = max(peak[0], resident_mb(pid))
+
+    def send(path, results):
+        start = time.perf_counter()
+        connection = http.client.HTTPConnection("127.0.0.1", port, timeout=300)
+        connection.request("POST", f"{path}?ssn=100&file=month.csv", body=log,
+                           headers={"Content-Type": "application/octet-stream"})
+        answer = connection.getresponse()
+        size = len(answer.read())
+        connection.close()
+        results.append((path, answer.status, size, time.perf_counter() - start))
+
+    sampler = threading.Thread(target=sample, daemon=True)
+    sampler.start()
+    print(f"log: {len(log) / 1e6:.1f} MB, 100000 spots")
+    for path in ["/api/spots", "/chart/spots.svg"]:
+        for clients in [1, args.clients]:
+            results = []
+            threads = [threading.Thread(target=send, args=(path, results)) for _ in range(clients)]
+            for thread in threads:
+                thread.start()
+            for thread in threads:
+                thread.join()
+            statuses = sorted({status for _, status, _, _ in results})
+            took = [t for _, _, _, t in results]
+            print(f"{path:17} x{clients:<3} status {statuses} {results[0][2] / 1e6:6.1f} MB, "
+                  f"{statistics.median(took):5.2f} s median, {max(took):5.2f} s slowest")
+    done.set()
+    print(f"resident memory: {peak[0]:.0f} MB at most")
+    return 0
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("binary", nargs="?", default="./build/hopwise")
-    parser.add_argument("--mode", choices=["latency", "slow", "memory", "maps"], default="latency")
+    parser.add_argument("--mode", choices=["latency", "slow", "memory", "maps", "spots"], default="latency")
     parser.add_argument("--step", default="0.25", help="map grid in degrees (maps)")
     parser.add_argument("--clients", type=int, default=8)
     parser.add_argument("--requests", type=int, default=40, help="per client (latency), in all (slow, memory)")
@@ -362,6 +421,8 @@ def main():
             return slow(args, port)
         if args.mode == "maps":
             return maps(args, server, port)
+        if args.mode == "spots":
+            return spots(args, server, port)
         return memory(args, server, port)
     finally:
         stop_server(server, folder)

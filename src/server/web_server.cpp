@@ -539,14 +539,14 @@ class Session : public std::enable_shared_from_this<Session> {
     SendWhole(ErrorAnswer(status, reason));
   }
 
-  // The answer computed on one of the threads for it, within the time limit; beyond, 503 (a job whose request
-  // has been answered so before it started is not computed at all).
   // A request's body, and the hold of its room among the bodies held at once.
   struct Upload {
     std::shared_ptr<const std::string> bytes;
     std::shared_ptr<SlotHold> hold;
   };
 
+  // The answer computed on one of the threads for it, within the time limit; beyond, 503 (a job whose request
+  // has been answered so before it started is not computed at all). A body goes with the job, and is freed with it.
   void Compute(const std::string& path, QueryParameters query, Upload upload = {}) {
     if (server_.stopping) {
       keepAlive_ = false;
@@ -571,13 +571,15 @@ class Session : public std::enable_shared_from_this<Session> {
     workers.Post([weak = weak_from_this(), pending, hold = hold_, path, query = std::move(query), head = head_,
                   upload = std::move(upload), environment = server_.environment, executor = stream_.get_executor(),
                   heavy, sendLimit = std::chrono::seconds(Limits().sendSeconds),
-                  answerLimit = std::chrono::seconds(Limits().answerSendSeconds), &server = server_]() {
+                  answerLimit = std::chrono::seconds(Limits().answerSendSeconds), &server = server_]() mutable {
       pending->begun = true;
       if (pending->abandoned) return;
       Answer answer;
       try {
         answer = upload.bytes ? AnswerUpload(path, query, *upload.bytes, environment())
                               : AnswerRequest(path, query, environment());
+        // The log is scored: its bytes and their room go now, not after the answer has been sent.
+        upload = {};
         if (answer.stream) {
           answer = Stream(answer, pending, executor, weak, head, sendLimit, answerLimit);
         }
