@@ -16,6 +16,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import urllib.parse
 import urllib.request
 import zlib
 
@@ -150,11 +151,16 @@ def drop(driver, name, data):
       }""", name, list(data))
 
 
-def expected_answer(binary, fixture):
-    """What hopwise spots says of the log, with the page's default sunspot number."""
+def expected_answer(driver, binary, fixture):
+    """What hopwise spots says of the log, with the options the page sent."""
+    query = driver.execute_script("return document.getElementById('spots-panel').dataset.query")
+    options = []
+    for name, value in urllib.parse.parse_qsl(query, keep_blank_values=True):
+        if name != "file":
+            options += [f"--{name}", value]
     folder = tempfile.mkdtemp(prefix="hopwise-spots-cli-")
     try:
-        run = subprocess.run([binary, "spots", os.path.basename(fixture), "--ssn", "100", "--format", "json"],
+        run = subprocess.run([binary, "spots", os.path.basename(fixture)] + options + ["--format", "json"],
                              cwd=os.path.dirname(fixture), env=dict(os.environ, HOME=folder, XDG_CONFIG_HOME=folder),
                              capture_output=True, text=True, timeout=120)
     finally:
@@ -232,7 +238,7 @@ def main():
         # Chosen with the file chooser (the browser's own file input, given the path).
         driver.find_element(By.ID, "spots-file").send_keys(chosen)
         check(settled(driver) == "done", "a chosen PSK Reporter export is scored")
-        answer = expected_answer(binary, chosen)
+        answer = expected_answer(driver, binary, chosen)
         check_summary(driver, answer, "chosen")
         check_dots(driver, url, chosen, answer, shots)
 
@@ -248,7 +254,7 @@ def main():
         with open(dropped, "rb") as log:
             drop(driver, os.path.basename(dropped), log.read())
         check(settled(driver) == "done", "a dropped WSPR query table is scored")
-        check_summary(driver, expected_answer(binary, dropped), "dropped")
+        check_summary(driver, expected_answer(driver, binary, dropped), "dropped")
         check(driver.find_element(By.ID, "status").text == "", "the refusal's message is cleared")
         severe = [entry for entry in driver.get_log("browser")
                   if entry["level"] == "SEVERE" and "status of 400" not in entry["message"]]
