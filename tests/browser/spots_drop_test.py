@@ -232,6 +232,11 @@ def main():
         driver.get(url)
         WebDriverWait(driver, 20).until(lambda d: d.execute_script(
             "const p = document.getElementById('spots-panel'); return p && p.dataset.state === 'idle'"))
+        # Once placed in the empty cell of the hidden targets panel, between the path and the charts.
+        below = driver.execute_script("""
+          const top = (id) => document.getElementById(id).getBoundingClientRect();
+          return top('spots-panel').top >= top('map-panel').bottom;""")
+        check(below, "the spots panel comes after the coverage map")
         hint = driver.find_element(By.ID, "spots-drop").text
         check("Drop a spots file (WSPR, PSK Reporter CSV)" in hint, f"the drop zone says what it takes ({hint!r})")
 
