@@ -284,8 +284,8 @@ const std::vector<SubcommandRule>& Table() {
        "The same answers are at /api/sun, /api/muf, /api/hops, /api/predict, /api/bands and /api/map (JSON) and\n"
        "/chart/bands.svg, /chart/muf.svg and /chart/map.svg, with the one-shot commands' options as query\n"
        "parameters (/api/bands?tx=JO01&rx=FN31pr&date=2026-12-24&ssn=150). A spot log dropped on the page, or\n"
-       "sent as the body of a POST to /api/spots (JSON) or /chart/spots.svg (up to 16 MiB), is scored as\n"
-       "hopwise spots scores it, in memory: nothing of it is stored.",
+       "sent as the body of a POST to /api/spots (JSON) or /chart/spots.svg, is scored as hopwise spots\n"
+       "scores it, in memory: nothing of it is stored.",
        {"port", "bind", "help"},
        "Ctrl-C or SIGTERM stops the server.\n"},
   };

@@ -42,6 +42,8 @@ using QueryParameters = std::vector<std::pair<std::string, std::string>>;
 inline constexpr std::size_t kMostParameters = 24;
 inline constexpr std::size_t kLongestParameterName = 32;
 inline constexpr std::size_t kLongestParameterValue = 128;
+// The largest spot log a request may send: a month of one station's spots, some 100,000 rows, is about 10 MB.
+inline constexpr std::size_t kLargestSpotLogBytes = 16 * 1024 * 1024;
 
 // The answer of a refused request: status 400 and {"error": {"parameter": NAME or null, "reason": TEXT}}.
 [[nodiscard]] Answer BadRequest(std::optional<std::string_view> parameter, std::string_view reason);

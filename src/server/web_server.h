@@ -12,6 +12,7 @@
 #include <string>
 
 #include "answers/requests.h"
+#include "server/web_api.h"
 
 namespace hopwise::web {
 
@@ -32,7 +33,7 @@ struct ServerLimits {
   // A spot log sent to the page (the only request with a body) is held in memory, never stored: its bytes, at
   // most (beyond, 413, before any is read when its length says so); the time it may take to arrive, from the end
   // of the headers; and how many are held at once (arriving, waiting or being scored; beyond, 503 at once).
-  std::size_t largestBody = 16 * 1024 * 1024;
+  std::size_t largestBody = kLargestSpotLogBytes;
   int bodySeconds = 30;
   int bodiesAtOnce = 4;
 };

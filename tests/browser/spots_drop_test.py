@@ -255,6 +255,21 @@ def main():
         check(driver.execute_script("return document.getElementById('status').classList.contains('error')"),
               "the refusal is shown as an error")
 
+        # A file over the server's bound is refused by the page itself, without sending it.
+        sent = driver.execute_script("""
+          const limits = await (await fetch('/api/limits')).json();
+          const panel = document.getElementById('spots-panel');
+          panel.dataset.state = 'sending';
+          const before = panel.dataset.query;
+          const transfer = new DataTransfer();
+          transfer.items.add(new File([new Uint8Array(limits.spotLogBytes + 1)], 'huge.csv'));
+          document.getElementById('spots-drop').dispatchEvent(
+            new DragEvent('drop', {dataTransfer: transfer, bubbles: true, cancelable: true}));
+          return panel.dataset.query !== before;""")
+        check(settled(driver) == "error" and not sent, "a file over the bound is not sent")
+        status = driver.find_element(By.ID, "status").text
+        check(status == "huge.csv: larger than the 16 MiB a spot log may be", f"the status line says so ({status!r})")
+
         # A WSPR web query's table, dropped: scored, and the refusal's message cleared.
         with open(dropped, "rb") as log:
             drop(driver, os.path.basename(dropped), log.read())

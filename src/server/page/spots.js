@@ -7,8 +7,11 @@
   const $ = (id) => document.getElementById(id);
   const panel = $('spots-panel');
   if (!panel) return;
-  // The server's bound on a log; a larger file is not sent at all.
-  const LARGEST_BYTES = 16 * 1024 * 1024;
+  // The server's bound on a log (from /api/limits): a larger file is not sent at all.
+  let largestBytes = Infinity;
+  fetch('/api/limits').then((r) => (r.ok ? r.json() : null)).then((limits) => {
+    if (limits && Number.isFinite(limits.spotLogBytes)) largestBytes = limits.spotLogBytes;
+  }, () => {});
   let mapUrl = null;  // the object URL of the map shown, revoked when it is replaced
   let sequence = 0;   // only the newest file's answers are shown
 
@@ -157,8 +160,8 @@
 
   async function send(file) {
     const mine = ++sequence;
-    if (file.size > LARGEST_BYTES) {
-      setStatus(`${file.name}: larger than the 16 MiB a spot log may be`, true);
+    if (file.size > largestBytes) {
+      setStatus(`${file.name}: larger than the ${Math.round(largestBytes / 1048576)} MiB a spot log may be`, true);
       setState('error');
       return;
     }
