@@ -243,8 +243,8 @@ Answer BadRequest(std::optional<std::string_view> parameter, std::string_view re
 }
 
 // The page's own questions, which compute nothing: what the station file sets (so that the page can start from it:
-// its power, antennas, solar activity and named receivers), how a place typed is read, and the bounds and defaults
-// of the inputs (so that the page checks and offers what the library takes).
+// its power, antennas, solar activity, mode, noise and named receivers), how a place typed is read, and the bounds
+// and defaults of the inputs (so that the page checks and offers what the library takes).
 namespace {
 
 std::string OneLine(const nlohmann::ordered_json& body) {
@@ -273,6 +273,10 @@ Answer StationJson(const QueryParameters& query, const answers::CommandEnvironme
                                     : nlohmann::ordered_json(nullptr);
   body["sunspotNumber"] = Optional(station.sunspotNumber);
   body["fluxSfu"] = Optional(station.flux);
+  body["mode"] = station.mode ? nlohmann::ordered_json(*station.mode) : nlohmann::ordered_json(nullptr);
+  body["requiredSnrDb"] = Optional(station.requiredSnrDb);
+  body["noise"] = station.noise ? nlohmann::ordered_json(api::NoiseEnvironmentName(*station.noise))
+                                : nlohmann::ordered_json(nullptr);
   body["receivers"] = nlohmann::ordered_json::array();
   for (const answers::StationFile::Receiver& receiver : station.file.receivers) {
     body["receivers"].push_back({{"name", receiver.name}, {"place", receiver.place.text}});

@@ -780,12 +780,14 @@ TEST(ServeCommand, StopsCleanlyOnSigintAndSigterm) {
   }
 }
 
-// The operator's station file gives the page its transmitter, power, antennas and named receivers; it is only read.
+// The operator's station file gives the page its transmitter, power, antennas, mode, noise and named receivers; it
+// is only read.
 TEST(ServeCommand, TheStationFileGivesTheDefaults) {
   Folder folder("station");
   fs::create_directories(folder.path() / "hopwise");
   const std::string station = "name = \"G4ABC\"\nlocation = \"IO91wm\"\npower_kw = 0.1\nantenna = \"vertical\"\n"
-                              "flux = 120\n[receivers]\nw1 = \"FN31pr,Boston\"\nvk = \"QF56,Sydney\"\n";
+                              "flux = 120\nmode = \"FT8\"\nnoise = \"Rural\"\n[receivers]\nw1 = \"FN31pr,Boston\"\n"
+                              "vk = \"QF56,Sydney\"\n";
   testing::WriteFile(folder.path() / "hopwise" / "station.toml", station);
   ServeProcess serve = StartServe(folder.path());
   ASSERT_GT(serve.port, 0) << serve.firstLine;
@@ -806,6 +808,10 @@ TEST(ServeCommand, TheStationFileGivesTheDefaults) {
   EXPECT_EQ(file["antenna"], "VERTICAL");
   EXPECT_TRUE(file["sunspotNumber"].is_null());
   EXPECT_EQ(file["fluxSfu"], 120.0);
+  // The mode and noise as the answers read them, which is how the page names them and sends them back.
+  EXPECT_EQ(file["mode"], "ft8");
+  EXPECT_EQ(file["noise"], "rural");
+  EXPECT_TRUE(file["requiredSnrDb"].is_null());
   EXPECT_EQ(file["receivers"], nlohmann::json::parse(R"([{"name": "w1", "place": "FN31pr,Boston"},
                                                           {"name": "vk", "place": "QF56,Sydney"}])"));
   const httplib::Result refused = client.Get("/api/station?power=1");
@@ -820,6 +826,8 @@ TEST(ServeCommand, TheStationFileGivesTheDefaults) {
   };
   const std::string asThePageAsks = bands("");
   EXPECT_EQ(asThePageAsks, bands("&power=0.1&tx-antenna=vertical"));
+  EXPECT_EQ(asThePageAsks, bands("&mode=ft8&noise=rural"));
+  EXPECT_NE(asThePageAsks, bands("&mode=ft8&noise=residential"));
   EXPECT_NE(asThePageAsks, bands("&power=1"));
 
   // The Targets panel's plan: every receiver of the file, as hopwise plan gives it with the same file.
