@@ -7,15 +7,18 @@ screenshots into the folder given.
 Usage: page_test.py HOPWISE_BINARY SCREENSHOT_FOLDER
 Exit status 0 passed, 1 failed, 77 skipped (no chromium, chromium-driver or selenium on this machine)."""
 import json
+import math
 import os
 import re
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
 import time
 import urllib.request
+import zlib
 
 SKIP = 77
 
@@ -67,15 +70,35 @@ def stop_server(server):
 
 
 # The browser's clock set to a moment (UTC, "2026-12-24T16:30") before the page loads: Date then counts on from
-# it, as the server's clock does from HOPWISE_NOW.
+# it, as the server's clock does from HOPWISE_NOW. shiftClock(ms) moves it on at once; timers of a second or more
+# fall due by this clock, so that those it moves past run then, as they would have had the time passed.
 CLOCK = """(() => {
   const RealDate = Date;
-  const offset = RealDate.parse('%s:00Z') - RealDate.now();
+  let offset = RealDate.parse('%s:00Z') - RealDate.now();
   class ClockDate extends RealDate {
     constructor(...given) { if (given.length === 0) super(RealDate.now() + offset); else super(...given); }
     static now() { return RealDate.now() + offset; }
   }
   window.Date = ClockDate;
+  const realSet = window.setTimeout.bind(window), realClear = window.clearTimeout.bind(window);
+  const waiting = new Map();
+  window.setTimeout = (callback, delay, ...args) => {
+    if (typeof callback !== 'function' || !(delay >= 1000)) return realSet(callback, delay, ...args);
+    const id = realSet(() => { waiting.delete(id); callback(...args); }, delay);
+    waiting.set(id, {due: ClockDate.now() + delay, run: () => callback(...args)});
+    return id;
+  };
+  window.clearTimeout = (id) => { waiting.delete(id); realClear(id); };
+  window.shiftClock = (ms) => {
+    offset += ms;
+    for (const [id, timer] of [...waiting]) {
+      if (timer.due <= ClockDate.now()) {
+        waiting.delete(id);
+        realClear(id);
+        timer.run();
+      }
+    }
+  };
 })();"""
 
 
@@ -190,6 +213,101 @@ def map_clicks(driver, url):
     check(len(readouts) == 2 and readouts[0] != readouts[1], "two clicks give two readouts")
     driver.execute_script("document.getElementById('map-panel').scrollIntoView()")
     driver.save_screenshot(os.path.join(shots_folder, "page-map-click.png"))
+
+
+def png_pixels(data):
+    """An 8-bit, non-interlaced PNG (as chromium writes its screenshots) as (width, rows of (r, g, b) tuples)."""
+    pos, idat = 8, b""
+    while pos < len(data):
+        size, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + size]
+        if kind == b"IHDR":
+            width, height, _, colour = struct.unpack(">IIBB", body[:10])
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + size
+    step = 4 if colour == 6 else 3
+    raw, stride = zlib.decompress(idat), width * step
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - step] if i >= step else 0
+            b = previous[i]
+            c = previous[i - step] if i >= step else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 255
+            elif kind == 2:
+                line[i] = (line[i] + b) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append([tuple(line[x:x + 3]) for x in range(0, stride, step)])
+        previous = line
+    return width, rows
+
+
+def along_great_circle(start, end, long_path, fraction):
+    """The point `fraction` of the way from `start` to `end` ((latitude, longitude EAST positive) in degrees) on
+    the short great circle between them, or on the long one: the rest of the same circle."""
+    def vector(lat, lon):
+        lat, lon = math.radians(lat), math.radians(lon)
+        return [math.cos(lat) * math.cos(lon), math.cos(lat) * math.sin(lon), math.sin(lat)]
+    a, b = vector(*start), vector(*end)
+    cosine = sum(x * y for x, y in zip(a, b))
+    angle = math.acos(max(-1.0, min(1.0, cosine)))
+    toward = [y - cosine * x for x, y in zip(a, b)]
+    length = math.sqrt(sum(x * x for x in toward))
+    toward = [x / length for x in toward]
+    turn = -fraction * (2 * math.pi - angle) if long_path else fraction * angle
+    point = [math.cos(turn) * x + math.sin(turn) * y for x, y in zip(a, toward)]
+    return math.degrees(math.asin(point[2])), math.degrees(math.atan2(point[1], point[0]))
+
+
+PATH_COLOUR = (0xb0, 0x17, 0x8a)  # the map's receivers and the path to them
+
+
+def map_path(driver, shots, tx, rx):
+    """The server's map marks the receiver and draws the great-circle path to it, the long one when long path is
+    ticked: the path's colour a quarter, half and three quarters of the way along it, and not halfway along the
+    other way round. The page draws no receiver of its own over the server's."""
+    for long_path in (False, True):
+        if long_path:
+            driver.execute_script("const l = document.getElementById('long'); l.checked = true;"
+                                  "l.dispatchEvent(new Event('change'));")
+            ready(driver)
+        driver.execute_script("document.getElementById('map-panel').scrollIntoView()")
+        svg = driver.find_element(By.CSS_SELECTOR, "#map-chart svg")
+        frame, marks = driver.execute_script("""
+          const svg = document.querySelector('#map-chart svg'), box = svg.getBoundingClientRect();
+          const sea = svg.querySelector('#map > rect#sea').getBoundingClientRect();
+          return [{x: sea.left - box.left, y: sea.top - box.top, w: sea.width, h: sea.height},
+                  [svg.querySelectorAll('#receivers .receiver').length, svg.querySelectorAll('.rx-mark').length]];""")
+        width, rows = png_pixels(svg.screenshot_as_png)
+        scale = width / driver.execute_script("return document.querySelector('#map-chart svg')"
+                                              ".getBoundingClientRect().width")
+
+        def drawn_at(lat, lon_east):
+            x = (frame["x"] + (lon_east + 180) / 360 * frame["w"]) * scale
+            y = (frame["y"] + (90 - lat) / 180 * frame["h"]) * scale
+            near = [rows[j][i] for j in range(int(y) - 4, int(y) + 5) for i in range(int(x) - 4, int(x) + 5)
+                    if 0 <= j < len(rows) and 0 <= i < width]
+            return any(all(abs(c - p) < 45 for c, p in zip(colour, PATH_COLOUR)) for colour in near)
+
+        way = "long" if long_path else "short"
+        along = [drawn_at(*along_great_circle(tx, rx, long_path, f)) for f in (0.25, 0.5, 0.75)]
+        other = drawn_at(*along_great_circle(tx, rx, not long_path, 0.5))
+        check(all(along) and not other,
+              f"the map draws the {way} path between the transmitter and the receiver ({along}, other way {other})")
+        check(marks == [1, 0], f"the receiver is the server's mark alone ({marks})")
+        driver.save_screenshot(os.path.join(shots, f"page-map-{way}-path.png"))
+    driver.execute_script("const l = document.getElementById('long'); l.checked = false;"
+                          "l.dispatchEvent(new Event('change'));")
+    ready(driver)
 
 
 def api(url, target):
@@ -395,6 +513,8 @@ def main():
         check(before["markHour"] == "12", "the chart marks the slider's hour")
         map_served = "data-hour" in before["map"]
         check(bool(before["map"]), "the map panel shows a map")
+        if map_served:
+            map_path(driver, shots, (48.4, -123.3), (51.5, -0.1))
 
         # The hour slider, moved with the keyboard.
         slider = driver.find_element(By.ID, "hour")

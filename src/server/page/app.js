@@ -54,9 +54,15 @@ let limits = null;
 let mapAvailable = true;
 // The station file's settings (from /api/station). Until the power or the solar activity is chosen (or the page's
 // address names one), the requests leave it out and the server takes the station file's, else its default.
-let station = {powerKw: null, antenna: null, sunspotNumber: null, fluxSfu: null, receivers: []};
+let station = {powerKw: null, antenna: null, sunspotNumber: null, fluxSfu: null, mode: null, requiredSnrDb: null,
+               noise: null, receivers: []};
 let powerChosen = false;
 let solarChosen = false;
+// The date and the hour follow the clock until they are chosen (or the page's address names them).
+let dateChosen = false;
+let hourChosen = false;
+let clockShown = null;  // the UTC date and hour the page last took as now
+let noiseChosen = false;  // over the station file's noise
 
 function powerKw() { return POWERS_KW[Number($('power').value)] ?? 1; }
 function powerInEffect() { return powerChosen || !Number.isFinite(station.powerKw) ? powerKw() : station.powerKw; }
@@ -91,13 +97,14 @@ function pathParameters() {
   return p;
 }
 
-// The mode and the receiver's noise, when a mode is chosen (the noise alone changes nothing).
+// The mode chosen; empty for none, or for the station file's mode. The noise matters only where there is a mode
+// (the one chosen, or the station file's mode or required SNR); an empty noise is the station file's.
 function mode() { return $('mode').value; }
+function modeInEffect() { return mode() || station.mode || ''; }
+function readable() { return Boolean(modeInEffect()) || Number.isFinite(station.requiredSnrDb); }
 function readabilityParameters(p) {
-  if (mode()) {
-    p.set('mode', mode());
-    p.set('noise', $('noise').value);
-  }
+  if (mode()) p.set('mode', mode());
+  if (readable() && $('noise').value) p.set('noise', $('noise').value);
   return p;
 }
 
@@ -420,8 +427,9 @@ async function updateBands() {
   const svg = importSvg(chart.body);
   if (svg) {
     svg.setAttribute('role', 'group');
-    svg.setAttribute('aria-label', mode()
-      ? `Band chart: readable % of days for ${mode().toUpperCase()} by band and UTC hour, with the MUF and LUF curves`
+    svg.setAttribute('aria-label', readable()
+      ? `Band chart: readable % of days${modeInEffect() ? ` for ${modeInEffect().toUpperCase()}` : ''} by band and ` +
+        'UTC hour, with the MUF and LUF curves'
       : 'Band chart: % of days by band and UTC hour, with the MUF and LUF curves');
     decorateBandCells(svg);
     const row = document.createElement('div');
@@ -549,12 +557,13 @@ function mark(svg, className, latDeg, lonWestDeg, name) {
   }
 }
 
+// The ends of the path on the plain world grid (the server's map draws its own, with the path between them).
 function placeMarks() {
   const svg = $('map-chart').querySelector('svg');
-  if (!svg || !bandsAnswer) return;
+  if (mapAvailable || !svg || !bandsAnswer) return;
   for (const old of svg.querySelectorAll('.rx-mark, .tx-mark, .rx-label, .tx-label')) old.remove();
   const t = bandsAnswer.inputs.transmitter, r = bandsAnswer.inputs.receiver;
-  if (!mapAvailable) mark(svg, 'tx-mark', t.latitudeDeg, t.longitudeDeg, '');
+  mark(svg, 'tx-mark', t.latitudeDeg, t.longitudeDeg, '');
   mark(svg, 'rx-mark', r.latitudeDeg, r.longitudeDeg, r.name);
   const rxMark = svg.querySelector('.rx-mark');
   if (rxMark) rxMark.setAttribute('id', 'rx-mark');
@@ -572,11 +581,14 @@ async function updateMap() {
     settle();
     return;
   }
+  // With the receiver the server marks it and draws the path to it; the cells, and so the numbers under the
+  // pointer, are the same without it.
   const p = stationParameters(pathParameters());
-  p.delete('rx');
   p.set('band', $('band').value);
   p.set('hour', String(hour()));
-  if (mode()) p.set('show', 'readable');
+  if (readable()) p.set('show', 'readable');
+  const numbers = new URLSearchParams(p);
+  numbers.delete('rx');
   busy('map-panel', true);
   const chart = await requests.map(`/chart/map.svg?${p}`, 'text');
   if (chart === null) return;
@@ -595,8 +607,7 @@ async function updateMap() {
     svg.setAttribute('aria-label', `Coverage map of ${$('band').value} at ${hour()} UTC`);
     svg.setAttribute('data-hour', String(hour()));
     $('map-chart').replaceChildren(svg);
-    $('map-chart').dataset.query = p.toString();
-    placeMarks();
+    $('map-chart').dataset.query = numbers.toString();
   }
   $('map-svg-link').href = `/chart/map.svg?${p}`;
   $('map-svg-link').hidden = false;
@@ -721,6 +732,8 @@ function openTarget(name, date, hourUtc) {
   $('receivers').value = name;
   $('date').value = date;
   $('hour').value = String(hourUtc);
+  dateChosen = true;
+  hourChosen = true;
   receiverEntered();
   changed('path');
   $('bands-panel').scrollIntoView({block: 'start'});
@@ -737,29 +750,35 @@ function settle() {
   }
 }
 
+// The address keeps the inputs; the date and the hour only when chosen, so that a bookmark opens at the time then.
 function saveState() {
   const p = pathParameters();
+  if (!dateChosen) p.delete('date');
   p.set('band', $('band').value);
-  p.set('hour', String(hour()));
+  if (hourChosen) p.set('hour', String(hour()));
   if (powerChosen) p.set('power', String(powerKw()));
   if ($('antenna').value) p.set('antenna', $('antenna').value);
   readabilityParameters(p);
   history.replaceState(null, '', `#${p}`);
 }
 
-function todayUtc() {
-  const now = new Date();
+function todayUtc(now = new Date()) {
   return `${now.getUTCFullYear()}-${String(now.getUTCMonth() + 1).padStart(2, '0')}-${String(now.getUTCDate()).padStart(2, '0')}`;
 }
 
 // The page's address keeps its inputs; what it leaves out starts at today's date and the current UTC hour.
 function restoreState() {
   const p = new URLSearchParams(location.hash.slice(1));
-  $('date').value = todayUtc();
-  $('hour').value = String(new Date().getUTCHours());
+  const now = new Date();
+  clockShown = {date: todayUtc(now), hour: now.getUTCHours()};
+  $('date').value = clockShown.date;
+  $('hour').value = String(clockShown.hour);
   if (p.has('tx')) $('tx').value = p.get('tx');
   if (p.has('rx')) $('rx').value = p.get('rx');
-  if (p.has('date')) $('date').value = p.get('date');
+  if (p.has('date')) {
+    $('date').value = p.get('date');
+    dateChosen = true;
+  }
   for (const kind of ['flux', 'ssn']) {
     if (p.has(kind)) {
       $('solar-kind').value = kind;
@@ -770,12 +789,18 @@ function restoreState() {
   if (p.get('long') === 'true') $('long').checked = true;
   const band = [...$('band').options].find((o) => o.value.toLowerCase() === String(p.get('band')).toLowerCase());
   if (band) $('band').value = band.value;
-  if (p.has('hour')) $('hour').value = p.get('hour');
+  if (p.has('hour')) {
+    $('hour').value = p.get('hour');
+    hourChosen = true;
+  }
   if (['horizontal', 'vertical'].includes(p.get('antenna'))) $('antenna').value = p.get('antenna');
   const modes = [...$('mode').options].map((o) => o.value);
   if (modes.includes(p.get('mode'))) $('mode').value = p.get('mode');
   const noises = [...$('noise').options].map((o) => o.value);
-  if (noises.includes(p.get('noise'))) $('noise').value = p.get('noise');
+  if (noises.includes(p.get('noise'))) {
+    $('noise').value = p.get('noise');
+    noiseChosen = true;
+  }
   if (p.has('power')) {
     const i = POWERS_KW.indexOf(Number(p.get('power')));
     if (i >= 0) {
@@ -851,7 +876,7 @@ function openInputs() {
 function showBrief() {
   const tx = $('tx').value.trim() || 'station file';
   const parts = [`${tx} to ${$('rx').value.trim() || '?'}`, $('date').value];
-  if (mode()) parts.push(mode().toUpperCase());
+  if (modeInEffect()) parts.push(modeInEffect().toUpperCase());
   $('inputs-brief').textContent = parts.join(', ');
 }
 
@@ -863,6 +888,8 @@ function dockSliders() {
 }
 
 // ----- Start -------------------------------------------------------------------------------------------------
+
+function snrText(db) { return `${db < 0 ? '−' : '+'}${Math.abs(db)} dB`; }
 
 // The inputs' bounds and defaults and the lists to choose from, as the server takes them.
 async function readLimits() {
@@ -885,9 +912,8 @@ async function readLimits() {
   };
   $('band').replaceChildren(...limits.bands.map((b) => option(b.name, b.name.toLowerCase())));
   $('band').value = MAP_BAND;
-  const snr = (db) => `${db < 0 ? '−' : '+'}${Math.abs(db)} dB`;
   $('mode').replaceChildren($('mode').options[0],
-                            ...limits.modes.map((m) => option(m.name, `${m.name.toUpperCase()} (${snr(m.requiredSnrDb)})`)));
+                            ...limits.modes.map((m) => option(m.name, `${m.name.toUpperCase()} (${snrText(m.requiredSnrDb)})`)));
   $('noise').replaceChildren(...limits.noise.map((n) => option(n, NOISE_WORDS[n] || n)));
   $('noise').value = limits.defaultNoise;
 }
@@ -908,6 +934,7 @@ async function readStation() {
     }
     if (Number.isFinite(body.sunspotNumber)) station.sunspotNumber = body.sunspotNumber;
     if (Number.isFinite(body.fluxSfu)) station.fluxSfu = body.fluxSfu;
+    showStationReadability(body);
     station.receivers = Array.isArray(body.receivers) ? body.receivers : [];
     const list = $('receivers');
     list.replaceChildren(list.options[0]);
@@ -920,6 +947,28 @@ async function readStation() {
     $('rx-pick').hidden = station.receivers.length === 0;
   } catch (error) {
     // No station file settings: the page's own defaults stand.
+  }
+}
+
+// The station file's mode (or required SNR) and noise as the lists' first choices, which send nothing: the server
+// takes the file's. The file's mode has no "None" beside it, as the answers read every prediction with it.
+function showStationReadability(body) {
+  if (typeof body.mode === 'string') station.mode = body.mode;
+  if (Number.isFinite(body.requiredSnrDb)) station.requiredSnrDb = body.requiredSnrDb;
+  if (typeof body.noise === 'string') station.noise = body.noise;
+  if (station.mode || Number.isFinite(station.requiredSnrDb)) {
+    const known = limits ? limits.modes.find((m) => m.name === station.mode) : null;
+    const snrDb = Number.isFinite(station.requiredSnrDb) ? station.requiredSnrDb : known ? known.requiredSnrDb : NaN;
+    const snr = Number.isFinite(snrDb) ? snrText(snrDb) : '';
+    $('mode-station').textContent = station.mode ? `Station file: ${station.mode.toUpperCase()}${snr ? ` (${snr})` : ''}`
+                                                 : `Station file: SNR ${snr}`;
+  }
+  if (station.noise) {
+    const option = document.createElement('option');
+    option.value = '';
+    option.textContent = `Station file: ${(NOISE_WORDS[station.noise] || station.noise).toLowerCase()}`;
+    $('noise').prepend(option);
+    if (!noiseChosen) $('noise').value = '';
   }
 }
 
@@ -964,6 +1013,8 @@ async function start() {
       changed('path');
     });
   }
+  $('date').addEventListener('change', () => { dateChosen = true; });
+  $('noise').addEventListener('change', () => { noiseChosen = true; });
   for (const id of ['date', 'long', 'antenna', 'mode', 'noise']) $(id).addEventListener('change', () => changed('path'));
   $('solar-kind').addEventListener('change', () => {
     solarChosen = true;
@@ -984,7 +1035,10 @@ async function start() {
     changed('path');
   });
   $('inputs-open').addEventListener('click', openInputs);
-  $('hour').addEventListener('input', () => changed('hour'));
+  $('hour').addEventListener('input', () => {
+    hourChosen = true;
+    changed('hour');
+  });
   $('ssn-slider').addEventListener('input', () => {
     solarChosen = true;
     $('solar').value = $('ssn-slider').value;
@@ -1024,6 +1078,23 @@ async function start() {
   });
   receiverEntered();
   changed('path');
+  followClock();
+}
+
+// A page left open moves on with the clock: each minute it reads the UTC date and hour, and when the hour has
+// turned, the date and the hour not chosen move to now and every answer is asked again (the charts mark the current
+// hour; the Targets panel plans the 24 hours from now).
+function followClock() {
+  const now = new Date();
+  const shown = {date: todayUtc(now), hour: now.getUTCHours()};
+  if (shown.date !== clockShown.date || shown.hour !== clockShown.hour) {
+    if (!dateChosen) $('date').value = shown.date;
+    if (!hourChosen) $('hour').value = String(shown.hour);
+    targetsQuery = null;
+    changed('path');
+  }
+  clockShown = shown;
+  setTimeout(followClock, 60000 - Date.now() % 60000 + 100);  // just after the next whole minute
 }
 
 document.addEventListener('DOMContentLoaded', start);
