@@ -70,8 +70,8 @@ def stop_server(server):
 
 
 # The browser's clock set to a moment (UTC, "2026-12-24T16:30") before the page loads: Date then counts on from
-# it, as the server's clock does from HOPWISE_NOW. shiftClock(ms) moves it on at once; timers of a second or more
-# fall due by this clock, so that those it moves past run then, as they would have had the time passed.
+# it, as the server's clock does from HOPWISE_NOW. shiftClock(ms) moves it on at once; the page's timers fall due
+# by this clock, so that those it moves past run then, as they would have had the time passed.
 CLOCK = """(() => {
   const RealDate = Date;
   let offset = RealDate.parse('%s:00Z') - RealDate.now();
@@ -83,9 +83,9 @@ CLOCK = """(() => {
   const realSet = window.setTimeout.bind(window), realClear = window.clearTimeout.bind(window);
   const waiting = new Map();
   window.setTimeout = (callback, delay, ...args) => {
-    if (typeof callback !== 'function' || !(delay >= 1000)) return realSet(callback, delay, ...args);
+    if (typeof callback !== 'function') return realSet(callback, delay, ...args);
     const id = realSet(() => { waiting.delete(id); callback(...args); }, delay);
-    waiting.set(id, {due: ClockDate.now() + delay, run: () => callback(...args)});
+    waiting.set(id, {due: ClockDate.now() + (Number(delay) || 0), run: () => callback(...args)});
     return id;
   };
   window.clearTimeout = (id) => { waiting.delete(id); realClear(id); };
@@ -482,6 +482,106 @@ def phone_page(url, shots):
         driver.quit()
 
 
+MIDNIGHT_NOW = "2026-12-24T23:30"
+
+
+def readability_and_clock(binary, shots):
+    """A station file naming a mode and a noise: the page offers them as its first choices, sends what it shows
+    (nothing, so that the server takes the file's) and names the best band for that mode, until another is chosen.
+    Left open past midnight, it moves its date and hour on to now, but not those chosen. The server's clock stays
+    at its start: only the page's is moved on."""
+    folder = tempfile.mkdtemp(prefix="hopwise-mode-")
+    os.makedirs(os.path.join(folder, "hopwise"))
+    with open(os.path.join(folder, "hopwise", "station.toml"), "w") as out:
+        out.write('name = "G4ABC"\nlocation = "IO91wm"\nmode = "FT8"\nnoise = "rural"\n')
+    server, url = start_server(binary, folder, now=MIDNIGHT_NOW)
+    driver = None
+    rx = "FN31pr,Boston"
+
+    def best_now(date, hour, summary, readability):
+        mode, noise = readability
+        best = best_band_at(api(url, f"/api/plan?rx={rx}&date={date}&from=0&mode={mode}&noise={noise}"), hour)
+        named = f"Best band for {mode.upper()} now ({hour} UTC)\n" + (f"{best}:" if best else "none readable")
+        return named in summary and f"{noise} noise" in summary, best
+
+    def answers_as_asked(date, readability):
+        mode, noise = readability
+        return driver.execute_async_script("""
+          const done = arguments[arguments.length - 1];
+          fetch(arguments[0]).then((r) => r.json()).then((j) => done(JSON.stringify(j) === JSON.stringify(bandsAnswer)));""",
+            f"/api/bands?rx={rx}&date={date}&mode={mode}&noise={noise}")
+
+    def chosen(id, value):
+        driver.execute_script(f"const e = document.getElementById('{id}'); e.value = '{value}';"
+                              "e.dispatchEvent(new Event('change'));")
+        ready(driver)
+
+    def now_shown():
+        return driver.execute_script("return [document.getElementById('date').value, document.getElementById('hour').value,"
+                                     "document.getElementById('hour-value').textContent, location.hash]")
+
+    try:
+        driver = browser(1280, 1000, dark=False, now=MIDNIGHT_NOW)
+        driver.get(url)
+        ready(driver)
+        lists = driver.execute_script("""return ['mode', 'noise'].map((id) => {
+          const list = document.getElementById(id);
+          return [list.value, list.selectedOptions[0].textContent, list.options[1].textContent]; });""")
+        check(lists == [["", "Station file: FT8 (−21 dB)", "WSPR (−28 dB)"], ["", "Station file: rural", "City"]],
+              f"the mode and noise lists show the station file's ({lists})")
+        driver.find_element(By.ID, "rx").send_keys(rx, Keys.ENTER)
+        ready(driver)
+        named, best = best_now("2026-12-24", 23, driver.find_element(By.ID, "summary").text, ("ft8", "rural"))
+        check(named, f"the summary names the best band for the station file's mode and noise ({best})")
+        check(answers_as_asked("2026-12-24", ("ft8", "rural")), "the page's answer is the API's for FT8 in rural noise")
+        driver.execute_script("window.scrollTo(0, 0)")
+        driver.save_screenshot(os.path.join(shots, "page-station-mode.png"))
+
+        # Choices of the page's own win over the file's, the noise still the file's until it is chosen too.
+        for readability in [("cw", "rural"), ("cw", "city")]:
+            chosen("mode", readability[0])
+            if readability[1] == "city":
+                chosen("noise", "city")
+            named, best = best_now("2026-12-24", 23, driver.find_element(By.ID, "summary").text, readability)
+            check(named and answers_as_asked("2026-12-24", readability),
+                  f"a chosen {' and '.join(readability)} win over the station file's ({best})")
+        check("mode=cw&noise=city" in driver.execute_script("return location.hash"), "the address keeps them")
+
+        # Past midnight the page's date and hour are now's: its slider, the band chart's mark and the summary.
+        driver.execute_script("shiftClock(60 * 60 * 1000)")
+        ready(driver)
+        date, hour, hour_text, address = now_shown()
+        mark = driver.execute_script("return document.getElementById('hour-mark').getAttribute('data-hour')")
+        named, best = best_now("2026-12-25", 0, driver.find_element(By.ID, "summary").text, ("cw", "city"))
+        check([date, hour, hour_text, mark] == ["2026-12-25", "0", "0 UTC", "0"] and named,
+              f"past midnight the page moves on to now: {date} {hour_text}, the best band now {best}")
+        check("date=" not in address and "hour=" not in address, f"the address names no time ({address})")
+        driver.save_screenshot(os.path.join(shots, "page-clock-moved.png"))
+
+        # The hour moved by the user stays where it was put; the date, not chosen, still follows.
+        driver.find_element(By.ID, "hour").send_keys(Keys.ARROW_RIGHT * 3)
+        ready(driver)
+        driver.execute_script("shiftClock(24 * 60 * 60 * 1000)")
+        ready(driver)
+        date, hour, hour_text, address = now_shown()
+        summary = driver.find_element(By.ID, "summary").text
+        check([date, hour] == ["2026-12-26", "3"] and "Best band for CW at 3 UTC" in summary and "hour=3" in address,
+              f"a day on, the hour put on the slider stays and the date follows ({date} {hour_text})")
+        # A date chosen stays too.
+        chosen("date", "2026-12-26")
+        driver.execute_script("shiftClock(24 * 60 * 60 * 1000)")
+        ready(driver)
+        date, hour, _, address = now_shown()
+        check([date, hour] == ["2026-12-26", "3"] and "date=2026-12-26" in address,
+              f"a chosen date stays when the day turns ({date})")
+    finally:
+        if driver is not None:
+            driver.quit()
+        status = stop_server(server)
+        check(status == 0, f"the server of the station file's mode stops cleanly (status {status})")
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 MAIN_NOW = "2026-12-24T12:30"
 
 
@@ -640,6 +740,7 @@ def main():
         shutil.rmtree(folder, ignore_errors=True)
         profiles.remove()
     station_page(binary, shots)
+    readability_and_clock(binary, shots)
     if failures:
         print(f"FAILED: {len(failures)} check(s)")
         return 1
