@@ -508,7 +508,8 @@ def readability_and_clock(binary, shots):
         mode, noise = readability
         return driver.execute_async_script("""
           const done = arguments[arguments.length - 1];
-          fetch(arguments[0]).then((r) => r.json()).then((j) => done(JSON.stringify(j) === JSON.stringify(bandsAnswer)));""",
+          fetch(arguments[0]).then((r) => r.json())
+            .then((j) => done(JSON.stringify(j) === JSON.stringify(bandsAnswer)));""",
             f"/api/bands?rx={rx}&date={date}&mode={mode}&noise={noise}")
 
     def chosen(id, value):
@@ -517,7 +518,8 @@ def readability_and_clock(binary, shots):
         ready(driver)
 
     def now_shown():
-        return driver.execute_script("return [document.getElementById('date').value, document.getElementById('hour').value,"
+        return driver.execute_script("return [document.getElementById('date').value,"
+                                     "document.getElementById('hour').value,"
                                      "document.getElementById('hour-value').textContent, location.hash]")
 
     try:

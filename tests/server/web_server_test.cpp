@@ -142,6 +142,11 @@ TEST_F(WebServerTest, ChartsEqualTheOneShotCommandsSvg) {
     cases.push_back({"/chart/map.svg?tx=JO01,London&date=2026-12-24&flux=180&freq=21.2&hour=6&long=1&show=signal",
                      {"map", "--tx", "JO01,London", "--date", "2026-12-24", "--flux", "180", "--freq", "21.2", "--hour", "6",
                       "--long", "--show", "signal"}});
+    // As the page asks for its map: with the receiver, so that its mark and the path to it are drawn.
+    cases.push_back(
+        {"/chart/map.svg?rx=FN31pr%2CBoston&tx=JO01&date=2026-12-24&band=20m&hour=18&mode=ft8&show=readable",
+         {"map", "--rx", "FN31pr,Boston", "--tx", "JO01", "--date", "2026-12-24", "--band", "20m", "--hour", "18",
+          "--mode", "ft8", "--show", "readable"}});
   }
   Folder work("svg");
   for (const Case& c : cases) {
@@ -785,9 +790,10 @@ TEST(ServeCommand, StopsCleanlyOnSigintAndSigterm) {
 TEST(ServeCommand, TheStationFileGivesTheDefaults) {
   Folder folder("station");
   fs::create_directories(folder.path() / "hopwise");
-  const std::string station = "name = \"G4ABC\"\nlocation = \"IO91wm\"\npower_kw = 0.1\nantenna = \"vertical\"\n"
-                              "flux = 120\nmode = \"FT8\"\nnoise = \"Rural\"\n[receivers]\nw1 = \"FN31pr,Boston\"\n"
-                              "vk = \"QF56,Sydney\"\n";
+  const std::string station =
+      "name = \"G4ABC\"\nlocation = \"IO91wm\"\npower_kw = 0.1\nantenna = \"vertical\"\n"
+      "flux = 120\nmode = \"FT8\"\nnoise = \"Rural\"\n[receivers]\nw1 = \"FN31pr,Boston\"\n"
+      "vk = \"QF56,Sydney\"\n";
   testing::WriteFile(folder.path() / "hopwise" / "station.toml", station);
   ServeProcess serve = StartServe(folder.path());
   ASSERT_GT(serve.port, 0) << serve.firstLine;

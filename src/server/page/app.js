@@ -960,8 +960,8 @@ function showStationReadability(body) {
     const known = limits ? limits.modes.find((m) => m.name === station.mode) : null;
     const snrDb = Number.isFinite(station.requiredSnrDb) ? station.requiredSnrDb : known ? known.requiredSnrDb : NaN;
     const snr = Number.isFinite(snrDb) ? snrText(snrDb) : '';
-    $('mode-station').textContent = station.mode ? `Station file: ${station.mode.toUpperCase()}${snr ? ` (${snr})` : ''}`
-                                                 : `Station file: SNR ${snr}`;
+    $('mode-station').textContent =
+        station.mode ? `Station file: ${station.mode.toUpperCase()}${snr ? ` (${snr})` : ''}` : `Station file: SNR ${snr}`;
   }
   if (station.noise) {
     const option = document.createElement('option');
