@@ -340,6 +340,7 @@ Answer LimitsJson(const QueryParameters& query, const answers::CommandEnvironmen
     body["noise"].push_back(api::NoiseEnvironmentName(environment));
   }
   body["defaultNoise"] = api::NoiseEnvironmentName(api::ReadabilityRequest{}.noise);
+  body["referenceBandwidthHz"] = answers::JsonNumber(api::kReferenceBandwidthHz);
   body["spotLogBytes"] = kLargestSpotLogBytes;
   return Json(OneLine(body));
 }

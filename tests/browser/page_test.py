@@ -344,6 +344,8 @@ def station_page(binary, shots):
         check(power == "100 W (station file)", f"the power is the station file's ({power!r})")
         solar = driver.find_element(By.ID, "ssn-value").text
         check(solar == "80 (station file)", f"the sunspot number is the station file's ({solar!r})")
+        bandwidth = driver.execute_script("return [...document.querySelectorAll('.bandwidth')].map(e => e.textContent)")
+        check(bandwidth == ["2500 Hz"], f"the SNR's bandwidth is the server's ({bandwidth})")
         offered = driver.execute_script("return [...document.getElementById('receivers').options].map(o => o.value)")
         check(offered == ["", "w1", "vk", "ja"], f"the station file's receivers are offered ({offered})")
 

@@ -327,6 +327,7 @@ TEST_F(WebServerTest, ThePagesOwnQuestionsAreAnsweredByTheLibrary) {
   EXPECT_EQ(limits["bands"][5], nlohmann::json::parse(R"({"name": "20M", "frequencyMhz": 14.2})"));
   EXPECT_EQ(limits["modes"][1], nlohmann::json::parse(R"({"name": "ft8", "requiredSnrDb": -21.0})"));
   EXPECT_EQ(limits["defaultNoise"], "residential");
+  EXPECT_EQ(limits["referenceBandwidthHz"], 2500.0);
   // Every mode, noise environment and band the page offers is one the answers take.
   for (const auto& mode : limits["modes"]) {
     for (const auto& noise : limits["noise"]) {

@@ -64,7 +64,12 @@ let hourChosen = false;
 let clockShown = null;  // the UTC date and hour the page last took as now
 let noiseChosen = false;  // over the station file's noise
 
-function powerKw() { return POWERS_KW[Number($('power').value)] ?? 1; }
+function powerKw() {
+  const step = Math.min(Math.max(Math.round(Number($('power').value)) || 0, 0), POWERS_KW.length - 1);
+  return POWERS_KW[step];
+}
+// The bandwidth every SNR is given in.
+function bandwidthText() { return limits ? `${limits.referenceBandwidthHz} Hz` : 'the reference bandwidth'; }
 function powerInEffect() { return powerChosen || !Number.isFinite(station.powerKw) ? powerKw() : station.powerKw; }
 // The power slider's step nearest to a power.
 function powerStep(kw) {
@@ -211,7 +216,7 @@ function cellText(band, cell) {
                  `${shown(cell.signalDb)} dB`];
   if (cell.sMeter) parts.push(cell.sMeter);
   if (cell.qualityStars) parts.push(`quality ${cell.qualityStars}`);
-  if (Number.isFinite(cell.snrDb)) parts.push(`SNR ${shown(cell.snrDb)} dB in 2500 Hz`);
+  if (Number.isFinite(cell.snrDb)) parts.push(`SNR ${shown(cell.snrDb)} dB in ${bandwidthText()}`);
   if (Number.isFinite(cell.readablePercent)) parts.push(`readable on ${shown(cell.readablePercent)} % of days`);
   return `${band} at ${cell.hourUtc} UTC: ${parts.join(', ')}`;
 }
@@ -249,7 +254,7 @@ function renderSummary() {
     add(`Best band for ${name} ${when}`,
         best ? `${best.band}: readable on ${shown(best.readablePercent)} % of days, SNR ${shown(best.snrDb)} dB ` +
                `(needs ${shown(a.readability.requiredSnrDb)} dB, ${a.readability.noise} noise)`
-             : `none readable (needs ${shown(a.readability.requiredSnrDb)} dB in 2500 Hz, ${a.readability.noise} noise)`);
+             : `none readable (needs ${shown(a.readability.requiredSnrDb)} dB in ${bandwidthText()}, ${a.readability.noise} noise)`);
   } else if (planHour) {
     add(`Best band ${when}`, best ? `${best.band}: ${best.mode}, ${shown(best.daysPercent)} % of days` : 'none open');
   }
@@ -903,7 +908,9 @@ async function readLimits() {
   $('date').min = limits.dates.earliest;
   $('date').max = limits.dates.latest;
   $('hour').max = String(limits.lastHourUtc);
+  $('power').max = String(POWERS_KW.length - 1);
   $('power').value = powerStep(limits.powerKw.default);
+  for (const place of document.querySelectorAll('.bandwidth')) place.textContent = bandwidthText();
   const option = (value, text) => {
     const o = document.createElement('option');
     o.value = value;
