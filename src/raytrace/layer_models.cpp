@@ -10,15 +10,44 @@ bool Same(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit
 
 }  // namespace
 
+// The first slot to look in for an arc: the top bits of a multiplicative hash of its bit pattern.
+std::size_t LayerModels::SlotOf(std::uint32_t arcBits) {
+  return static_cast<std::size_t>((arcBits * 0x9e3779b1u) >> (32 - kPointSlotBits));
+}
+
 GeoPoint LayerModels::PointAt(GeoPoint start, float bearingDeg, float arcDeg) {
-  lastPoint_ = WalkFrom(start, bearingDeg).WalkedPointAt(arcDeg);
+  const GreatCircleWalk& walk = WalkFrom(start, bearingDeg);
+  const std::uint32_t arcBits = std::bit_cast<std::uint32_t>(arcDeg);
+  std::size_t slot = SlotOf(arcBits);
+  for (; points_[slot].generation == generation_; slot = (slot + 1) & (kPointSlots - 1)) {
+    if (points_[slot].arcBits == arcBits) {
+      lastPoint_ = points_[slot].point;
+      return lastPoint_->point;
+    }
+  }
+  lastPoint_ = walk.WalkedPointAt(arcDeg);
+  if (2 * (pointsUsed_ + 1) > kPointSlots) {
+    ForgetPoints();
+    slot = SlotOf(arcBits);
+  }
+  points_[slot] = PointSlot{arcBits, generation_, *lastPoint_};
+  ++pointsUsed_;
   return lastPoint_->point;
+}
+
+void LayerModels::ForgetPoints() {
+  pointsUsed_ = 0;
+  if (++generation_ != 0) return;
+  // After 2^32 generations the numbers come round again: every slot is cleared once.
+  for (PointSlot& slot : points_) slot.generation = 0;
+  generation_ = 1;
 }
 
 const GreatCircleWalk& LayerModels::WalkFrom(GeoPoint start, float bearingDeg) {
   if (!walk_ || !Same(walk_->Start().latitudeDeg, start.latitudeDeg) ||
       !Same(walk_->Start().longitudeDeg, start.longitudeDeg) || !Same(walk_->BearingDeg(), bearingDeg)) {
     walk_.emplace(start, bearingDeg);
+    ForgetPoints();
   }
   return *walk_;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The two layer models the hop tracer asks at its control points, and where those points are. A run uses the E and F2
 // models of the ionosphere; a test puts scripted layers in their place to lead the tracer down each of its paths.
+#include <array>
+#include <cstdint>
 #include <optional>
 
 #include "geo/coordinates.h"
@@ -40,7 +42,24 @@ class LayerModels {
   [[nodiscard]] float F2SecantOf(float elevationDeg, float f2HeightKm);
 
  private:
+  // The points of the current walk placed so far, by their arcs (compared bit for bit): a receiver's candidates
+  // come back to the same arcs at every step of a run (every hour of a map) and now and then within one. Open
+  // addressing over kPointSlots slots, forgotten all at once (a new generation) for a new walk or when half of
+  // them are taken.
+  static constexpr int kPointSlotBits = 8;
+  static constexpr std::size_t kPointSlots = std::size_t{1} << kPointSlotBits;
+  struct PointSlot {
+    std::uint32_t arcBits = 0;
+    std::uint32_t generation = 0;  // taken in the generation of that number
+    WalkedPoint point;
+  };
+  [[nodiscard]] static std::size_t SlotOf(std::uint32_t arcBits);
+  void ForgetPoints();
+
   std::optional<GreatCircleWalk> walk_;
+  std::array<PointSlot, kPointSlots> points_{};
+  std::size_t pointsUsed_ = 0;
+  std::uint32_t generation_ = 1;
   std::optional<WalkedPoint> lastPoint_;
   std::optional<float> declinationDeg_;
   SineCosine declination_;

@@ -106,6 +106,36 @@ TEST(SharedLayersTest, AnswersBitForBitWhatThePlainModelsGive) {
   }
 }
 
+// The run's layer models keep the points of the current walk by arc: more arcs than they keep at once, asked again
+// in another order and after another walk, give PointAlongPath's points bit for bit, and the E layer at a point
+// handed out again works with that point's own latitude.
+TEST(SharedLayersTest, KeptPointsAreThePointsOfTheWalkAskedFor) {
+  const GeoPoint starts[] = {{48.4f, 123.3f}, {-33.9f, -151.2f}};
+  const float bearingsDeg[] = {31.5f, 250.0f};
+  std::vector<float> arcs;
+  for (int k = 1; k <= 300; ++k) arcs.push_back(0.37f * static_cast<float>(k));
+  LayerModels run;
+  for (int pass = 0; pass < 3; ++pass) {
+    for (int w = 0; w < 2; ++w) {
+      for (std::size_t n = 0; n < arcs.size(); ++n) {
+        // Forwards, backwards, and every seventh arc in a stride.
+        const std::size_t k = pass == 0 ? n : pass == 1 ? arcs.size() - 1 - n : (7 * n) % arcs.size();
+        SCOPED_TRACE(testing::Message() << "pass " << pass << " walk " << w << " arc " << arcs[k]);
+        const GeoPoint expected = PointAlongPath(arcs[k], bearingsDeg[w], starts[w]);
+        const GeoPoint got = run.PointAt(starts[w], bearingsDeg[w], arcs[k]);
+        ASSERT_TRUE(Same(got.latitudeDeg, expected.latitudeDeg));
+        ASSERT_TRUE(Same(got.longitudeDeg, expected.longitudeDeg));
+        if (k % 37 == 0) {
+          float expectedHour = 7.5f;
+          float gotHour = 7.5f;
+          ExpectSameE(run.ELayer(gotHour, got, 15.5f, 100.0f, 12.5f, 14.2f),
+                      ELayerAtPoint(expectedHour, expected, 15.5f, 100.0f, 12.5f, 14.2f));
+        }
+      }
+    }
+  }
+}
+
 // Whole runs: a day of hourly steps on short, medium and long paths, on the bands from 160 to 10 m, best mode and
 // all modes, every run sharing one set of layers, give the rows the plain models give, bit for bit.
 TEST(SharedLayersTest, RunsGiveTheRowsOfThePlainModels) {
