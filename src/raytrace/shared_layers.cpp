@@ -9,14 +9,6 @@ std::uint32_t Bits(float x) { return std::bit_cast<std::uint32_t>(x); }
 
 }  // namespace
 
-GeoPoint SharedLayers::PointAt(GeoPoint start, float bearingDeg, float arcDeg) {
-  const std::array<std::uint32_t, 4> key{Bits(start.latitudeDeg), Bits(start.longitudeDeg), Bits(bearingDeg),
-                                         Bits(arcDeg)};
-  const auto [entry, added] = points_.FindOrAdd(key);
-  if (added) *entry = WalkFrom(start, bearingDeg).PointAt(arcDeg);
-  return *entry;
-}
-
 ELayerResult SharedLayers::ELayer(float& hourUtc, GeoPoint point, float declinationDeg, float sunspotNumber,
                                   float elevationDeg, float frequencyMhz) {
   const std::array<std::uint32_t, 5> key{Bits(hourUtc), Bits(point.latitudeDeg), Bits(point.longitudeDeg),
@@ -33,12 +25,6 @@ ELayerResult SharedLayers::ELayer(float& hourUtc, GeoPoint point, float declinat
   return layer;
 }
 
-float SharedLayers::ESecantAt(float elevationDeg) {
-  const auto [secant, added] = eSecants_.FindOrAdd({Bits(elevationDeg)});
-  if (added) *secant = ESecant(elevationDeg);
-  return *secant;
-}
-
 F2Result SharedLayers::F2Layer(const F2Inputs& in) {
   const std::array<std::uint32_t, 7> key{
       Bits(in.point.latitudeDeg), Bits(in.point.longitudeDeg), Bits(in.hourUtc),       Bits(in.fractionalMonth),
@@ -49,9 +35,7 @@ F2Result SharedLayers::F2Layer(const F2Inputs& in) {
                              DeclinationTrig(in.declinationDeg));
   }
   F2Result layer = *entry;
-  const auto [secant, newSecant] = f2Secants_.FindOrAdd({Bits(in.elevationDeg), Bits(layer.f2HeightKm)});
-  if (newSecant) *secant = F2Secant(in.elevationDeg, layer.f2HeightKm);
-  CompleteF2ForMode(in, *secant, layer);
+  CompleteF2ForMode(in, F2SecantOf(in.elevationDeg, layer.f2HeightKm), layer);
   return layer;
 }
 

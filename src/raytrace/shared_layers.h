@@ -15,10 +15,10 @@ namespace hopwise {
 
 class SharedLayers : public LayerModels {
  public:
-  [[nodiscard]] GeoPoint PointAt(GeoPoint start, float bearingDeg, float arcDeg) override;
+  // The control points and the secants are the run's layer models' own: the points kept by arc for the path's
+  // walk, the secants of the last elevation (which stays the same for a whole candidate).
   [[nodiscard]] ELayerResult ELayer(float& hourUtc, GeoPoint point, float declinationDeg, float sunspotNumber,
                                     float elevationDeg, float frequencyMhz) override;
-  [[nodiscard]] float ESecantAt(float elevationDeg) override;
   [[nodiscard]] F2Result F2Layer(const F2Inputs& inputs) override;
 
  private:
@@ -78,11 +78,8 @@ class SharedLayers : public LayerModels {
     ELayerResult layer;
   };
 
-  Memo<4, GeoPoint> points_;        // start latitude, longitude, bearing, arc
   Memo<5, EAtPointValue> eLayers_;  // hour, latitude, longitude, declination, sunspot number
-  Memo<1, float> eSecants_;         // elevation
   Memo<7, F2Result> f2Layers_;      // point, hour, month, sunspot number, height base, declination
-  Memo<2, float> f2Secants_;        // elevation, height
 };
 
 }  // namespace hopwise
