@@ -1,8 +1,8 @@
 #pragma once
-// Layer models that remember: for the many runs of one path (the bands and hours of a chart, the receivers of a
-// map), what does not depend on the frequency (the control points along the path, the zenith angle, foE, foF2,
-// local time and height at each of them, and the secants of each elevation) is computed once and handed out
-// again. (A ground loss costs less to work out than to look up.) Every figure is bit for bit what the plain models
+// Layer models that remember: for the many runs of one path (the bands and hours of a chart), what does not depend
+// on the frequency (the zenith angle, foE, foF2, local time and height at each control point and hour) is computed
+// once and handed out again; the control points themselves and the secants of a candidate's elevation are kept by
+// the run's layer models underneath. (A ground loss costs less to work out than to look up.) Every figure is bit for bit what the plain models
 // give: a value is reused only for inputs that are the same bit for bit.
 #include <array>
 #include <cstdint>
