@@ -96,7 +96,12 @@ TEST(MapAnswerTest, StreamedMapIsTheWholeAnswer) {
     const MapAnswer whole{api::ComputeCoverageMap(request, 1), MapQuantity::kSignal, {}};
     for (const Format format : {Format::kCsv, Format::kJson}) {
       const std::string expected = Write(whole, format);
-      for (const int threads : {1, 3}) {
+      // The short path's skip zone is there to be marked alike: cells inside the first hop and closed ones.
+      if (direction == api::PathDirection::kShort && format == Format::kCsv) {
+        EXPECT_NE(expected.find(",skip,"), std::string::npos);
+        EXPECT_NE(expected.find(",closed,"), std::string::npos);
+      }
+      for (const int threads : {1, 2, 3, 8}) {
         std::string streamed;
         std::size_t pieces = 0;
         StreamMap(request, MapQuantity::kSignal, format, threads, [&](std::string_view text) {
