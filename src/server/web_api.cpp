@@ -363,6 +363,26 @@ const PageQuestion* PageQuestionOf(std::string_view path) {
   return nullptr;
 }
 
+// The parameter a refusal names, or none (a refusal of the whole request).
+std::optional<std::string_view> NamedField(const std::string& field) {
+  return field.empty() ? std::nullopt : std::optional<std::string_view>(field);
+}
+
+// An endpoint's answer, or its refusal: 400 naming the parameter for what was asked wrongly, 500 for what could
+// not be computed.
+template <typename Compute>
+Answer AnsweredOrRefused(const Compute& compute) {
+  try {
+    return compute();
+  } catch (const Refused& refused) {
+    return BadRequest(NamedField(refused.parameter), refused.reason);
+  } catch (const api::InvalidInput& error) {
+    return BadRequest(NamedField(error.Field()), error.Reason());
+  } catch (const api::Error&) {
+    return ErrorAnswer(500, "the answer could not be computed");
+  }
+}
+
 }  // namespace
 
 bool IsAnswerPath(std::string_view path) { return PageQuestionOf(path) != nullptr || EndpointOf(path) != nullptr; }
@@ -375,29 +395,16 @@ bool IsHeavyAnswer(std::string_view path) {
 
 Answer AnswerRequest(std::string_view path, const QueryParameters& query,
                      const answers::CommandEnvironment& environment) {
-  const auto named = [](const std::string& field) {
-    return field.empty() ? std::nullopt : std::optional<std::string_view>(field);
-  };
   if (const PageQuestion* question = PageQuestionOf(path)) {
-    try {
-      return question->handler(query, environment);
-    } catch (const api::InvalidInput& error) {
-      return BadRequest(named(error.Field()), error.Reason());
-    }
+    return AnsweredOrRefused([&] { return question->handler(query, environment); });
   }
   const Endpoint* endpoint = EndpointOf(path);
   if (endpoint == nullptr) return ErrorAnswer(404, "no such page: " + std::string(path));
-  try {
+  return AnsweredOrRefused([&] {
     const Asked asked{InputsOf(*endpoint, query),
                       answers::ReadStation(environment.stationFile, environment.stationFileNamedInFull), environment};
     return endpoint->handler(asked);
-  } catch (const Refused& refused) {
-    return BadRequest(named(refused.parameter), refused.reason);
-  } catch (const api::InvalidInput& error) {
-    return BadRequest(named(error.Field()), error.Reason());
-  } catch (const api::Error&) {
-    return ErrorAnswer(500, "the answer could not be computed");
-  }
+  });
 }
 
 // ----- Spot logs sent as a request's body ---------------------------------------------------------------------
@@ -479,18 +486,7 @@ Answer AnswerUpload(std::string_view path, const QueryParameters& query, std::st
                     const answers::CommandEnvironment& environment) {
   const Endpoint* endpoint = UploadEndpointOf(path);
   if (endpoint == nullptr) return ErrorAnswer(404, "no such page: " + std::string(path));
-  const auto named = [](const std::string& field) {
-    return field.empty() ? std::nullopt : std::optional<std::string_view>(field);
-  };
-  try {
-    return SpotsAnswerOf(*endpoint, query, body, environment);
-  } catch (const Refused& refused) {
-    return BadRequest(named(refused.parameter), refused.reason);
-  } catch (const api::InvalidInput& error) {
-    return BadRequest(named(error.Field()), error.Reason());
-  } catch (const api::Error&) {
-    return ErrorAnswer(500, "the answer could not be computed");
-  }
+  return AnsweredOrRefused([&] { return SpotsAnswerOf(*endpoint, query, body, environment); });
 }
 
 }  // namespace hopwise::web

@@ -11,62 +11,17 @@ import math
 import os
 import re
 import shutil
-import signal
-import struct
-import subprocess
 import sys
 import tempfile
 import time
 import urllib.request
-import zlib
 
-SKIP = 77
+from harness import check, chromium_options, failures, png_pixels, start_chromium, start_server, stop_server
 
-
-def skip(reason):
-    print(f"SKIPPED: {reason}")
-    sys.exit(SKIP)
-
-
-try:
-    from selenium import webdriver
-    from selenium.webdriver.chrome.service import Service
-    from selenium.webdriver.common.action_chains import ActionChains
-    from selenium.webdriver.common.by import By
-    from selenium.webdriver.common.keys import Keys
-    from selenium.webdriver.support.ui import WebDriverWait
-except ImportError:
-    skip("python3-selenium is not installed")
-
-CHROMIUM = shutil.which("chromium") or shutil.which("chromium-browser")
-DRIVER = shutil.which("chromedriver")
-if not CHROMIUM:
-    skip("chromium is not installed")
-if not DRIVER:
-    skip("chromium-driver is not installed")
-
-
-def start_server(binary, folder, now=None):
-    environment = dict(os.environ, HOME=folder, XDG_CONFIG_HOME=folder, TMPDIR=folder)
-    if now:
-        environment["HOPWISE_NOW"] = now
-    server = subprocess.Popen([binary, "serve", "--port", "0"], cwd=folder, env=environment,
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    line = server.stdout.readline()
-    if "http://127.0.0.1:" not in line:
-        server.kill()
-        raise SystemExit(f"FAILED: the server did not start: {line!r} {server.stderr.read()!r}")
-    url = line.split()[line.split().index("at") + 1] if " at " in line else None
-    return server, url
-
-
-def stop_server(server):
-    server.send_signal(signal.SIGTERM)
-    try:
-        return server.wait(timeout=10)
-    except subprocess.TimeoutExpired:
-        server.kill()
-        return "hung"
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.ui import WebDriverWait
 
 
 # The browser's clock set to a moment (UTC, "2026-12-24T16:30") before the page loads: Date then counts on from
@@ -103,22 +58,13 @@ CLOCK = """(() => {
 
 
 def browser(width, height, dark, phone=False, now=None):
-    options = webdriver.ChromeOptions()
-    options.binary_location = CHROMIUM
-    for flag in ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-dev-shm-usage",
-                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                 f"--window-size={width},{height}", f"--user-data-dir={profiles.mkdtemp()}"]:
-        options.add_argument(flag)
+    flags = ["--force-dark-mode", "--blink-settings=preferredColorScheme=0"] if dark else []
+    options = chromium_options(width, height, profiles.mkdtemp(), *flags)
     if phone:
         # A window cannot be made this narrow; the phone's screen is emulated.
         options.add_experimental_option("mobileEmulation", {
             "deviceMetrics": {"width": width, "height": height, "pixelRatio": 2, "touch": True}})
-    if os.geteuid() == 0:
-        options.add_argument("--no-sandbox")  # chromium's sandbox refuses to run as root
-    if dark:
-        options.add_argument("--force-dark-mode")
-        options.add_argument("--blink-settings=preferredColorScheme=0")
-    driver = webdriver.Chrome(service=Service(DRIVER), options=options)
+    driver = start_chromium(options)
     if now:
         driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": CLOCK % now})
     return driver
@@ -144,8 +90,6 @@ def state(driver):
               status: document.getElementById('status').textContent};""")
 
 
-failures = []
-
 
 class Profiles:
     """Fresh browser profile folders, removed at the end."""
@@ -163,12 +107,6 @@ class Profiles:
 
 
 profiles = Profiles()
-
-
-def check(condition, what):
-    print(("ok   " if condition else "FAIL ") + what)
-    if not condition:
-        failures.append(what)
 
 
 PLACE = re.compile(r"(\d+\.\d+)([NS])[ ,](\d+\.\d+)([EW])")
@@ -213,42 +151,6 @@ def map_clicks(driver, url):
     check(len(readouts) == 2 and readouts[0] != readouts[1], "two clicks give two readouts")
     driver.execute_script("document.getElementById('map-panel').scrollIntoView()")
     driver.save_screenshot(os.path.join(shots_folder, "page-map-click.png"))
-
-
-def png_pixels(data):
-    """An 8-bit, non-interlaced PNG (as chromium writes its screenshots) as (width, rows of (r, g, b) tuples)."""
-    pos, idat = 8, b""
-    while pos < len(data):
-        size, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + size]
-        if kind == b"IHDR":
-            width, height, _, colour = struct.unpack(">IIBB", body[:10])
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + size
-    step = 4 if colour == 6 else 3
-    raw, stride = zlib.decompress(idat), width * step
-    rows, previous = [], bytearray(stride)
-    for y in range(height):
-        kind = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - step] if i >= step else 0
-            b = previous[i]
-            c = previous[i - step] if i >= step else 0
-            if kind == 1:
-                line[i] = (line[i] + a) & 255
-            elif kind == 2:
-                line[i] = (line[i] + b) & 255
-            elif kind == 3:
-                line[i] = (line[i] + (a + b) // 2) & 255
-            elif kind == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append([tuple(line[x:x + 3]) for x in range(0, stride, step)])
-        previous = line
-    return width, rows
 
 
 def along_great_circle(start, end, long_path, fraction):

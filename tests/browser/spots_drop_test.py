@@ -11,81 +11,22 @@ import json
 import os
 import re
 import shutil
-import signal
-import struct
 import subprocess
 import sys
 import tempfile
 import urllib.parse
 import urllib.request
-import zlib
 
-SKIP = 77
+from harness import check, chromium_options, failures, png_pixels, start_chromium, start_server, stop_server
 
-
-def skip(reason):
-    print(f"SKIPPED: {reason}")
-    sys.exit(SKIP)
+from selenium.webdriver.common.by import By
+from selenium.webdriver.support.ui import WebDriverWait
 
 
-try:
-    from selenium import webdriver
-    from selenium.webdriver.chrome.service import Service
-    from selenium.webdriver.common.by import By
-    from selenium.webdriver.support.ui import WebDriverWait
-except ImportError:
-    skip("python3-selenium is not installed")
-
-CHROMIUM = shutil.which("chromium") or shutil.which("chromium-browser")
-DRIVER = shutil.which("chromedriver")
-if not CHROMIUM:
-    skip("chromium is not installed")
-if not DRIVER:
-    skip("chromium-driver is not installed")
-
-failures = []
-
-
-def check(condition, what):
-    print(("ok   " if condition else "FAIL ") + what)
-    if not condition:
-        failures.append(what)
-
-
-def png_pixels(data):
-    """Width, height and a pixel function (x, y) -> 'rrggbb' of an 8-bit RGB or RGBA PNG."""
-    pos, idat = 8, b""
-    while pos < len(data):
-        n, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + n]
-        if kind == b"IHDR":
-            w, h, depth, colour = struct.unpack(">IIBB", body[:10])
-        if kind == b"IDAT":
-            idat += body
-        pos += 12 + n
-    bpp = 4 if colour == 6 else 3
-    raw, stride = zlib.decompress(idat), w * bpp
-    rows, prev = [], bytearray(stride)
-    for y in range(h):
-        f = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - bpp] if i >= bpp else 0
-            b = prev[i]
-            c = prev[i - bpp] if i >= bpp else 0
-            if f == 1:
-                line[i] = (line[i] + a) & 255
-            elif f == 2:
-                line[i] = (line[i] + b) & 255
-            elif f == 3:
-                line[i] = (line[i] + (a + b) // 2) & 255
-            elif f == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append(line)
-        prev = line
-    return w, h, lambda x, y: "%02x%02x%02x" % tuple(rows[y][x * bpp:x * bpp + 3])
+def pixels(data):
+    """Width, height and a pixel function (x, y) -> 'rrggbb' of a screenshot."""
+    width, rows = png_pixels(data)
+    return width, len(rows), lambda x, y: "%02x%02x%02x" % rows[y][x]
 
 
 def square_centre(square):
@@ -99,36 +40,8 @@ def shown(value):
     return f"{value:.1f}".replace("-", "\u2212")
 
 
-def start_server(binary, folder):
-    environment = dict(os.environ, HOME=folder, XDG_CONFIG_HOME=folder, TMPDIR=folder)
-    server = subprocess.Popen([binary, "serve", "--port", "0"], cwd=folder, env=environment,
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    line = server.stdout.readline()
-    if "http://127.0.0.1:" not in line:
-        server.kill()
-        raise SystemExit(f"FAILED: the server did not start: {line!r} {server.stderr.read()!r}")
-    return server, line.split()[line.split().index("at") + 1]
-
-
-def stop_server(server):
-    server.send_signal(signal.SIGTERM)
-    try:
-        return server.wait(timeout=10)
-    except subprocess.TimeoutExpired:
-        server.kill()
-        return "hung"
-
-
 def browser(profile):
-    options = webdriver.ChromeOptions()
-    options.binary_location = CHROMIUM
-    for flag in ["--headless", "--disable-gpu", "--no-first-run", "--disable-dev-shm-usage",
-                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                 "--window-size=1280,1400", "--force-device-scale-factor=1", f"--user-data-dir={profile}"]:
-        options.add_argument(flag)
-    if os.geteuid() == 0:
-        options.add_argument("--no-sandbox")  # chromium's sandbox refuses to run as root
-    return webdriver.Chrome(service=Service(DRIVER), options=options)
+    return start_chromium(chromium_options(1280, 1400, profile, "--force-device-scale-factor=1"))
 
 
 def settled(driver, timeout=120):
@@ -199,7 +112,7 @@ def check_dots(driver, url, log, answer, shots):
     origin = [float(v) for v in re.search(r'id="map" transform="translate\(([^,]+),([^)]+)\)"', svg).groups()]
     sea_width = float(re.search(r'<rect id="sea" x="0" y="0" width="([0-9.]+)"', svg)[1])
     units_per_degree = sea_width / 360.0
-    width, height, pixel = png_pixels(image.screenshot_as_png)
+    width, height, pixel = pixels(image.screenshot_as_png)
     scale = width / view[2]
     # The classes of the legend: below -20, -20 to -11, -10 to -1, 0 to 9, 10 or more.
     fills = [(-20, "2c7bb6"), (-10, "abd9e9"), (0, "ffffbf"), (10, "fdae61"), (float("inf"), "7b3294")]

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include "support/on_terminal.h"
+
 namespace hopwise {
 namespace {
 
@@ -246,19 +248,6 @@ TEST(CoverageTest, HourFileNamesTakeOnePlaceholderAndKeepEverythingElse) {
 namespace hopwise {
 namespace {
 
-// The visible characters of a line: its text without ANSI escape sequences.
-std::string Visible(const std::string& line) {
-  std::string out;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == '\x1b') {
-      while (i < line.size() && line[i] != 'm') ++i;
-      continue;
-    }
-    out += line[i];
-  }
-  return out;
-}
-
 TEST(CoverageTextTest, ColourAndPlainMapsShowTheSameCellsInTheSamePlaces) {
   const api::CoverageMap map = api::ComputeCoverageMap(London(14.2f, {18}, 5.0), 4);
   const std::string plain = CoverageMapText(map, 0, MapQuantity::kSignal, 100, false);
@@ -270,7 +259,7 @@ TEST(CoverageTextTest, ColourAndPlainMapsShowTheSameCellsInTheSamePlaces) {
   int rows = 0;
   while (std::getline(plainLines, p) && std::getline(colourLines, c)) {
     ++rows;
-    const std::string visible = Visible(c);
+    const std::string visible = testing::WithoutEscapes(c);
     if (rows > 3 && rows <= 3 + 25) {
       // Colour shows land as "+" on the shading; plain shows the level's character, solid on land.
       EXPECT_LE(visible.size(), 100u);
@@ -293,7 +282,7 @@ TEST(CoverageTextTest, TheLegendOfManyReceiversFitsTheWidth) {
     std::istringstream lines(CoverageMapText(map, 0, MapQuantity::kDays, 80, colour, std::nullopt, receivers));
     std::string line, last;
     while (std::getline(lines, line)) last = line;
-    const std::string visible = Visible(last);
+    const std::string visible = testing::WithoutEscapes(last);
     EXPECT_EQ(visible, " X LONDON   o GREAT-CIRCLE PATH   R RECEIVER 0, RECEIVER 1 AND 28 MORE");
   }
 }

@@ -1,11 +1,6 @@
 // The band chart on a terminal: the plain-character and the colour heat map of a fixed chart against golden
 // texts, and the choice between them made from the real terminal and NO_COLOR.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -19,6 +14,7 @@
 #include "charts/band_chart_text.h"
 #include "cli/command_line.h"
 #include "hopwise/hopwise.h"
+#include "support/on_terminal.h"
 #include "support/run_process.h"
 
 namespace hopwise {
@@ -105,36 +101,10 @@ TEST(BandChartTextTest, LinesFitTheTerminalWhateverTheNames) {
 
 // What the real program writes to a pseudo-terminal: colour blocks unless NO_COLOR is set to something.
 std::string OnTerminal(const std::vector<std::string>& environment) {
-  int master = -1;
-  winsize size{};
-  size.ws_row = 25;
-  size.ws_col = 80;
-  const fs::path work = fs::temp_directory_path();
-  const pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
-  if (pid == 0) {
-    if (::chdir(work.c_str()) != 0) ::_exit(126);
-    ::unsetenv("NO_COLOR");
-    for (const std::string& entry : environment) ::putenv(const_cast<char*>(entry.c_str()));
-    ::execl(HOPWISE_BINARY, HOPWISE_BINARY, "bands", "--tx", "48.4,123.3", "--rx", "51.5,0.1", "--date", "1990-12-21",
-            "--from", "15", "--to", "17", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  std::string raw;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  for (;;) {
-    pollfd fd{master, POLLIN, 0};
-    if (std::chrono::steady_clock::now() > deadline) break;
-    if (::poll(&fd, 1, 50) > 0) {
-      char buffer[4096];
-      const ssize_t n = ::read(master, buffer, sizeof buffer);
-      if (n <= 0) break;  // the child has gone and the terminal is closed
-      raw.append(buffer, static_cast<std::size_t>(n));
-    }
-  }
-  ::kill(pid, SIGKILL);
-  ::waitpid(pid, nullptr, 0);
-  ::close(master);
-  return raw;
+  return testing::OutputOnTerminal(HOPWISE_BINARY,
+                                   {"bands", "--tx", "48.4,123.3", "--rx", "51.5,0.1", "--date", "1990-12-21",
+                                    "--from", "15", "--to", "17"},
+                                   fs::temp_directory_path(), environment, std::chrono::seconds(20));
 }
 
 TEST(BandChartTextTest, TheTerminalGetsColourUnlessNoColourIsSet) {

@@ -3,11 +3,6 @@
 // sun, and in colour every character of the map in colours of its own, so that no cell takes the terminal's
 // background (a dark theme used to swallow the best cells).
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -16,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/on_terminal.h"
 #include "support/run_process.h"
 #include "support/test_folder.h"
 
@@ -29,42 +25,9 @@ const std::vector<std::string> kMap{"map",    "--tx", "PM95",   "--rx",       "F
 
 // What the program writes to a pseudo-terminal of 80 columns, with `noColour` as NO_COLOR (unset when empty).
 std::string OnTerminal(const fs::path& work, const std::string& noColour) {
-  int master = -1;
-  winsize size{};
-  size.ws_row = 25;
-  size.ws_col = 80;
-  std::vector<std::string> args{HOPWISE_BINARY};
-  args.insert(args.end(), kMap.begin(), kMap.end());
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const std::string config = (work / "config").string();
-  const pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
-  if (pid == 0) {
-    if (::chdir(work.c_str()) != 0) ::_exit(126);
-    ::unsetenv("NO_COLOR");
-    ::unsetenv("HOPWISE_NOW");
-    if (!noColour.empty()) ::setenv("NO_COLOR", noColour.c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-    ::setenv("HOPWISE_DATE", "2026-12-21", 1);
-    ::execv(HOPWISE_BINARY, argv.data());
-    ::_exit(127);
-  }
-  std::string raw;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (std::chrono::steady_clock::now() < deadline) {
-    pollfd fd{master, POLLIN, 0};
-    if (::poll(&fd, 1, 50) > 0) {
-      char buffer[4096];
-      const ssize_t n = ::read(master, buffer, sizeof buffer);
-      if (n <= 0) break;  // the child has gone and the terminal is closed
-      raw.append(buffer, static_cast<std::size_t>(n));
-    }
-  }
-  ::kill(pid, SIGKILL);
-  ::waitpid(pid, nullptr, 0);
-  ::close(master);
-  return raw;
+  std::vector<std::string> environment{"XDG_CONFIG_HOME=" + (work / "config").string(), "HOPWISE_DATE=2026-12-21"};
+  if (!noColour.empty()) environment.push_back("NO_COLOR=" + noColour);
+  return testing::OutputOnTerminal(HOPWISE_BINARY, kMap, work, environment, std::chrono::seconds(60));
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -75,19 +38,6 @@ std::vector<std::string> Lines(const std::string& text) {
     lines.push_back(line);
   }
   return lines;
-}
-
-// A line without its escape sequences.
-std::string Visible(const std::string& line) {
-  std::string out;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == '\x1b') {
-      while (i < line.size() && line[i] != 'm') ++i;
-      continue;
-    }
-    out += line[i];
-  }
-  return out;
 }
 
 class MapTextTest : public ::testing::Test {
@@ -151,7 +101,7 @@ TEST_F(MapTextTest, ReceiversPathNightAndSunAreMarkedAndColourReadsOnAnyTerminal
     EXPECT_NE(line.find(";38;5;"), std::string::npos);
     const std::size_t reset = line.find("\x1b[0m");
     EXPECT_EQ(reset, line.size() - 4);
-    const std::string visible = Visible(line);
+    const std::string visible = testing::WithoutEscapes(line);
     ASSERT_EQ(visible.size(), 80u);
     // The marks stand where the plain map has them.
     for (std::size_t c = 0; c < 80; ++c) {
@@ -161,7 +111,7 @@ TEST_F(MapTextTest, ReceiversPathNightAndSunAreMarkedAndColourReadsOnAnyTerminal
       }
     }
   }
-  EXPECT_NE(Visible(raw).find("o GREAT-CIRCLE PATH   R vk, Boston"), std::string::npos);
+  EXPECT_NE(testing::WithoutEscapes(raw).find("o GREAT-CIRCLE PATH   R vk, Boston"), std::string::npos);
   // The best shade's sample in the legend carries its character, in white on its dark green.
   EXPECT_NE(raw.find("\x1b[48;5;22;38;5;231m@\x1b[0m 90-100"), std::string::npos) << raw;
 
