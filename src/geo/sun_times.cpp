@@ -118,7 +118,10 @@ constexpr std::string_view kOpeningEnd = " UTC";
 
 [[nodiscard]] std::string OpeningTime(std::int32_t minute) {
   const std::int32_t clock = ClockNumber(minute);
-  return clock < 1000 ? "0" + Digits(clock) : Digits(clock);
+  // Appended, not `"0" + ...`: GCC 12 at -O3 warns of an overlapping copy (-Wrestrict) that cannot happen.
+  std::string text = clock < 1000 ? "0" : "";
+  text += Digits(clock);
+  return text;
 }
 
 }  // namespace

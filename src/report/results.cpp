@@ -49,7 +49,13 @@ std::string AngleText(float angleDeg) {
 std::string AngleField(const ModeResult& result) {
   std::string field = result.txEndAngleDeg > 0.0f ? AngleText(result.txEndAngleDeg) + "/" : "   ";
   field += AngleText(result.elevationDeg);
-  field += result.rxEndAngleDeg > 0.0f ? "/" + AngleText(result.rxEndAngleDeg) : "   ";
+  // Appended piece by piece: `"/" + text` trips GCC 12's false -Wrestrict at -O3.
+  if (result.rxEndAngleDeg > 0.0f) {
+    field += '/';
+    field += AngleText(result.rxEndAngleDeg);
+  } else {
+    field += "   ";
+  }
   return field;
 }
 

@@ -68,6 +68,8 @@ std::optional<float> ConvertNumber(std::string_view text) {
 
 }  // namespace
 
+// The texts here are built by appending, not as `"." + text`: GCC 12 at -O3 takes that insert in front for an
+// overlapping copy (-Wrestrict) that it is not.
 std::string NumberText(float value) {
   value = ShownValue(value);
   if (value == 0.0f) return " 0";
@@ -100,11 +102,16 @@ std::string NumberText(float value) {
                digits.substr(static_cast<std::size_t>(intDigits));
       }
     } else {
-      body = "." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+      body = ".";
+      body.append(static_cast<std::size_t>(-exponent - 1), '0');
+      body += digits;
     }
   } else {
     body = digits.substr(0, 1);
-    if (count > 1) body += "." + digits.substr(1);
+    if (count > 1) {
+      body += '.';
+      body.append(digits, 1);
+    }
     const int absExp = exponent < 0 ? -exponent : exponent;
     body += exponent < 0 ? "E-" : "E+";
     if (absExp < 10) body += "0";
@@ -114,8 +121,9 @@ std::string NumberText(float value) {
 }
 
 std::string NumberText(int value) {
-  if (value < 0) return "-" + std::to_string(-static_cast<long long>(value));
-  return " " + std::to_string(value);
+  std::string text(1, value < 0 ? '-' : ' ');
+  text += std::to_string(value < 0 ? -static_cast<long long>(value) : static_cast<long long>(value));
+  return text;
 }
 
 std::string FreeFormat(float value) { return NumberText(value) + " "; }

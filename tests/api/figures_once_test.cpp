@@ -7,7 +7,6 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "answers/serve_options.h"
 #include "hopwise/coverage.h"
 #include "hopwise/inputs.h"
+#include "support/std_regex.h"
 
 namespace {
 

@@ -7,10 +7,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "support/std_regex.h"
 
 namespace {
 

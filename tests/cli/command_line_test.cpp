@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/run_process.h"
+#include "support/std_regex.h"
 #include "support/test_folder.h"
 
 namespace hopwise {

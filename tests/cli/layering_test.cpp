@@ -6,9 +6,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
+
+#include "support/std_regex.h"
 
 namespace {
 
