@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "hopwise/coverage.h"
 #include "charts/map_geometry.h"
+#include "hopwise/coverage.h"
 
 namespace hopwise {
 
@@ -71,8 +71,8 @@ struct MapDotLegend {
 // the coastlines, the night side veiled with the day/night line drawn at its edge and the grayline band at that
 // hour, the receivers with their paths, the transmitter marked and named, a title with the inputs and a legend.
 // Azimuthal maps add range rings every 5000 km and bearing ticks every 30 degrees. `dots` are drawn over
-// everything but the receivers and the transmitter (group "dots", each a circle of class "dot"), with their
-// legend in a line of its own under the map's.
+// everything, the transmitter's name included, but the receivers and the transmitter's mark (group "dots", each a
+// circle of class "dot"), with their legend in a line of its own under the map's.
 [[nodiscard]] std::string CoverageMapSvg(const api::CoverageMap& map, std::size_t hourIndex, MapQuantity quantity,
                                          MapProjection projection, std::optional<int> nowHourUtc = std::nullopt,
                                          const std::vector<MapDot>& dots = {}, const MapDotLegend& dotLegend = {},

@@ -390,6 +390,13 @@ std::string CoverageMapSvg(const api::CoverageMap& map, std::size_t hourIndex, M
            "\" fill=\"none\" stroke=\"#333333\" stroke-width=\"1\"/>\n";
   }
 
+  // The transmitter's name goes beneath the dots: a receiver heard close to the transmitter stays in sight.
+  const PlanePoint tx = frame.Project(transmitter);
+  const bool labelLeft = tx.x > layout.mapWidth - 160.0;
+  out += Text(tx.x + (labelLeft ? -9.0 : 9.0), tx.y + 4.0, request.transmitter.name, 12, labelLeft ? "end" : "start",
+              "font-weight=\"bold\" fill=\"#000000\" stroke=\"#ffffff\" stroke-width=\"3\" paint-order=\"stroke\" "
+              "id=\"transmitter-name\"");
+
   if (!dots.empty()) {
     out += "<g id=\"dots\" stroke=\"#000000\" stroke-width=\"0.8\">\n";
     for (const MapDot& dot : dots) {
@@ -404,14 +411,9 @@ std::string CoverageMapSvg(const api::CoverageMap& map, std::size_t hourIndex, M
 
   if (!receivers.empty()) out += ReceiversSvg(frame, transmitter, request.direction, receivers);
 
-  // The transmitter.
-  const PlanePoint tx = frame.Project(transmitter);
+  // The transmitter's mark, over the dots and the receivers.
   out += "<circle id=\"transmitter\" cx=\"" + Num(tx.x) + "\" cy=\"" + Num(tx.y) + "\" r=\"5\" fill=\"" +
          kTransmitterFill + "\" stroke=\"#ffffff\" stroke-width=\"1.5\"/>\n";
-  const bool labelLeft = tx.x > layout.mapWidth - 160.0;
-  out += Text(tx.x + (labelLeft ? -9.0 : 9.0), tx.y + 4.0, request.transmitter.name, 12, labelLeft ? "end" : "start",
-              "font-weight=\"bold\" fill=\"#000000\" stroke=\"#ffffff\" stroke-width=\"3\" paint-order=\"stroke\" "
-              "id=\"transmitter-name\"");
   out += "</g>\n";
 
   // The legend.

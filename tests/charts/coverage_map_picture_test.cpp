@@ -152,6 +152,25 @@ TEST_F(CoverageMapPictureTest, NightNoModeReceiversAndPathsShowWhereTheyAre) {
   for (const std::size_t i : {11u, 12u}) EXPECT_EQ(boxes[i].magenta, 0) << i;
 }
 
+// A receiver heard a few hundred km from the transmitter was hidden under the transmitter's name (found
+// 2026-12-25 on a spots map): the dots are drawn over the name, the mark over the dots.
+TEST_F(CoverageMapPictureTest, DotsNearTheTransmitterShowOverItsName) {
+  const api::CoverageMap map = HandMadeMap();
+  // Tokyo is near the right edge, so its name is written to the left of the mark, over 131.7 E.
+  const std::vector<MapDot> dots{{35.7f, -131.7f, "#00c000", ""}, {35.7f, -139.7f, "#00c000", ""}};
+  const std::string svg = CoverageMapSvg(map, 0, MapQuantity::kDays, MapProjection::kEquirectangular, std::nullopt,
+                                         dots, MapDotLegend{"HEARD, SNR DB:", {{"#00c000", "0"}}});
+  const std::vector<Box> boxes = Boxes(svg, {{35.7, 131.7, 1}, {35.7, 139.7, 1}});
+  if (boxes.empty()) GTEST_SKIP() << "rsvg-convert or python3 is not installed";
+  ASSERT_EQ(boxes.size(), 2u);
+  // The dot's green (r + g + b = 192) whole at its centre, with neither the name's black nor its white casing.
+  EXPECT_GT(boxes[0].darkest, 150);
+  EXPECT_LT(boxes[0].brightest, 250);
+  // The transmitter's mark (r + g + b = 268) stays over a dot on it.
+  EXPECT_GT(boxes[1].darkest, 250);
+  EXPECT_LT(boxes[1].brightest, 300);
+}
+
 TEST(CoverageMapLegendTest, NoUsableModeIsNamedForWhatTheShadingShows) {
   const api::CoverageMap map = HandMadeMap();
   EXPECT_NE(CoverageMapSvg(map, 0, MapQuantity::kReadable, MapProjection::kAzimuthal).find("NOT READABLE"),
