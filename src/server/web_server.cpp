@@ -250,6 +250,24 @@ std::string SizeText(std::size_t bytes) {
   return std::to_string(bytes) + " bytes";
 }
 
+// Why a request was not let in among those being computed: the heavy ones name what they are (a map or a spot log).
+std::string BusyReason(std::string_view path) {
+  if (TakesBody(path)) return "the server is busy with spot logs: try again";
+  if (IsHeavyAnswer(path)) return "the server is busy with maps: try again";
+  return "the server is busy: try again";
+}
+
+// Why an answer was given up after `milliseconds`, with what to ask for instead where a smaller question exists.
+std::string LateReason(std::string_view path, int milliseconds) {
+  std::string reason = "the answer took longer than " + std::to_string(milliseconds) + " ms";
+  if (TakesBody(path)) {
+    reason += ": ask for less (a shorter spot log)";
+  } else if (IsHeavyAnswer(path)) {
+    reason += ": ask for less (a coarser map grid)";
+  }
+  return reason;
+}
+
 // Every value of the header `name` (it may come more than once), in lower case.
 template <class Fields>
 std::vector<std::string> Values(const Fields& fields, std::string_view name) {
@@ -555,17 +573,15 @@ class Session : public std::enable_shared_from_this<Session> {
     const bool heavy = IsHeavyAnswer(path);
     Slots& slots = heavy ? server_.heavySlots : server_.lightSlots;
     if (!slots.Take()) {
-      return Refuse(503, heavy ? "the server is busy with maps: try again" : "the server is busy: try again",
-                    {{"Retry-After", "1"}});
+      return Refuse(503, BusyReason(path), {{"Retry-After", "1"}});
     }
     hold_ = std::make_shared<SlotHold>(slots);
     pending_ = std::make_shared<PendingAnswer>();
     auto pending = pending_;
     answerTimer_.expires_after(std::chrono::milliseconds(Limits().answerMilliseconds));
-    answerTimer_.async_wait([self = shared_from_this(), pending](beast::error_code ec) {
+    answerTimer_.async_wait([self = shared_from_this(), pending, path](beast::error_code ec) {
       if (ec || pending->settled || self->pending_ != pending) return;
-      self->GiveUp(pending, "the answer took longer than " + std::to_string(self->Limits().answerMilliseconds) +
-                                " ms: ask for less (a coarser map grid)");
+      self->GiveUp(pending, LateReason(path, self->Limits().answerMilliseconds));
     });
     Workers& workers = heavy ? *server_.heavy : *server_.light;
     workers.Post([weak = weak_from_this(), pending, hold = hold_, path, query = std::move(query), head = head_,

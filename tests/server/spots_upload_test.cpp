@@ -296,6 +296,40 @@ TEST(SpotsUploadLimits, SlowBodiesHoldNoThreadAndAreDroppedAtTheirDeadline) {
   EXPECT_EQ(again->status, 200);
 }
 
+// A spot log refused 503 was told the server was busy with maps, or to ask for a coarser map grid (found
+// 2026-12-25): the reason names the spot log. One thread for heavy answers is held by a world map the while.
+TEST(SpotsUploadLimits, ALogRefusedBusyOrLateIsNamedASpotLog) {
+  const std::string log = testing::ReadFile(kFixtures / "wspr_archive.csv");
+  const std::string map = "/api/map?tx=48.4,123.3&date=1990-06-21&band=20m&hour=18&step=1";
+  struct Case {
+    const char* what;
+    int waitingHeavy;
+    int answerMilliseconds;
+    std::string target;
+    std::string said;
+  };
+  const std::vector<Case> cases{
+      {"no room left", 0, 20000, "/chart/spots.svg", "the server is busy with spot logs: try again"},
+      {"waited too long", 1, 1, "/api/spots", "the answer took longer than 1 ms: ask for less (a shorter spot log)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    web::ServerLimits limits;
+    limits.heavyThreads = 1;
+    limits.waitingHeavy = c.waitingHeavy;
+    limits.answerMilliseconds = c.answerMilliseconds;
+    Serving server(limits);
+    ASSERT_TRUE(server.Bound());
+    RawConnection mapping(server.Port());
+    ASSERT_TRUE(mapping.Send(testing::GetRequest(map)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::optional<RawAnswer> refused = Exchange(server.Port(), Post(c.target, log), 10);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 503);
+    EXPECT_EQ(Reason(*refused), c.said);
+  }
+}
+
 // Of the program `hopwise serve`: while a log arrives, it holds no file open but its standard streams (a log is
 // never spooled to a file, named or not), and once logs of every kind were sent, its working and temporary folder
 // is as empty as it was.
