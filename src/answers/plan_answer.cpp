@@ -188,9 +188,11 @@ Json PlanJson(const PlanAnswer& answer) {
         if (request.chart.readability) AddReadabilityJson(hour.bands[band].readability, cell);
         cells.push_back(std::move(cell));
       }
+      const Json bestBand =
+          hour.bestBand < 0 ? Json(nullptr) : Json(bands[static_cast<std::size_t>(hour.bestBand)].name);
       hours.push_back(Json{{"date", DateText(hour.date)},
                            {"hourUtc", hour.hourUtc},
-                           {"bestBand", hour.bestBand < 0 ? Json(nullptr) : Json(bands[hour.bestBand].name)},
+                           {"bestBand", bestBand},
                            {"mufMhz", JsonNumber(hour.mufMhz)},
                            {"lufMhz", JsonNumber(hour.lufMhz)},
                            {"grayline", hour.grayline},
