@@ -297,9 +297,12 @@ TEST(SpotsUploadLimits, SlowBodiesHoldNoThreadAndAreDroppedAtTheirDeadline) {
 }
 
 // A spot log refused 503 was told the server was busy with maps, or to ask for a coarser map grid (found
-// 2026-12-25): the reason names the spot log. One thread for heavy answers is held by a world map the while.
+// 2026-12-25): the reason names the spot log. One thread for heavy answers is held by a world map the while, and
+// the log is long enough (50,000 rows) to take more than a millisecond to read whatever the machine.
 TEST(SpotsUploadLimits, ALogRefusedBusyOrLateIsNamedASpotLog) {
-  const std::string log = testing::ReadFile(kFixtures / "wspr_archive.csv");
+  const std::string row = "7105836374,1714564800,DL1ABC,JO62qm,-12,14.097050,G4XYZ,IO91wm,37,0,930,85,14,2.6.1,1\n";
+  std::string log;
+  for (int i = 0; i < 50000; ++i) log += row;
   const std::string map = "/api/map?tx=48.4,123.3&date=1990-06-21&band=20m&hour=18&step=1";
   struct Case {
     const char* what;
