@@ -152,6 +152,8 @@ def main():
         check(below, "the spots panel comes after the coverage map")
         hint = driver.find_element(By.ID, "spots-drop").text
         check("Drop a spots file (WSPR, PSK Reporter CSV)" in hint, f"the drop zone says what it takes ({hint!r})")
+        shown_before = driver.find_element(By.ID, "spots-map-image").is_displayed()
+        check(not shown_before, "before a log is sent there is no map (no broken picture with its alt text)")
 
         # Chosen with the file chooser (the browser's own file input, given the path).
         driver.find_element(By.ID, "spots-file").send_keys(chosen)
