@@ -202,17 +202,7 @@ struct ReadabilityRequest {
 // The requirement a readability request sets (dB in 2500 Hz); throws InvalidInput as above.
 [[nodiscard]] float RequiredSnrOf(const ReadabilityRequest& request);
 
-// What a mode makes of one result: the noise power in 2500 Hz, the SNR there and in 1 Hz, the requirement and the
-// readable % days (0..100). hasSignal is false where the row shows no values: the SNRs are then 0 and the
-// readable % days 0.
-struct Readability {
-  bool hasSignal = false;
-  float noiseDbw = 0.0f;
-  float snrDb = 0.0f;
-  float snrDbHz = 0.0f;
-  float requiredSnrDb = 0.0f;
-  float readablePercent = 0.0f;
-};
+// What a mode makes of one result: Readability (hopwise/values.h).
 
 
 struct ReceiverNoise {

@@ -65,4 +65,16 @@ struct OperatingMode {
   float requiredSnrDb = 0.0f;
 };
 
+// What a mode makes of one result: the noise power in the reference bandwidth, the SNR there and in 1 Hz, the
+// requirement and the readable % days. hasSignal is false where there is no usable signal (the row shows no values,
+// or its signal is not a number); then the SNRs are 0 and the readable % days is 0.
+struct Readability {
+  bool hasSignal = false;
+  float noiseDbw = 0.0f;
+  float snrDb = 0.0f;
+  float snrDbHz = 0.0f;
+  float requiredSnrDb = 0.0f;
+  float readablePercent = 0.0f;  // 0..100
+};
+
 }  // namespace hopwise::api

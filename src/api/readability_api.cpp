@@ -103,8 +103,7 @@ Readability ReadabilityOfRow(int month, const Place& receiver, const Readability
   query.environment = request.noise;
   const hopwise::ReceiverNoise noise = NoiseAtReceiver(query);
   const float signal = row.showsValues ? row.signalDb : NAN;
-  const hopwise::Readability r = ReadabilityOf(signal, static_cast<float>(row.daysPercent), noise.total, requiredSnrDb);
-  return Readability{r.hasSignal, r.noiseDbw, r.snrDb, r.snrDbHz, r.requiredSnrDb, r.readablePercent};
+  return ReadabilityOf(signal, static_cast<float>(row.daysPercent), noise.total, requiredSnrDb);
 }
 
 void AddReadability(const PathFigures& figures, const ReadabilityRequest& request, float requiredSnrDb,

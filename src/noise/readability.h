@@ -46,17 +46,8 @@ using api::OperatingMode;
 [[nodiscard]] std::string_view NoiseEnvironmentName(NoiseEnvironment environment);
 [[nodiscard]] std::optional<NoiseEnvironment> NoiseEnvironmentNamed(std::string_view name);
 
-// What a mode makes of one prediction: the noise power in the reference bandwidth, the SNR there and in 1 Hz,
-// the requirement and the readable % days. hasSignal is false where there is no usable signal (no mode, or a
-// signal that is not a number); then the SNRs are 0 and the readable % days is 0.
-struct Readability {
-  bool hasSignal = false;
-  float noiseDbw = 0.0f;
-  float snrDb = 0.0f;
-  float snrDbHz = 0.0f;
-  float requiredSnrDb = 0.0f;
-  float readablePercent = 0.0f;  // 0..100
-};
+// What a mode makes of one prediction (the library's record of it).
+using api::Readability;
 
 // The share (0..1) of the days on which an SNR with median snrDb and the given decile deviations (dB above and
 // below the median, zero or more) reaches requiredSnrDb. Exactly at the requirement it is one half; with no spread
