@@ -7,7 +7,8 @@
 #
 #   bench/compare_builds.sh OLD_BUILD_DIR NEW_BUILD_DIR [OUTPUT_DIR]
 #
-# Needs hyperfine and valgrind. Other work on the machine slows both builds alike but adds noise: read the medians.
+# Needs hyperfine and valgrind. Each timing runs one build after the other, so a change in the machine's load between
+# them skews it: bench/interleaved.py times the two builds in turn, round after round.
 set -eu
 old=$(cd "$1" && pwd)
 new=$(cd "$2" && pwd)
