@@ -346,18 +346,21 @@ Json JsonOf(const BandsAnswer& answer) {
                          {"lufMhz", JsonNumber(chart.lufMhz[c])},
                          {"grayline", static_cast<bool>(chart.graylineHour[c])}});
   }
+  // Each band's cells are built in place: one object per cell, its members added in order, nothing copied.
   auto& list = json["bands"] = Json::array();
+  list.get_ref<Json::array_t&>().reserve(bands.size());
   for (std::size_t band = 0; band < bands.size(); ++band) {
-    auto cells = Json::array();
+    Json& entry = list.emplace_back(Json::object());
+    entry["band"] = bands[band].name;
+    entry["frequencyMhz"] = JsonNumber(bands[band].frequencyMhz);
+    Json& cells = entry["cells"] = Json::array();
+    cells.get_ref<Json::array_t&>().reserve(chart.hoursUtc.size());
     for (std::size_t c = 0; c < chart.hoursUtc.size(); ++c) {
-      auto cell = Json{{"hourUtc", chart.hoursUtc[c]}};
-      cell.update(Json(chart.Cell(band, c)));
+      Json& cell = cells.emplace_back(Json::object());
+      cell["hourUtc"] = chart.hoursUtc[c];
+      api::AppendRowMembers(cell, chart.Cell(band, c));
       if (answer.request.readability) AddReadabilityJson(chart.Cell(band, c).readability, cell);
-      cells.push_back(std::move(cell));
     }
-    list.push_back(Json{{"band", bands[band].name},
-                        {"frequencyMhz", JsonNumber(bands[band].frequencyMhz)},
-                        {"cells", std::move(cells)}});
   }
   return json;
 }

@@ -1,5 +1,8 @@
 #include "answers/json_records.h"
 
+#include <array>
+#include <string_view>
+
 #include "answers/number_text.h"
 #include "hopwise/operator_units.h"
 
@@ -9,6 +12,11 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr int kLocatorCharacters = 6;
+
+// The members of a row, in their order.
+constexpr std::array<std::string_view, 10> kRowMembers{"mode",     "elevationDeg", "txEndAngleDeg", "rxEndAngleDeg",
+                                                       "days",     "daysPercent",  "signalDb",      "qualityStars",
+                                                       "sMeter",   "dbOverS9"};
 
 }  // namespace
 
@@ -44,25 +52,30 @@ void to_json(Json& json, const MinuteWindow& opening) {
 
 void to_json(Json& json, const PredictionRow& r) {
   json = Json::object();
+  AppendRowMembers(json, r);
+}
+
+void AppendRowMembers(Json& json, const PredictionRow& r) {
+  // The keys are new to the object: each member goes straight to the end of its list, without a search.
+  auto& members = json.get_ref<Json::object_t&>();
+  members.reserve(members.size() + kRowMembers.size());
+  const auto add = [&members](std::string_view key, Json value) { members.emplace_back(key, std::move(value)); };
   if (!r.showsValues) {
-    for (const char* key : {"mode", "elevationDeg", "txEndAngleDeg", "rxEndAngleDeg", "days", "daysPercent", "signalDb",
-                            "qualityStars", "sMeter", "dbOverS9"}) {
-      json[key] = nullptr;
-    }
+    for (const std::string_view key : kRowMembers) add(key, nullptr);
     return;
   }
   const float signal = answers::ShownSignal(r.signalDb);
   const SReading reading = SReadingOf(signal);
-  json["mode"] = r.mode;
-  json["elevationDeg"] = answers::JsonNumber(answers::ShownAngle(r.elevationDeg));
-  json["txEndAngleDeg"] = r.txEndAngleDeg > 0.0f ? answers::JsonNumber(answers::ShownAngle(r.txEndAngleDeg)) : Json();
-  json["rxEndAngleDeg"] = r.rxEndAngleDeg > 0.0f ? answers::JsonNumber(answers::ShownAngle(r.rxEndAngleDeg)) : Json();
-  json["days"] = answers::JsonNumber(r.days);
-  json["daysPercent"] = r.daysPercent;
-  json["signalDb"] = answers::JsonNumber(signal);
-  json["qualityStars"] = r.qualityStars;
-  json["sMeter"] = reading.text;
-  json["dbOverS9"] = answers::JsonNumber(reading.dbOverS9);
+  add(kRowMembers[0], r.mode);
+  add(kRowMembers[1], answers::JsonNumber(answers::ShownAngle(r.elevationDeg)));
+  add(kRowMembers[2], r.txEndAngleDeg > 0.0f ? answers::JsonNumber(answers::ShownAngle(r.txEndAngleDeg)) : Json());
+  add(kRowMembers[3], r.rxEndAngleDeg > 0.0f ? answers::JsonNumber(answers::ShownAngle(r.rxEndAngleDeg)) : Json());
+  add(kRowMembers[4], answers::JsonNumber(r.days));
+  add(kRowMembers[5], r.daysPercent);
+  add(kRowMembers[6], answers::JsonNumber(signal));
+  add(kRowMembers[7], r.qualityStars);
+  add(kRowMembers[8], reading.text);
+  add(kRowMembers[9], answers::JsonNumber(reading.dbOverS9));
 }
 
 }  // namespace hopwise::api

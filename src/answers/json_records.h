@@ -19,5 +19,8 @@ void to_json(nlohmann::ordered_json& json, const MinuteWindow& opening);
 // "sMeter", "dbOverS9"}: angles in whole degrees, the signal rounded as the table shows it, all null when the row
 // shows no values.
 void to_json(nlohmann::ordered_json& json, const PredictionRow& row);
+// The members of to_json(PredictionRow), in the same order, added at the end of the object `json` (which holds none
+// of their keys): for a table of rows whose objects hold more than the row, without a document of each row's own.
+void AppendRowMembers(nlohmann::ordered_json& json, const PredictionRow& row);
 
 }  // namespace hopwise::api
