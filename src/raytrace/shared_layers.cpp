@@ -7,10 +7,6 @@ namespace {
 
 std::uint32_t Bits(float x) { return std::bit_cast<std::uint32_t>(x); }
 
-bool SamePoint(GeoPoint a, GeoPoint b) {
-  return Bits(a.latitudeDeg) == Bits(b.latitudeDeg) && Bits(a.longitudeDeg) == Bits(b.longitudeDeg);
-}
-
 // The first slot to look in for an arc: the top bits of a multiplicative hash of its bit pattern.
 std::size_t ArcSlot(std::uint32_t arcBits, std::size_t slotCount) {
   return static_cast<std::size_t>((std::uint64_t{arcBits} * 0x9e3779b97f4a7c15ull) >> 32) & (slotCount - 1);
@@ -24,14 +20,14 @@ constexpr std::size_t kFirstSlots = 512;
 
 void SharedLayers::ForgetPlaces() {
   places_.clear();
-  slots_.assign(kFirstSlots, 0);
-  lastPlace_.reset();
+  slots_.assign(kFirstSlots, Slot{});
+  lastPlace_ = kNoPlace;
 }
 
 void SharedLayers::Index(std::size_t place) {
   if (2 * places_.size() > slots_.size()) {
     // Kept at most half full: every place is indexed again in a table twice the size.
-    slots_.assign(2 * slots_.size(), 0);
+    slots_.assign(2 * slots_.size(), Slot{});
     for (std::size_t i = 0; i < places_.size(); ++i) Insert(i);
     return;
   }
@@ -39,38 +35,44 @@ void SharedLayers::Index(std::size_t place) {
 }
 
 void SharedLayers::Insert(std::size_t place) {
-  std::size_t slot = ArcSlot(places_[place].arcBits, slots_.size());
-  while (slots_[slot] != 0) slot = (slot + 1) & (slots_.size() - 1);
-  slots_[slot] = static_cast<std::uint32_t>(place + 1);
+  const std::uint32_t arcBits = places_[place].arcBits;
+  std::size_t slot = ArcSlot(arcBits, slots_.size());
+  while (slots_[slot].place != 0) slot = (slot + 1) & (slots_.size() - 1);
+  slots_[slot] = Slot{arcBits, static_cast<std::uint32_t>(place + 1)};
 }
 
 GeoPoint SharedLayers::PointAt(GeoPoint start, float bearingDeg, float arcDeg) {
-  if (!walk_ || !SamePoint(walk_->Start(), start) || Bits(walk_->BearingDeg()) != Bits(bearingDeg)) {
+  if (walk_ && walkLatitudeBits_ == Bits(start.latitudeDeg) && walkLongitudeBits_ == Bits(start.longitudeDeg) &&
+      walkBearingBits_ == Bits(bearingDeg)) {
+    const std::uint32_t arcBits = Bits(arcDeg);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = ArcSlot(arcBits, slots_.size()); slots_[slot].place != 0; slot = (slot + 1) & mask) {
+      if (slots_[slot].arcBits == arcBits) {
+        lastPlace_ = slots_[slot].place - 1;
+        return places_[lastPlace_].walked.point;
+      }
+    }
+  }
+  return PlaceNew(start, bearingDeg, arcDeg);
+}
+
+GeoPoint SharedLayers::PlaceNew(GeoPoint start, float bearingDeg, float arcDeg) {
+  if (!walk_ || walkLatitudeBits_ != Bits(start.latitudeDeg) || walkLongitudeBits_ != Bits(start.longitudeDeg) ||
+      walkBearingBits_ != Bits(bearingDeg)) {
     walk_.emplace(start, bearingDeg);
+    walkLatitudeBits_ = Bits(start.latitudeDeg);
+    walkLongitudeBits_ = Bits(start.longitudeDeg);
+    walkBearingBits_ = Bits(bearingDeg);
     ForgetPlaces();
   }
   const std::uint32_t arcBits = Bits(arcDeg);
-  for (std::size_t slot = ArcSlot(arcBits, slots_.size()); slots_[slot] != 0;
-       slot = (slot + 1) & (slots_.size() - 1)) {
-    const std::size_t place = slots_[slot] - 1;
-    if (places_[place].arcBits == arcBits) {
-      lastPlace_ = place;
-      return places_[place].walked.point;
-    }
-  }
   if (places_.size() >= kMostPlaces) ForgetPlaces();
   Place& added = places_.emplace_back();
   added.arcBits = arcBits;
   added.walked = walk_->WalkedPointAt(arcDeg);
   lastPlace_ = places_.size() - 1;
-  Index(*lastPlace_);
-  return added.walked.point;
-}
-
-SharedLayers::Place* SharedLayers::LastPlaceAt(GeoPoint point) {
-  if (!lastPlace_) return nullptr;
-  Place& place = places_[*lastPlace_];
-  return SamePoint(place.walked.point, point) ? &place : nullptr;
+  Index(lastPlace_);
+  return places_[lastPlace_].walked.point;
 }
 
 ELayerResult SharedLayers::ELayer(float& hourUtc, GeoPoint point, float declinationDeg, float sunspotNumber,

@@ -6,6 +6,8 @@
 // are kept for every band of that hour. A worker of a chart takes its hours one after the other, so one hour per
 // point is all that is ever asked for again. Every figure is bit for bit what the plain models give: a value is
 // reused only for inputs that are the same bit for bit, and any other point is handed to the plain models.
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -49,17 +51,39 @@ class SharedLayers : public LayerModels {
     std::uint32_t declinationBits = 0;
   };
 
+  // Places a point not placed yet on the walk from `start` (a new walk forgets the old one's places).
+  [[gnu::noinline]] GeoPoint PlaceNew(GeoPoint start, float bearingDeg, float arcDeg);
   // The place of the last point placed, when `point` is that point (bit for bit); null otherwise.
-  [[nodiscard]] Place* LastPlaceAt(GeoPoint point);
+  [[nodiscard]] Place* LastPlaceAt(GeoPoint point) {
+    if (lastPlace_ == kNoPlace) return nullptr;
+    Place& place = places_[lastPlace_];
+    return std::bit_cast<std::uint32_t>(place.walked.point.latitudeDeg) ==
+                       std::bit_cast<std::uint32_t>(point.latitudeDeg) &&
+                   std::bit_cast<std::uint32_t>(place.walked.point.longitudeDeg) ==
+                       std::bit_cast<std::uint32_t>(point.longitudeDeg)
+               ? &place
+               : nullptr;
+  }
   void ForgetPlaces();
   // Indexes the place just added, in a larger table when it would be more than half full.
   void Index(std::size_t place);
   void Insert(std::size_t place);
 
+  // A slot of the index by arc: the arc's bits and 1 + the place's index (0 = free), so that a lookup reads the
+  // index alone.
+  struct Slot {
+    std::uint32_t arcBits = 0;
+    std::uint32_t place = 0;
+  };
+  static constexpr std::size_t kNoPlace = ~std::size_t{0};
+
   std::optional<GreatCircleWalk> walk_;
+  std::uint32_t walkLatitudeBits_ = 0;
+  std::uint32_t walkLongitudeBits_ = 0;
+  std::uint32_t walkBearingBits_ = 0;
   std::vector<Place> places_;
-  std::vector<std::uint32_t> slots_;  // open addressing by arc: 1 + the place's index, 0 = free
-  std::optional<std::size_t> lastPlace_;
+  std::vector<Slot> slots_;  // open addressing by arc, at most half full
+  std::size_t lastPlace_ = kNoPlace;
   EContext eContext_;
   std::uint32_t eGeneration_ = 0;
   F2Context f2Context_;
