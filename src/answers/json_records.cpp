@@ -14,9 +14,9 @@ using Json = nlohmann::ordered_json;
 constexpr int kLocatorCharacters = 6;
 
 // The members of a row, in their order.
-constexpr std::array<std::string_view, 10> kRowMembers{"mode",     "elevationDeg", "txEndAngleDeg", "rxEndAngleDeg",
-                                                       "days",     "daysPercent",  "signalDb",      "qualityStars",
-                                                       "sMeter",   "dbOverS9"};
+constexpr std::array<std::string_view, 10> kRowMembers{"mode",   "elevationDeg", "txEndAngleDeg", "rxEndAngleDeg",
+                                                       "days",   "daysPercent",  "signalDb",      "qualityStars",
+                                                       "sMeter", "dbOverS9"};
 
 }  // namespace
 

@@ -255,8 +255,7 @@ float MainTerms(float t1, float t2, float s, float w, const F2TermConstants& k, 
           [&] { return factors.template Main<8>(); });
 
   // Term 10.
-  AddTerm(g, (t1 - 22.5f + 3.4f * s - shift[9]) * factor[9], amplitude[9],
-          [&] { return factors.template Main<9>(); });
+  AddTerm(g, (t1 - 22.5f + 3.4f * s - shift[9]) * factor[9], amplitude[9], [&] { return factors.template Main<9>(); });
 
   // Term 11.
   AddTerm(g, (t2 - 27.0f + 0.7f * s + 7.0f * w - shift[10]) * factor[10], amplitude[10],

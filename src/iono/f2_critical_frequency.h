@@ -36,7 +36,6 @@ struct F2TermConstants {
                                                float sunspotNumber, float equatorDistanceDeg, float sx, float wx,
                                                const F2TermConstants& terms);
 
-
 // What F2CriticalFrequencyOfTerms works out at one point whatever the hour: the latitude factor of each of the eleven
 // main terms and, when wx is not 0, of the seven winter terms, from the sunspot number, the equator distance, the
 // season factors and the terms' constants of that point. None below the polar zone's edge are read beyond it.

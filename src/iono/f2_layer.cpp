@@ -158,8 +158,8 @@ F2PointTerms F2PointTermsOf(GeoPoint point, const F2DateTerms& date) {
   p.wx = WinterFactor(s);
   p.ws = 0.5f + (p.wx - p.sx) * 0.5f;
   if (date.sunspotNumber) {
-    p.latitudeFactors = F2LatitudeFactorsOf(*date.sunspotNumber, m, p.sx, p.wx,
-                                            p.shiftedSeason ? date.shiftedTerms : date.terms);
+    p.latitudeFactors =
+        F2LatitudeFactorsOf(*date.sunspotNumber, m, p.sx, p.wx, p.shiftedSeason ? date.shiftedTerms : date.terms);
   }
   return p;
 }
@@ -180,8 +180,7 @@ F2Result F2AtPointOfTerms(const F2Inputs& in, const F2DateTerms& date, const F2P
   r.zenithDeg = SolarZenithAngleOfTrig(in.hourUtc, latitude, lon, declination);
   r.foF2Mhz = F2CriticalFrequencyOfFactors(r.localTimeH, date.seasonCosine, in.point.latitudeDeg, in.sunspotNumber,
                                            r.equatorDistanceDeg, r.sx, r.wx,
-                                           point.shiftedSeason ? date.shiftedTerms : date.terms,
-                                           point.latitudeFactors);
+                                           point.shiftedSeason ? date.shiftedTerms : date.terms, point.latitudeFactors);
   return r;
 }
 

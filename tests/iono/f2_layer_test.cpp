@@ -249,9 +249,9 @@ bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std:
 // (off), for sunspot numbers from 0 to 250 and at every half hour, where each term's phase comes within 90 degrees
 // and goes beyond it. A date without the inputs' sunspot number is handed on to the plain model.
 TEST(F2PointTerms, EveryHourGivesThePlainModelsFigures) {
-  const GeoPoint points[] = {{51.5f, 0.1f},    {48.4f, 123.3f},  {-33.9f, -151.2f}, {-77.8f, -166.7f},
-                             {89.0f, 40.0f},   {EquatorCurveLatitude(30.0f), 30.0f}, {5.0f, -100.0f},
-                             {-12.0f, 77.0f}};
+  const GeoPoint points[] = {{51.5f, 0.1f},     {48.4f, 123.3f}, {-33.9f, -151.2f},
+                             {-77.8f, -166.7f}, {89.0f, 40.0f},  {EquatorCurveLatitude(30.0f), 30.0f},
+                             {5.0f, -100.0f},   {-12.0f, 77.0f}};
   const float months[] = {1.0f + 15.0f / 31.0f, 3.0f + 21.0f / 31.0f, 6.0f + 21.0f / 31.0f, 12.0f + 21.0f / 31.0f};
   const float sunspotNumbers[] = {0.0f, 105.0f, 250.0f};
   bool sawWinter = false;
@@ -278,9 +278,9 @@ TEST(F2PointTerms, EveryHourGivesThePlainModelsFigures) {
                                275.0f + ssn / 2.0f, declinationDeg);
           const F2Result expected = F2AtPoint(in);
           const F2Result got = F2AtPointOfTerms(in, date, terms, latitude, declination);
-          const float expectedFields[] = {expected.localTimeH, expected.equatorDistanceDeg, expected.sx,
-                                          expected.wx,         expected.ws,                 expected.f2HeightKm,
-                                          expected.zenithDeg,  expected.foF2Mhz};
+          const float expectedFields[] = {
+              expected.localTimeH, expected.equatorDistanceDeg, expected.sx,        expected.wx,
+              expected.ws,         expected.f2HeightKm,         expected.zenithDeg, expected.foF2Mhz};
           const float gotFields[] = {got.localTimeH, got.equatorDistanceDeg, got.sx,        got.wx,
                                      got.ws,         got.f2HeightKm,         got.zenithDeg, got.foF2Mhz};
           for (std::size_t i = 0; i < std::size(gotFields); ++i) {
@@ -288,14 +288,14 @@ TEST(F2PointTerms, EveryHourGivesThePlainModelsFigures) {
           }
           // Asked with another sunspot number than the date's, the plain model answers.
           in.sunspotNumber = ssn + 1.0f;
-          ASSERT_TRUE(SameBits(F2AtPointOfTerms(in, date, terms, latitude, declination).foF2Mhz, F2AtPoint(in).foF2Mhz));
+          ASSERT_TRUE(
+              SameBits(F2AtPointOfTerms(in, date, terms, latitude, declination).foF2Mhz, F2AtPoint(in).foF2Mhz));
         }
       }
     }
   }
   EXPECT_TRUE(sawWinter && sawNoWinter && sawShifted && sawPolar);
 }
-
 
 }  // namespace
 }  // namespace hopwise
