@@ -1,10 +1,6 @@
 #include "answers/json_records.h"
 
-#include <array>
 #include <string_view>
-
-#include "answers/number_text.h"
-#include "hopwise/operator_units.h"
 
 namespace hopwise::api {
 namespace {
@@ -12,11 +8,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr int kLocatorCharacters = 6;
-
-// The members of a row, in their order.
-constexpr std::array<std::string_view, 10> kRowMembers{"mode",   "elevationDeg", "txEndAngleDeg", "rxEndAngleDeg",
-                                                       "days",   "daysPercent",  "signalDb",      "qualityStars",
-                                                       "sMeter", "dbOverS9"};
 
 }  // namespace
 
@@ -57,25 +48,16 @@ void to_json(Json& json, const PredictionRow& r) {
 
 void AppendRowMembers(Json& json, const PredictionRow& r) {
   // The keys are new to the object: each member goes straight to the end of its list, without a search.
-  auto& members = json.get_ref<Json::object_t&>();
-  members.reserve(members.size() + kRowMembers.size());
-  const auto add = [&members](std::string_view key, Json value) { members.emplace_back(key, std::move(value)); };
-  if (!r.showsValues) {
-    for (const std::string_view key : kRowMembers) add(key, nullptr);
-    return;
-  }
-  const float signal = answers::ShownSignal(r.signalDb);
-  const SReading reading = SReadingOf(signal);
-  add(kRowMembers[0], r.mode);
-  add(kRowMembers[1], answers::JsonNumber(answers::ShownAngle(r.elevationDeg)));
-  add(kRowMembers[2], r.txEndAngleDeg > 0.0f ? answers::JsonNumber(answers::ShownAngle(r.txEndAngleDeg)) : Json());
-  add(kRowMembers[3], r.rxEndAngleDeg > 0.0f ? answers::JsonNumber(answers::ShownAngle(r.rxEndAngleDeg)) : Json());
-  add(kRowMembers[4], answers::JsonNumber(r.days));
-  add(kRowMembers[5], r.daysPercent);
-  add(kRowMembers[6], answers::JsonNumber(signal));
-  add(kRowMembers[7], r.qualityStars);
-  add(kRowMembers[8], reading.text);
-  add(kRowMembers[9], answers::JsonNumber(reading.dbOverS9));
+  struct Members {
+    Json::object_t& list;
+    void Null(std::string_view key) { list.emplace_back(key, nullptr); }
+    void Text(std::string_view key, std::string_view text) { list.emplace_back(key, text); }
+    void Integer(std::string_view key, int n) { list.emplace_back(key, n); }
+    void Number(std::string_view key, float figure) { list.emplace_back(key, answers::JsonNumber(figure)); }
+  };
+  Members members{json.get_ref<Json::object_t&>()};
+  members.list.reserve(members.list.size() + kRowMembers.size());
+  VisitRowMembers(r, members);
 }
 
 }  // namespace hopwise::api
