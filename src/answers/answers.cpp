@@ -426,12 +426,14 @@ class MembersText {
     }
   }
   // Opens a member that holds an array or an object: its key, ready for the value.
+  // The keys are the answer's own names, which need no escaping.
   void Key(std::string_view key) {
-    out_ += first_ ? "\n" : ",\n";
+    out_.append(first_ ? std::string_view("\n") : std::string_view(",\n"));
     first_ = false;
-    out_ += indent_;
-    AppendJsonString(out_, key);
-    out_ += ": ";
+    out_.append(indent_);
+    out_ += '"';
+    out_.append(key);
+    out_.append(std::string_view("\": "));
   }
 
  private:
@@ -447,13 +449,15 @@ std::string BandsJsonText(const BandsAnswer& answer) {
   const api::BandChart& chart = answer.chart;
   const auto& bands = api::AmateurBands();
   std::string out = JsonText(BandsHead(answer));
-  // The head ends with its closing brace and a line end; the bands are its last member.
+  // The head ends with its closing brace and a line end; the bands are its last member. A cell takes some 350
+  // characters.
   out.resize(out.size() - 3);
+  out.reserve(out.size() + 400 * (chart.cells.size() + bands.size()));
   MembersText top(out, "  ", true);
   top.Key("bands");
   out += "[";
   for (std::size_t band = 0; band < bands.size(); ++band) {
-    out += band == 0 ? "\n    {" : ",\n    {";
+    out.append(band == 0 ? std::string_view("\n    {") : std::string_view(",\n    {"));
     MembersText entry(out, "      ");
     entry.Text("band", bands[band].name);
     entry.Number("frequencyMhz", bands[band].frequencyMhz);
@@ -463,7 +467,7 @@ std::string BandsJsonText(const BandsAnswer& answer) {
     } else {
       out += "[";
       for (std::size_t c = 0; c < chart.hoursUtc.size(); ++c) {
-        out += c == 0 ? "\n        {" : ",\n        {";
+        out.append(c == 0 ? std::string_view("\n        {") : std::string_view(",\n        {"));
         MembersText cell(out, "          ");
         cell.Integer("hourUtc", chart.hoursUtc[c]);
         api::VisitRowMembers(chart.Cell(band, c), cell);
@@ -472,7 +476,7 @@ std::string BandsJsonText(const BandsAnswer& answer) {
           AddReadabilityJson(chart.Cell(band, c).readability, readability);
           for (const auto& [key, value] : readability.items()) cell.Value(key, value);
         }
-        out += "\n        }";
+        out.append(std::string_view("\n        }"));
       }
       out += "\n      ]";
     }
