@@ -21,9 +21,9 @@ namespace hopwise {
 namespace {
 
 constexpr int kHoursPerDay = 24;
-// What one cell costs (microseconds) on a current machine, all bands of an hour sharing their layers: the
+// What one cell costs (microseconds) on a current machine, all bands and hours sharing their layers: the
 // measure by which the chart sizes its threads.
-constexpr double kCellCostUs = 8.0;
+constexpr double kCellCostUs = 3.0;
 
 // The run of one hour: best mode only, one step, no pauses; the rest as a prediction of that hour has it.
 RunOptions HourRun(int hourUtc, float maxAngleDeg) {
