@@ -1,5 +1,9 @@
 #include "answers/map_answer.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "answers/json_records.h"
@@ -107,86 +111,189 @@ std::string JsonHead(const api::CoverageRequest& request, const api::CoverageGri
          ",\n  \"hours\": [";
 }
 
+// A cell's text gathered in a buffer on the stack and appended to the band's string at once, instead of a string
+// per figure: the cell's strings (locator, mode, stars, S reading) are a few characters, so a cell fits with room
+// to spare. A string that needs quoting or escaping, or that would not fit, goes to the band's string as it is,
+// after what the buffer holds. End() appends what is left.
+class CellText {
+ public:
+  explicit CellText(std::string& out) : out_(out) {}
+  CellText(const CellText&) = delete;
+  CellText& operator=(const CellText&) = delete;
+
+  void Char(char c) {
+    Room(1);
+    *at_++ = c;
+  }
+  void Text(std::string_view text) {
+    if (text.size() > sizeof buffer_ / 2) {
+      End();
+      out_ += text;
+      return;
+    }
+    Room(text.size());
+    at_ = std::copy(text.begin(), text.end(), at_);
+  }
+  void Int(int value) {
+    Room(kIntMost);
+    at_ = std::to_chars(at_, at_ + kIntMost, value).ptr;
+  }
+  // ShortestText.
+  void Number(float value) {
+    Room(kShortestTextMost);
+    at_ = WriteShortestText(at_, value);
+  }
+  // JsonNumberText.
+  void JsonNumber(float value) {
+    if (std::isfinite(value)) {
+      Number(value);
+    } else {
+      Text("null");
+    }
+  }
+  // CsvField.
+  void CsvText(std::string_view text) {
+    if (IsBareCsvField(text)) {
+      Text(text);
+    } else {
+      Text(CsvField(text));
+    }
+  }
+  // JsonStringText.
+  void JsonString(std::string_view text) {
+    if (IsBareJsonString(text)) {
+      Char('"');
+      Text(text);
+      Char('"');
+    } else {
+      Text(JsonStringText(text));
+    }
+  }
+  void End() {
+    out_.append(buffer_, at_);
+    at_ = buffer_;
+  }
+
+ private:
+  static constexpr std::size_t kIntMost = 12;
+
+  void Room(std::size_t length) {
+    if (static_cast<std::size_t>(std::end(buffer_) - at_) < length) End();
+  }
+
+  std::string& out_;
+  char buffer_[384];
+  char* at_ = buffer_;
+};
+
 // `readability`: whether the map was asked for it, when every cell ends with its figures.
 void AppendCsvCell(std::string& out, int hourUtc, const api::CoverageReceiver& r, const api::CoverageCell& cell,
                    bool readability) {
-  out += std::to_string(hourUtc);
-  out += ',';
-  out += ShortestText(r.latitudeDeg);
-  out += ',';
-  out += ShortestText(r.longitudeDeg);
-  out += ',';
-  out += CellLocator(r);
-  out += ',';
-  out += ShortestText(r.distanceKm);
-  out += ',';
-  out += ShortestText(r.bearingDeg);
-  out += ',';
-  out += ReachText(cell.reach);
+  CellText text(out);
+  text.Int(hourUtc);
+  text.Char(',');
+  text.Number(r.latitudeDeg);
+  text.Char(',');
+  text.Number(r.longitudeDeg);
+  text.Char(',');
+  text.Text(CellLocator(r));
+  text.Char(',');
+  text.Number(r.distanceKm);
+  text.Char(',');
+  text.Number(r.bearingDeg);
+  text.Char(',');
+  text.Text(ReachText(cell.reach));
   if (cell.reach != api::CellReach::kOpen) {
-    out += ",,,,,,,,,";
-    if (readability) out += ReadabilityCsv(cell.readability);
-    out += '\n';
+    text.Text(",,,,,,,,,");
+    if (readability) text.Text(ReadabilityCsv(cell.readability));
+    text.Char('\n');
+    text.End();
     return;
   }
   const ShownCell shown = Shown(cell);
-  for (const std::string& field :
-       {CsvField(cell.mode), ShortestText(shown.elevationDeg), ShortestText(cell.days), std::to_string(cell.daysPercent),
-        ShortestText(shown.signalDb), std::to_string(cell.qualityIndex), CsvField(cell.qualityStars),
-        std::string(shown.reading.text), ShortestText(shown.reading.dbOverS9)}) {
-    out += ',';
-    out += field;
-  }
-  if (readability) out += ReadabilityCsv(cell.readability);
-  out += '\n';
+  text.Char(',');
+  text.CsvText(cell.mode);
+  text.Char(',');
+  text.Number(shown.elevationDeg);
+  text.Char(',');
+  text.Number(cell.days);
+  text.Char(',');
+  text.Int(cell.daysPercent);
+  text.Char(',');
+  text.Number(shown.signalDb);
+  text.Char(',');
+  text.Int(cell.qualityIndex);
+  text.Char(',');
+  text.CsvText(cell.qualityStars);
+  text.Char(',');
+  text.Text(shown.reading.text);
+  text.Char(',');
+  text.Number(shown.reading.dbOverS9);
+  if (readability) text.Text(ReadabilityCsv(cell.readability));
+  text.Char('\n');
+  text.End();
 }
 
 // A cell is written by hand, one line per cell with "name": value members apart by ", ", as the map's JSON has
 // always been written: nlohmann-json writes either no blanks at all or one member per line, so its dump cannot
 // make these lines, and building a json object per cell costs about four times as much as the cell's text (a
-// day's world map has 388,800 cells). The strings are still escaped by nlohmann-json (JsonStringText) and the
-// numbers written by number_text, as in every other answer.
+// day's world map has 388,800 cells). Strings that need escaping are still escaped by nlohmann-json
+// (JsonStringText) and the numbers written by number_text, as in every other answer.
 void AppendJsonCell(std::string& out, std::size_t h, int hourUtc, std::size_t i, const api::CoverageReceiver& r,
                     const api::CoverageCell& cell, bool readability) {
+  CellText text(out);
   if (i == 0) {
-    out += h == 0 ? "\n" : "\n    ]},\n";
-    out += "    {\"hourUtc\": ";
-    out += std::to_string(hourUtc);
-    out += ", \"cells\": [\n      ";
+    text.Text(h == 0 ? "\n" : "\n    ]},\n");
+    text.Text("    {\"hourUtc\": ");
+    text.Int(hourUtc);
+    text.Text(", \"cells\": [\n      ");
   } else {
-    out += ",\n      ";
+    text.Text(",\n      ");
   }
-  const auto member = [&out](std::string_view name, const std::string& value) {
-    out += name;
-    out += value;
-  };
-  member("{\"latitudeDeg\": ", JsonNumberText(r.latitudeDeg));
-  member(", \"longitudeDeg\": ", JsonNumberText(r.longitudeDeg));
-  member(", \"locator\": ", JsonStringText(CellLocator(r)));
-  member(", \"distanceKm\": ", JsonNumberText(r.distanceKm));
-  member(", \"bearingDeg\": ", JsonNumberText(r.bearingDeg));
-  member(", \"reach\": ", JsonStringText(ReachText(cell.reach)));
+  text.Text("{\"latitudeDeg\": ");
+  text.JsonNumber(r.latitudeDeg);
+  text.Text(", \"longitudeDeg\": ");
+  text.JsonNumber(r.longitudeDeg);
+  text.Text(", \"locator\": ");
+  text.JsonString(CellLocator(r));
+  text.Text(", \"distanceKm\": ");
+  text.JsonNumber(r.distanceKm);
+  text.Text(", \"bearingDeg\": ");
+  text.JsonNumber(r.bearingDeg);
+  text.Text(", \"reach\": ");
+  text.JsonString(ReachText(cell.reach));
   if (cell.reach != api::CellReach::kOpen) {
-    out +=
+    text.Text(
         ", \"mode\": null, \"elevationDeg\": null, \"days\": null, \"daysPercent\": null, "
         "\"signalDb\": null, \"qualityIndex\": null, \"qualityStars\": null, \"sMeter\": null, "
-        "\"dbOverS9\": null";
-    if (readability) out += ReadabilityJsonText(cell.readability);
-    out += '}';
+        "\"dbOverS9\": null");
+    if (readability) text.Text(ReadabilityJsonText(cell.readability));
+    text.Char('}');
+    text.End();
     return;
   }
   const ShownCell shown = Shown(cell);
-  member(", \"mode\": ", JsonStringText(cell.mode));
-  member(", \"elevationDeg\": ", JsonNumberText(shown.elevationDeg));
-  member(", \"days\": ", JsonNumberText(cell.days));
-  member(", \"daysPercent\": ", std::to_string(cell.daysPercent));
-  member(", \"signalDb\": ", JsonNumberText(shown.signalDb));
-  member(", \"qualityIndex\": ", std::to_string(cell.qualityIndex));
-  member(", \"qualityStars\": ", JsonStringText(cell.qualityStars));
-  member(", \"sMeter\": ", JsonStringText(shown.reading.text));
-  member(", \"dbOverS9\": ", JsonNumberText(shown.reading.dbOverS9));
-  if (readability) out += ReadabilityJsonText(cell.readability);
-  out += '}';
+  text.Text(", \"mode\": ");
+  text.JsonString(cell.mode);
+  text.Text(", \"elevationDeg\": ");
+  text.JsonNumber(shown.elevationDeg);
+  text.Text(", \"days\": ");
+  text.JsonNumber(cell.days);
+  text.Text(", \"daysPercent\": ");
+  text.Int(cell.daysPercent);
+  text.Text(", \"signalDb\": ");
+  text.JsonNumber(shown.signalDb);
+  text.Text(", \"qualityIndex\": ");
+  text.Int(cell.qualityIndex);
+  text.Text(", \"qualityStars\": ");
+  text.JsonString(cell.qualityStars);
+  text.Text(", \"sMeter\": ");
+  text.JsonString(shown.reading.text);
+  text.Text(", \"dbOverS9\": ");
+  text.JsonNumber(shown.reading.dbOverS9);
+  if (readability) text.Text(ReadabilityJsonText(cell.readability));
+  text.Char('}');
+  text.End();
 }
 
 }  // namespace

@@ -1,0 +1,69 @@
+// Checks answers::ShortestText against std::to_chars over every one of the 2^32 float bit patterns: the texts must
+// be the same, byte for byte, and "" for infinities and NaNs. Prints the count of floats checked, of those that
+// took ShortestText's own writers (whole numbers and fractions) rather than std::to_chars, and of those that
+// differ, with the first few; exits 1 when any differ.
+//
+//   shortest_text [threads]     (default 8; about a minute on 8 cores)
+//
+// Not part of ctest: a run takes far longer than a test may.
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "answers/number_text.h"
+
+int main(int argc, char** argv) {
+  const int threads = argc > 1 ? std::max(1, std::atoi(argv[1])) : 8;
+  std::atomic<std::uint64_t> checked{0};
+  std::atomic<std::uint64_t> ownWriters{0};
+  std::atomic<std::uint64_t> differing{0};
+  std::mutex mutex;
+  std::vector<std::uint32_t> examples;
+  std::vector<std::thread> pool;
+  for (int t = 0; t < threads; ++t) {
+    pool.emplace_back([&, t] {
+      std::uint64_t count = 0;
+      std::uint64_t own = 0;
+      std::uint64_t wrong = 0;
+      for (std::uint64_t bits = static_cast<std::uint64_t>(t); bits <= 0xFFFFFFFFull;
+           bits += static_cast<std::uint64_t>(threads)) {
+        const float x = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
+        char buffer[64];
+        const std::string expected =
+            std::isfinite(x) ? std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, x).ptr) : "";
+        ++count;
+        const float magnitude = std::fabs(x);
+        if (magnitude < 16777216.0f && (magnitude == std::floor(magnitude) || magnitude >= 0x1p-30f)) ++own;
+        if (hopwise::answers::ShortestText(x) == expected) continue;
+        ++wrong;
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (examples.size() < 10) examples.push_back(static_cast<std::uint32_t>(bits));
+      }
+      checked += count;
+      ownWriters += own;
+      differing += wrong;
+    });
+  }
+  for (std::thread& thread : pool) thread.join();
+  std::printf("ShortestText against std::to_chars: %llu floats checked (%llu by its own writers), %llu differ\n",
+              static_cast<unsigned long long>(checked.load()), static_cast<unsigned long long>(ownWriters.load()),
+              static_cast<unsigned long long>(differing.load()));
+  std::sort(examples.begin(), examples.end());
+  for (const std::uint32_t bits : examples) {
+    const float x = std::bit_cast<float>(bits);
+    char buffer[64];
+    const std::string expected(buffer, std::to_chars(buffer, buffer + sizeof buffer, x).ptr);
+    std::printf("  0x%08x: \"%s\" against \"%s\"\n", static_cast<unsigned>(bits),
+                hopwise::answers::ShortestText(x).c_str(), expected.c_str());
+  }
+  return differing.load() == 0 ? 0 : 1;
+}
