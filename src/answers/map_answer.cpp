@@ -15,6 +15,10 @@ namespace hopwise::answers {
 namespace {
 
 constexpr int kLocatorCharacters = 6;
+// Room reserved for a cell of a band's text: a little more than an open cell takes without readability figures
+// (about 80 characters in CSV, 300 in JSON), so that a band's string grows once at most.
+constexpr std::size_t kCsvCellBytes = 96;
+constexpr std::size_t kJsonCellBytes = 320;
 
 using Json = nlohmann::ordered_json;
 
@@ -56,15 +60,36 @@ std::string_view PolarisationName(api::Polarisation polarisation) {
   return "horizontal";
 }
 
-// Rounded elevation and signal as a prediction's rows show them; the S-meter reading is that of the shown signal.
+// The whole-dB signals whose S-meter readings a writer makes once, for all its cells: every signal a map shows in
+// practice. The reading of one outside is made for its cell.
+constexpr int kLeastTabledSignalDb = -100;
+constexpr int kMostTabledSignalDb = 250;
+
+std::vector<api::SReading> SReadingTable() {
+  std::vector<api::SReading> table;
+  table.reserve(kMostTabledSignalDb - kLeastTabledSignalDb + 1);
+  for (int signal = kLeastTabledSignalDb; signal <= kMostTabledSignalDb; ++signal) {
+    table.push_back(api::SReadingOf(static_cast<float>(signal)));
+  }
+  return table;
+}
+
+// Rounded elevation and signal as a prediction's rows show them; the S-meter reading is that of the shown signal,
+// from the table or, outside it, made in `spare`.
 struct ShownCell {
   float elevationDeg;
   float signalDb;
-  api::SReading reading;
+  const api::SReading* reading;
 };
-ShownCell Shown(const api::CoverageCell& cell) {
+ShownCell Shown(const api::CoverageCell& cell, const std::vector<api::SReading>& readings, api::SReading& spare) {
   const float signal = ShownSignal(cell.signalDb);
-  return {ShownAngle(cell.elevationDeg), signal, api::SReadingOf(signal)};
+  const api::SReading* reading = &spare;
+  if (signal >= static_cast<float>(kLeastTabledSignalDb) && signal <= static_cast<float>(kMostTabledSignalDb)) {
+    reading = &readings[static_cast<std::size_t>(static_cast<int>(signal) - kLeastTabledSignalDb)];
+  } else {
+    spare = api::SReadingOf(signal);
+  }
+  return {ShownAngle(cell.elevationDeg), signal, reading};
 }
 
 // The 6-character locator of a receiver's cell centre.
@@ -188,7 +213,7 @@ class CellText {
 
 // `readability`: whether the map was asked for it, when every cell ends with its figures.
 void AppendCsvCell(std::string& out, int hourUtc, const api::CoverageReceiver& r, const api::CoverageCell& cell,
-                   bool readability) {
+                   const std::vector<api::SReading>& readings, bool readability) {
   CellText text(out);
   text.Int(hourUtc);
   text.Char(',');
@@ -210,7 +235,8 @@ void AppendCsvCell(std::string& out, int hourUtc, const api::CoverageReceiver& r
     text.End();
     return;
   }
-  const ShownCell shown = Shown(cell);
+  api::SReading spare;
+  const ShownCell shown = Shown(cell, readings, spare);
   text.Char(',');
   text.CsvText(cell.mode);
   text.Char(',');
@@ -226,9 +252,9 @@ void AppendCsvCell(std::string& out, int hourUtc, const api::CoverageReceiver& r
   text.Char(',');
   text.CsvText(cell.qualityStars);
   text.Char(',');
-  text.Text(shown.reading.text);
+  text.Text(shown.reading->text);
   text.Char(',');
-  text.Number(shown.reading.dbOverS9);
+  text.Number(shown.reading->dbOverS9);
   if (readability) text.Text(ReadabilityCsv(cell.readability));
   text.Char('\n');
   text.End();
@@ -240,7 +266,7 @@ void AppendCsvCell(std::string& out, int hourUtc, const api::CoverageReceiver& r
 // day's world map has 388,800 cells). Strings that need escaping are still escaped by nlohmann-json
 // (JsonStringText) and the numbers written by number_text, as in every other answer.
 void AppendJsonCell(std::string& out, std::size_t h, int hourUtc, std::size_t i, const api::CoverageReceiver& r,
-                    const api::CoverageCell& cell, bool readability) {
+                    const api::CoverageCell& cell, const std::vector<api::SReading>& readings, bool readability) {
   CellText text(out);
   if (i == 0) {
     text.Text(h == 0 ? "\n" : "\n    ]},\n");
@@ -272,7 +298,8 @@ void AppendJsonCell(std::string& out, std::size_t h, int hourUtc, std::size_t i,
     text.End();
     return;
   }
-  const ShownCell shown = Shown(cell);
+  api::SReading spare;
+  const ShownCell shown = Shown(cell, readings, spare);
   text.Text(", \"mode\": ");
   text.JsonString(cell.mode);
   text.Text(", \"elevationDeg\": ");
@@ -288,9 +315,9 @@ void AppendJsonCell(std::string& out, std::size_t h, int hourUtc, std::size_t i,
   text.Text(", \"qualityStars\": ");
   text.JsonString(cell.qualityStars);
   text.Text(", \"sMeter\": ");
-  text.JsonString(shown.reading.text);
+  text.JsonString(shown.reading->text);
   text.Text(", \"dbOverS9\": ");
-  text.JsonNumber(shown.reading.dbOverS9);
+  text.JsonNumber(shown.reading->dbOverS9);
   if (readability) text.Text(ReadabilityJsonText(cell.readability));
   text.Char('}');
   text.End();
@@ -304,11 +331,17 @@ MapCellWriter::MapCellWriter(const MapAnswer& answer, Format format)
       show_(answer.show),
       format_(format),
       map_(&answer.map),
-      noHours_(answer.map.hours.empty()) {}
+      noHours_(answer.map.hours.empty()),
+      readings_(SReadingTable()) {}
 
 MapCellWriter::MapCellWriter(const api::CoverageRequest& request, const api::CoverageGrid& grid, MapQuantity show,
                              Format format)
-    : request_(request), grid_(grid), show_(show), format_(format), noHours_(request.hoursUtc.empty()) {}
+    : request_(request),
+      grid_(grid),
+      show_(show),
+      format_(format),
+      noHours_(request.hoursUtc.empty()),
+      readings_(SReadingTable()) {}
 
 std::string MapCellWriter::Head() const {
   if (format_ == Format::kJson) return JsonHead(request_, grid_, show_);
@@ -320,9 +353,9 @@ std::string MapCellWriter::Head() const {
 void MapCellWriter::Append(std::string& out, std::size_t hourIndex, int hourUtc, std::size_t cellIndex,
                            const api::CoverageReceiver& receiver, const api::CoverageCell& cell) const {
   if (format_ == Format::kJson) {
-    AppendJsonCell(out, hourIndex, hourUtc, cellIndex, receiver, cell, request_.readability.has_value());
+    AppendJsonCell(out, hourIndex, hourUtc, cellIndex, receiver, cell, readings_, request_.readability.has_value());
   } else {
-    AppendCsvCell(out, hourUtc, receiver, cell, request_.readability.has_value());
+    AppendCsvCell(out, hourUtc, receiver, cell, readings_, request_.readability.has_value());
   }
 }
 
@@ -334,6 +367,7 @@ std::string MapCellWriter::Cell(std::size_t hour, std::size_t cell) const {
 
 std::string MapCellWriter::Band(const api::CoverageBand& band) const {
   std::string out;
+  out.reserve(band.cells.size() * (format_ == Format::kJson ? kJsonCellBytes : kCsvCellBytes));
   for (std::size_t k = 0; k < band.cells.size(); ++k) {
     Append(out, band.hourIndex, band.hourUtc, band.firstCell + k, band.receivers[k], band.cells[k]);
   }

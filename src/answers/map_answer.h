@@ -12,6 +12,7 @@
 #include "answers/answers.h"
 #include "charts/coverage_map.h"
 #include "hopwise/coverage.h"
+#include "hopwise/operator_units.h"
 
 namespace hopwise::answers {
 
@@ -46,6 +47,7 @@ class MapCellWriter {
   Format format_;
   const api::CoverageMap* map_ = nullptr;
   bool noHours_;
+  std::vector<api::SReading> readings_;  // of the whole-dB signals a map shows, made once
 };
 
 // The whole answer: text is the terminal map of every hour, `columns` wide, in colour when `colour`.

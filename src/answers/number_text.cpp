@@ -55,9 +55,12 @@ int DigitCount(std::uint32_t n) {
   return std::max(1, estimate + (n >= kPowersOfTen[static_cast<std::size_t>(estimate)] ? 1 : 0));
 }
 
-// The `count` decimal digits of n at `out`, with a point after the first `point` of them when point < count.
+// The `count` (at most 10) decimal digits of n at `out`, with a point after the first `point` of them when
+// point < count. The digits are made in a buffer and moved by fixed 16-character copies, so up to 17 characters
+// past the text's end are overwritten.
 char* Digits(char* out, std::uint32_t n, int count, int point) {
-  char* at = out + count;
+  char digits[32] = {};
+  char* at = digits + 16;
   while (n >= 100u) {
     at -= 2;
     std::memcpy(at, &kDigitPairs[2u * (n % 100u)], 2);
@@ -69,9 +72,10 @@ char* Digits(char* out, std::uint32_t n, int count, int point) {
   } else {
     *--at = static_cast<char>('0' + n);
   }
+  std::memcpy(out, at, 16);
   if (point >= count) return out + count;
-  for (int i = count; i > point; --i) out[i] = out[i - 1];
   out[point] = '.';
+  std::memcpy(out + point + 1, at + point, 16);
   return out + count + 1;
 }
 

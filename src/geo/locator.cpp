@@ -62,22 +62,27 @@ std::variant<GeoPoint, LocatorProblem> LocatorCentre(std::string_view locator) {
 std::string LocatorOf(GeoPoint point, int characters) {
   if (!std::isfinite(point.latitudeDeg) || !std::isfinite(point.longitudeDeg)) return "";
   if (characters != 2 && characters != 4 && characters != 6 && characters != 8) characters = 6;
-  // Degrees from the grid's south-west corner (180 W, 90 S), longitudes round the Earth.
-  double east = std::fmod(180.0 - static_cast<double>(point.longitudeDeg), 360.0);
-  if (east < 0.0) east += 360.0;
+  // Degrees from the grid's south-west corner (180 W, 90 S), longitudes round the Earth; fmod leaves a figure
+  // from 0 to 360 as it is, so only the others need it.
+  double east = 180.0 - static_cast<double>(point.longitudeDeg);
+  if (east < 0.0 || east >= 360.0) {
+    east = std::fmod(east, 360.0);
+    if (east < 0.0) east += 360.0;
+  }
   double north = std::clamp(static_cast<double>(point.latitudeDeg) + 90.0, 0.0, 180.0);
-  std::string text;
-  for (std::size_t pair = 0; pair < static_cast<std::size_t>(characters / 2); ++pair) {
+  char text[8];
+  const std::size_t pairs = static_cast<std::size_t>(characters / 2);
+  for (std::size_t pair = 0; pair < pairs; ++pair) {
     const Division& division = kDivisions[pair];
     const int lonValue = std::clamp(static_cast<int>(std::floor(east / division.lonDeg)), 0, division.values - 1);
     const int latValue = std::clamp(static_cast<int>(std::floor(north / division.latDeg)), 0, division.values - 1);
     east -= lonValue * division.lonDeg;
     north -= latValue * division.latDeg;
     const char first = pair == 2 ? 'a' : division.first;
-    text += static_cast<char>(first + lonValue);
-    text += static_cast<char>(first + latValue);
+    text[2 * pair] = static_cast<char>(first + lonValue);
+    text[2 * pair + 1] = static_cast<char>(first + latValue);
   }
-  return text;
+  return std::string(text, 2 * pairs);
 }
 
 }  // namespace hopwise
