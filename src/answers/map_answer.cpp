@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <nlohmann/json.hpp>
 
@@ -157,7 +158,16 @@ class CellText {
       return;
     }
     Room(text.size());
-    at_ = std::copy(text.begin(), text.end(), at_);
+    std::memcpy(at_, text.data(), text.size());
+    at_ += text.size();
+  }
+  // A literal, copied by its known length.
+  template <std::size_t N>
+  void Text(const char (&literal)[N]) {
+    static_assert(N - 1 <= sizeof buffer_ / 2);
+    Room(N - 1);
+    std::memcpy(at_, literal, N - 1);
+    at_ += N - 1;
   }
   void Int(int value) {
     Room(kIntMost);
