@@ -1,6 +1,5 @@
 #include "answers/map_answer.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
