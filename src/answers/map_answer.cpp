@@ -196,12 +196,16 @@ class CellText {
   // JsonStringText.
   void JsonString(std::string_view text) {
     if (IsBareJsonString(text)) {
-      Char('"');
-      Text(text);
-      Char('"');
+      JsonBareString(text);
     } else {
       Text(JsonStringText(text));
     }
+  }
+  // A string known to be bare (IsBareJsonString), in quotes.
+  void JsonBareString(std::string_view text) {
+    Char('"');
+    Text(text);
+    Char('"');
   }
   void End() {
     out_.append(buffer_, at_);
@@ -290,13 +294,13 @@ void AppendJsonCell(std::string& out, std::size_t h, int hourUtc, std::size_t i,
   text.Text(", \"longitudeDeg\": ");
   text.JsonNumber(r.longitudeDeg);
   text.Text(", \"locator\": ");
-  text.JsonString(CellLocator(r));
+  text.JsonBareString(CellLocator(r));  // letters and digits
   text.Text(", \"distanceKm\": ");
   text.JsonNumber(r.distanceKm);
   text.Text(", \"bearingDeg\": ");
   text.JsonNumber(r.bearingDeg);
   text.Text(", \"reach\": ");
-  text.JsonString(ReachText(cell.reach));
+  text.JsonBareString(ReachText(cell.reach));
   if (cell.reach != api::CellReach::kOpen) {
     text.Text(
         ", \"mode\": null, \"elevationDeg\": null, \"days\": null, \"daysPercent\": null, "
