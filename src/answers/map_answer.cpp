@@ -201,6 +201,12 @@ class CellText {
       Text(JsonStringText(text));
     }
   }
+  // What `append` appends to the string, after what the buffer holds.
+  template <class Append>
+  void Appended(const Append& append) {
+    End();
+    append(out_);
+  }
   // A string known to be bare (IsBareJsonString), in quotes.
   void JsonBareString(std::string_view text) {
     Char('"');
@@ -243,7 +249,7 @@ void AppendCsvCell(std::string& out, int hourUtc, const api::CoverageReceiver& r
   text.Text(ReachText(cell.reach));
   if (cell.reach != api::CellReach::kOpen) {
     text.Text(",,,,,,,,,");
-    if (readability) text.Text(ReadabilityCsv(cell.readability));
+    if (readability) text.Appended([&](std::string& o) { AppendReadabilityCsv(o, cell.readability); });
     text.Char('\n');
     text.End();
     return;
@@ -268,7 +274,7 @@ void AppendCsvCell(std::string& out, int hourUtc, const api::CoverageReceiver& r
   text.Text(shown.reading->text);
   text.Char(',');
   text.Number(shown.reading->dbOverS9);
-  if (readability) text.Text(ReadabilityCsv(cell.readability));
+  if (readability) text.Appended([&](std::string& o) { AppendReadabilityCsv(o, cell.readability); });
   text.Char('\n');
   text.End();
 }
@@ -306,7 +312,7 @@ void AppendJsonCell(std::string& out, std::size_t h, int hourUtc, std::size_t i,
         ", \"mode\": null, \"elevationDeg\": null, \"days\": null, \"daysPercent\": null, "
         "\"signalDb\": null, \"qualityIndex\": null, \"qualityStars\": null, \"sMeter\": null, "
         "\"dbOverS9\": null");
-    if (readability) text.Text(ReadabilityJsonText(cell.readability));
+    if (readability) text.Appended([&](std::string& o) { AppendReadabilityJsonText(o, cell.readability); });
     text.Char('}');
     text.End();
     return;
@@ -331,7 +337,7 @@ void AppendJsonCell(std::string& out, std::size_t h, int hourUtc, std::size_t i,
   text.JsonString(shown.reading->text);
   text.Text(", \"dbOverS9\": ");
   text.JsonNumber(shown.reading->dbOverS9);
-  if (readability) text.Text(ReadabilityJsonText(cell.readability));
+  if (readability) text.Appended([&](std::string& o) { AppendReadabilityJsonText(o, cell.readability); });
   text.Char('}');
   text.End();
 }

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 
 #include "answers/json_records.h"
 #include "answers/number_text.h"
@@ -81,25 +83,70 @@ void AddReadabilityJson(const std::optional<api::Readability>& readability, Json
   json["readablePercent"] = JsonNumber(Tenths(r.readablePercent));
 }
 
-std::string ReadabilityJsonText(const std::optional<api::Readability>& readability) {
+namespace {
+
+// A row's readability figures written into a buffer on the stack, then appended at once: `name` before each (a
+// comma, or a JSON member's name), the figure's shortest text, or `none` for a figure not shown.
+class ReadabilityFigures {
+ public:
+  explicit ReadabilityFigures(std::string_view none) : none_(none) {}
+  void Figure(std::string_view name, float value, bool shown) {
+    std::memcpy(at_, name.data(), name.size());
+    at_ += name.size();
+    if (shown && std::isfinite(value)) {
+      at_ = WriteShortestText(at_, value);
+    } else {
+      std::memcpy(at_, none_.data(), none_.size());
+      at_ += none_.size();
+    }
+  }
+  void AppendTo(std::string& out) const { out.append(buffer_, static_cast<std::size_t>(at_ - buffer_)); }
+
+ private:
+  std::string_view none_;
+  // Five figures of at most 24 characters each for its name, and room for the last one's text.
+  char buffer_[5 * 24 + 5 * 16 + kShortestTextMost];
+  char* at_ = buffer_;
+};
+
+}  // namespace
+
+void AppendReadabilityJsonText(std::string& out, const std::optional<api::Readability>& readability) {
   if (!readability) {
-    return ", \"noiseDbw\": null, \"snrDb\": null, \"snrDbHz\": null, \"requiredSnrDb\": null, "
-           "\"readablePercent\": null";
+    out +=
+        ", \"noiseDbw\": null, \"snrDb\": null, \"snrDbHz\": null, \"requiredSnrDb\": null, "
+        "\"readablePercent\": null";
+    return;
   }
   const api::Readability& r = *readability;
-  return ", \"noiseDbw\": " + JsonNumberText(Tenths(r.noiseDbw)) +
-         ", \"snrDb\": " + (r.hasSignal ? JsonNumberText(Tenths(r.snrDb)) : std::string("null")) +
-         ", \"snrDbHz\": " + (r.hasSignal ? JsonNumberText(Tenths(r.snrDbHz)) : std::string("null")) +
-         ", \"requiredSnrDb\": " + JsonNumberText(r.requiredSnrDb) +
-         ", \"readablePercent\": " + JsonNumberText(Tenths(r.readablePercent));
+  ReadabilityFigures figures("null");
+  figures.Figure(", \"noiseDbw\": ", Tenths(r.noiseDbw), true);
+  figures.Figure(", \"snrDb\": ", Tenths(r.snrDb), r.hasSignal);
+  figures.Figure(", \"snrDbHz\": ", Tenths(r.snrDbHz), r.hasSignal);
+  figures.Figure(", \"requiredSnrDb\": ", r.requiredSnrDb, true);
+  figures.Figure(", \"readablePercent\": ", Tenths(r.readablePercent), true);
+  figures.AppendTo(out);
+}
+
+void AppendReadabilityCsv(std::string& out, const std::optional<api::Readability>& readability) {
+  if (!readability) {
+    out += ",,,,,";
+    return;
+  }
+  const api::Readability& r = *readability;
+  ReadabilityFigures figures("");
+  figures.Figure(",", Tenths(r.noiseDbw), true);
+  figures.Figure(",", Tenths(r.snrDb), r.hasSignal);
+  figures.Figure(",", Tenths(r.snrDbHz), r.hasSignal);
+  figures.Figure(",", r.requiredSnrDb, true);
+  figures.Figure(",", Tenths(r.readablePercent), true);
+  figures.AppendTo(out);
 }
 
 std::string ReadabilityCsv(const std::optional<api::Readability>& readability) {
-  if (!readability) return ",,,,,";
-  const api::Readability& r = *readability;
-  return "," + ShortestText(Tenths(r.noiseDbw)) + "," + (r.hasSignal ? ShortestText(Tenths(r.snrDb)) : "") + "," +
-         (r.hasSignal ? ShortestText(Tenths(r.snrDbHz)) : "") + "," + ShortestText(r.requiredSnrDb) + "," +
-         ShortestText(Tenths(r.readablePercent));
+  std::string out;
+  AppendReadabilityCsv(out, readability);
+  return out;
 }
 
 std::string ReadableShadingNote(const api::ReadabilityRequest& request) {

@@ -17,11 +17,13 @@ namespace hopwise::answers {
 // Adds "noiseDbw", "snrDb", "snrDbHz", "requiredSnrDb" and "readablePercent" to a row or cell (the SNRs null
 // without a signal; all null for none).
 void AddReadabilityJson(const std::optional<api::Readability>& readability, nlohmann::ordered_json& json);
-// The same members as text, each after ", ", for the answers written cell by cell.
-[[nodiscard]] std::string ReadabilityJsonText(const std::optional<api::Readability>& readability);
+// The same members as text, each after ", ", appended to `out`: for the answers written cell by cell.
+void AppendReadabilityJsonText(std::string& out, const std::optional<api::Readability>& readability);
 // The CSV header's extra columns and a row's extra fields, each starting with a comma.
 inline constexpr std::string_view kReadabilityColumns = ",noise_dbw,snr_db,snr_db_hz,required_snr_db,readable_percent";
 [[nodiscard]] std::string ReadabilityCsv(const std::optional<api::Readability>& readability);
+// ReadabilityCsv appended to `out`.
+void AppendReadabilityCsv(std::string& out, const std::optional<api::Readability>& readability);
 
 // The table written under a prediction's report text when it was read with a mode: one line per row, the time, the
 // mode, the noise power, the SNR in 2500 Hz and in dB-Hz, the % days and the readable % days.
