@@ -21,7 +21,7 @@ std::string ToCharsText(float value) {
   return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
 }
 
-TEST(NumberTextTest, ShortestTextIsToCharsTextAtTheEdges) {
+TEST(AnswerNumberTextTest, ShortestTextIsToCharsTextAtTheEdges) {
   struct Case {
     float value;
     const char* text;
@@ -80,7 +80,7 @@ TEST(NumberTextTest, ShortestTextIsToCharsTextAtTheEdges) {
 }
 
 // A sample of every kind of float (every 4099th bit pattern, about a million), beside the edge cases above.
-TEST(NumberTextTest, ShortestTextIsToCharsTextOverASampleOfAllFloats) {
+TEST(AnswerNumberTextTest, ShortestTextIsToCharsTextOverASampleOfAllFloats) {
   int differing = 0;
   for (std::uint64_t bits = 0; bits <= 0xFFFFFFFFull; bits += 4099) {
     const float value = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
@@ -90,7 +90,7 @@ TEST(NumberTextTest, ShortestTextIsToCharsTextOverASampleOfAllFloats) {
   EXPECT_EQ(differing, 0);
 }
 
-TEST(NumberTextTest, BareFieldsAreThoseWrittenAsTheyAre) {
+TEST(AnswerNumberTextTest, BareFieldsAreThoseWrittenAsTheyAre) {
   struct Case {
     std::string text;
     std::string csv;
