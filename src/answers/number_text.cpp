@@ -20,7 +20,7 @@ constexpr int kMinutesPerDay = 1440;
 // Whole floats below 2^24 are every integer there, so the shortest text of one is its digits; larger ones, and
 // fractions below kLeastFractionShort (whose bounds would need powers of ten past 10^18), go to std::to_chars.
 // tools/shortest_text checks the texts against std::to_chars's over every float.
-constexpr float kWholeLimit = 16777216.0f;       // 2^24
+constexpr float kWholeLimit = 16777216.0f;  // 2^24
 constexpr float kLeastFractionShort = 0x1p-30f;
 constexpr std::uint32_t kFloatMantissaBits = 23;
 constexpr std::uint32_t kFloatMantissaMask = (1u << kFloatMantissaBits) - 1u;

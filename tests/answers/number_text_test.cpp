@@ -85,7 +85,8 @@ TEST(AnswerNumberTextTest, ShortestTextIsToCharsTextOverASampleOfAllFloats) {
   for (std::uint64_t bits = 0; bits <= 0xFFFFFFFFull; bits += 4099) {
     const float value = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
     if (!std::isfinite(value) || ShortestText(value) == ToCharsText(value)) continue;
-    if (++differing <= 5) ADD_FAILURE() << "bits " << bits << ": " << ShortestText(value) << " against " << ToCharsText(value);
+    if (++differing <= 5)
+      ADD_FAILURE() << "bits " << bits << ": " << ShortestText(value) << " against " << ToCharsText(value);
   }
   EXPECT_EQ(differing, 0);
 }
