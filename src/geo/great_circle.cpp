@@ -48,42 +48,57 @@ constexpr float kFullTurnDeg = 360.0f;
   return (a.latitudeDeg == b.latitudeDeg && sameMeridian) || (a.latitudeDeg == -b.latitudeDeg && oppositeMeridians);
 }
 
-}  // namespace
+// What both directions of a path share: the cosine of the central angle and the angle itself (deg). From either
+// end the cosine is the same float: its products are the same pairs of factors (a float product does not depend
+// on the order of its factors) and the longitude differences are each other's negatives exactly, whose cosines
+// are the same (the double cosine is even; tools/model_identities checks Cos(-x) == Cos(x) over every float).
+struct CentralArc {
+  float cosine = 1.0f;
+  float angleDeg = 0.0f;
+};
 
-GreatCircleResult GreatCirclePath(GeoPoint from, GeoPoint to, PathDirection direction) {
-  const float lat1Rad = from.latitudeDeg * kDegToRad;
-  const float lat2Rad = to.latitudeDeg * kDegToRad;
+CentralArc CentralArcBetween(const PointTrig& from, const PointTrig& to) {
   // Taken in radians: the difference of two converted longitudes cannot overflow.
-  const float lonDiffRad = from.longitudeDeg * kDegToRad - to.longitudeDeg * kDegToRad;
-  const float lonDiffDeg = from.longitudeDeg - to.longitudeDeg;
-
+  const float lonDiffRad = from.point.longitudeDeg * kDegToRad - to.point.longitudeDeg * kDegToRad;
   const float c =
-      math::Sin(lat1Rad) * math::Sin(lat2Rad) + math::Cos(lat1Rad) * math::Cos(lat2Rad) * math::Cos(lonDiffRad);
-  const float angleDeg = ClampedArcCos(c) * kRadToDeg;
+      from.latitude.sine * to.latitude.sine + from.latitude.cosine * to.latitude.cosine * math::Cos(lonDiffRad);
+  return CentralArc{c, ClampedArcCos(c) * kRadToDeg};
+}
 
-  GreatCircleResult result;
-  result.centralAngleDeg = angleDeg;
-  result.distanceKm = angleDeg * kKmPerDegree;
+// Ends for which no bearing formula is asked either way (see BearingAlong): the same or opposite places, or a
+// cosine of +1. Both are the same from either end.
+bool WithoutBearing(const CentralArc& arc, GeoPoint a, GeoPoint b) {
+  return arc.cosine >= 1.0f || CoincidentOrAntipodal(a, b);
+}
 
+// Whether the bearing formula, and with it the sine and cosine of the angle, is asked from `from`.
+bool BearingFormulaApplies(bool withoutBearing, GeoPoint from) {
+  return !withoutBearing && std::fabs(from.latitudeDeg) != kPoleLatitudeDeg;
+}
+
+// The initial bearing at `from` (0..360), turned for the long path; `angle` is SineCosineOfDeg(arc.angleDeg),
+// read only where the bearing formula applies.
+float BearingAlong(const PointTrig& from, const PointTrig& to, bool withoutBearing, SineCosine angle,
+                   PathDirection direction) {
   // The bearing formula divides by cos(lat1) * sin(A): it has no answer for coincident or
   // antipodal points nor from a pole. Those get fixed bearings and skip the west/east turns,
   // which would only depend on a meaningless longitude. So does a cosine of +1, where sin(A)
   // is 0. A cosine that merely rounds to -1 is not enough: ends a kilometre off antipodal
   // still have a bearing, and the formula gives it (sin(A) is then tiny but not 0).
   float bearingDeg = 0.0f;
-  if (c >= 1.0f || CoincidentOrAntipodal(from, to)) {
+  if (withoutBearing) {
     bearingDeg = 0.0f;
-  } else if (from.latitudeDeg == kPoleLatitudeDeg) {
+  } else if (from.point.latitudeDeg == kPoleLatitudeDeg) {
     bearingDeg = kHalfTurnDeg;
-  } else if (from.latitudeDeg == -kPoleLatitudeDeg) {
+  } else if (from.point.latitudeDeg == -kPoleLatitudeDeg) {
     bearingDeg = 0.0f;
   } else {
-    const float angleRad = angleDeg * kDegToRad;
-    const float denominator = math::Cos(lat1Rad) * math::Sin(angleRad);
+    const float denominator = from.latitude.cosine * angle.sine;
     if (denominator != 0.0f) {
-      const float x = (math::Sin(lat2Rad) - math::Sin(lat1Rad) * math::Cos(angleRad)) / denominator;
+      const float x = (to.latitude.sine - from.latitude.sine * angle.cosine) / denominator;
       bearingDeg = ClampedArcCos(x) * kRadToDeg;
     }
+    const float lonDiffDeg = from.point.longitudeDeg - to.point.longitudeDeg;
     // Point 2 west of point 1 or on its meridian (west longitudes positive).
     if (lonDiffDeg <= 0.0f) {
       bearingDeg = kFullTurnDeg - bearingDeg;
@@ -92,24 +107,45 @@ GreatCircleResult GreatCirclePath(GeoPoint from, GeoPoint to, PathDirection dire
       bearingDeg = kFullTurnDeg - bearingDeg;
     }
   }
+  return direction == PathDirection::kLong ? ReverseBearing(bearingDeg) : bearingDeg;
+}
 
-  if (direction == PathDirection::kLong) {
-    result.distanceKm = kEarthCircumferenceKm - result.distanceKm;
-    bearingDeg = ReverseBearing(bearingDeg);
-  }
-  result.bearingDeg = bearingDeg;
-  return result;
+float DistanceKmOf(const CentralArc& arc, PathDirection direction) {
+  const float distanceKm = arc.angleDeg * kKmPerDegree;
+  return direction == PathDirection::kLong ? kEarthCircumferenceKm - distanceKm : distanceKm;
+}
+
+}  // namespace
+
+PointTrig PointTrigOf(GeoPoint point) { return PointTrig{point, SineCosineOfDeg(point.latitudeDeg)}; }
+
+GreatCircleResult GreatCirclePath(GeoPoint from, GeoPoint to, PathDirection direction) {
+  const PointTrig a = PointTrigOf(from);
+  const PointTrig b = PointTrigOf(to);
+  const CentralArc arc = CentralArcBetween(a, b);
+  const bool withoutBearing = WithoutBearing(arc, from, to);
+  const SineCosine angle = BearingFormulaApplies(withoutBearing, from) ? SineCosineOfDeg(arc.angleDeg) : SineCosine{};
+  return GreatCircleResult{arc.angleDeg, DistanceKmOf(arc, direction),
+                           BearingAlong(a, b, withoutBearing, angle, direction)};
+}
+
+PathGeometry PathGeometryOfTrig(const PointTrig& transmitter, const PointTrig& receiver, PathDirection direction) {
+  // GreatCirclePath both ways, with what the two share worked out once.
+  const CentralArc arc = CentralArcBetween(transmitter, receiver);
+  const bool withoutBearing = WithoutBearing(arc, transmitter.point, receiver.point);
+  const bool needAngle =
+      BearingFormulaApplies(withoutBearing, transmitter.point) || BearingFormulaApplies(withoutBearing, receiver.point);
+  const SineCosine angle = needAngle ? SineCosineOfDeg(arc.angleDeg) : SineCosine{};
+  PathGeometry path;
+  path.centralAngleDeg = arc.angleDeg;
+  path.distanceKm = DistanceKmOf(arc, direction);
+  path.txBearingDeg = BearingAlong(transmitter, receiver, withoutBearing, angle, direction);
+  path.rxBearingDeg = BearingAlong(receiver, transmitter, withoutBearing, angle, direction);
+  return path;
 }
 
 PathGeometry PathGeometryBetween(GeoPoint transmitter, GeoPoint receiver, PathDirection direction) {
-  const GreatCircleResult outward = GreatCirclePath(transmitter, receiver, direction);
-  const GreatCircleResult inward = GreatCirclePath(receiver, transmitter, direction);
-  PathGeometry path;
-  path.centralAngleDeg = inward.centralAngleDeg;
-  path.distanceKm = inward.distanceKm;
-  path.txBearingDeg = outward.bearingDeg;
-  path.rxBearingDeg = inward.bearingDeg;
-  return path;
+  return PathGeometryOfTrig(PointTrigOf(transmitter), PointTrigOf(receiver), direction);
 }
 
 namespace {
@@ -190,14 +226,21 @@ GeoPoint PointAlongPath(float arcDeg, float bearingDeg, GeoPoint start) {
   return PointOnHalfCircle(arc, bearing, start, StartTrigOf(start, bearing)).point;
 }
 
-GreatCircleWalk::GreatCircleWalk(GeoPoint start, float bearingDeg)
-    : start_(start), bearingDeg_(bearingDeg), reverseBearingDeg_(ReverseBearing(bearingDeg)) {
-  const StartTrig forward = StartTrigOf(start, bearingDeg_);
-  sinLat0_ = forward.sinLat0;
-  cosLat0_ = forward.cosLat0;
-  cosBearing_ = forward.cosBearing;
-  cosReverseBearing_ = StartTrigOf(start, reverseBearingDeg_).cosBearing;
+GreatCircleWalk::GreatCircleWalk(GeoPoint start, float bearingDeg) : GreatCircleWalk(PointTrigOf(start), bearingDeg) {}
+
+GreatCircleWalk GreatCircleWalk::OfTrig(const PointTrig& start, float bearingDeg) {
+  return GreatCircleWalk(start, bearingDeg);
 }
+
+GreatCircleWalk::GreatCircleWalk(const PointTrig& start, float bearingDeg)
+    : start_(start.point),
+      bearingDeg_(bearingDeg),
+      reverseBearingDeg_(ReverseBearing(bearingDeg)),
+      sinLat0_(start.latitude.sine),
+      cosLat0_(start.latitude.cosine),
+      // StartTrigOf's cosines of the two bearings.
+      cosBearing_(math::Cos(bearingDeg_ * kDegToRad)),
+      cosReverseBearing_(math::Cos(reverseBearingDeg_ * kDegToRad)) {}
 
 WalkedPoint GreatCircleWalk::WalkedPointAt(float arcDeg) const {
   // The start's own latitude has the sine and cosine the walk began with.

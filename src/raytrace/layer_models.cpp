@@ -46,7 +46,11 @@ void LayerModels::ForgetPoints() {
 const GreatCircleWalk& LayerModels::WalkFrom(GeoPoint start, float bearingDeg) {
   if (!walk_ || !Same(walk_->Start().latitudeDeg, start.latitudeDeg) ||
       !Same(walk_->Start().longitudeDeg, start.longitudeDeg) || !Same(walk_->BearingDeg(), bearingDeg)) {
-    walk_.emplace(start, bearingDeg);
+    // The paths of a map all start at its transmitter: the start latitude's sine and cosine stay those of the last
+    // walk while its latitude is the same bit for bit.
+    if (!walkStart_ || !Same(walkStart_->point.latitudeDeg, start.latitudeDeg)) walkStart_ = PointTrigOf(start);
+    walkStart_->point.longitudeDeg = start.longitudeDeg;
+    walk_ = GreatCircleWalk::OfTrig(*walkStart_, bearingDeg);
     ForgetPoints();
   }
   return *walk_;

@@ -57,6 +57,7 @@ class LayerModels {
   void ForgetPoints();
 
   std::optional<GreatCircleWalk> walk_;
+  std::optional<PointTrig> walkStart_;  // the start of the last walk, with its latitude's sine and cosine
   std::array<PointSlot, kPointSlots> points_{};
   std::size_t pointsUsed_ = 0;
   std::uint32_t generation_ = 1;
