@@ -1,6 +1,8 @@
 #include "raytrace/hop_tracer.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "geo/great_circle.h"
 #include "iono/absorption.h"
@@ -24,6 +26,8 @@ constexpr float kLowestEstimateDb = -10.0f;
 constexpr float kEstimateLossPerHopDb = 3.0f;
 constexpr float kStartDays = 30.0f;
 constexpr float kLeastDays = 1.0f;
+
+bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
 
 enum class Step { kHopStart, kELayerPass, kFLeg, kEHop, kGroundCheck, kFLayerFailure, kComplete, kFailed, kDone };
 
@@ -99,9 +103,17 @@ class Walk {
   [[nodiscard]] int HopCount() const { return search_.hopCount; }
   [[nodiscard]] float HopCountValue() const { return static_cast<float>(search_.hopCount); }
 
-  [[nodiscard]] float Budget() const {
-    return PathBudget(t_.fHops, t_.eHops, t_.rHops, HopCount(), in_.path.f2HeightBaseKm, DistanceKm(), Elevation(),
-                      Frequency(), in_.station.txPowerDb)
+  [[nodiscard]] float Budget() {
+    if (!t_.budgetDistanceKm || !SameBits(*t_.budgetDistanceKm, DistanceKm())) {
+      t_.budgetDistanceKm = DistanceKm();
+      t_.budgetDistance = PathBudgetDistanceTerms(DistanceKm());
+    }
+    if (!t_.budgetElevationDeg || !SameBits(*t_.budgetElevationDeg, Elevation())) {
+      t_.budgetElevationDeg = Elevation();
+      t_.budgetElevation = PathBudgetElevationTerms(Elevation());
+    }
+    return PathBudgetOfTerms(t_.fHops, t_.eHops, t_.rHops, HopCount(), in_.path.f2HeightBaseKm, DistanceKm(),
+                             Elevation(), Frequency(), in_.station.txPowerDb, t_.budgetDistance, t_.budgetElevation)
         .budgetDb;
   }
 
