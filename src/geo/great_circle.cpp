@@ -1,6 +1,8 @@
 #include "geo/great_circle.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cmath>
 #include <limits>
 
@@ -162,51 +164,67 @@ StartTrig StartTrigOf(GeoPoint start, float bearingDeg) {
   return StartTrig{lat0.sine, lat0.cosine, math::Cos(bearingDeg * kDegToRad)};
 }
 
-// PointAlongPath for an arc of 0 to 180 degrees (0 excluded) on `bearing`, with the start's trigonometry given; with
-// the sine and cosine of the point's latitude that the longitude formula works out.
-WalkedPoint PointOnHalfCircle(float arc, float bearing, GeoPoint start, const StartTrig& trig) {
-  const float arcRad = arc * kDegToRad;
-  const float cosArc = math::Cos(arcRad);
-
-  // Rounding can carry s a little past +-1, where arcsin has no value.
-  const float s = std::clamp(trig.sinLat0 * cosArc + trig.cosLat0 * math::Sin(arcRad) * trig.cosBearing, -1.0f, 1.0f);
-  GeoPoint point;
-  point.longitudeDeg = start.longitudeDeg;
-  if (s >= 1.0f || s <= -1.0f) {
-    // The point is at a pole, where every longitude is the same place.
-    point.latitudeDeg = s > 0.0f ? kPoleLatitudeDeg : -kPoleLatitudeDeg;
-    return WalkedPoint{point, SineCosineOfDeg(point.latitudeDeg)};
+// PointAlongPath for arcs of 0 to 180 degrees (0 excluded) on their bearings, with the start's trigonometry given;
+// with the sine and cosine of each point's latitude that the longitude formula works out. The points are worked out
+// side by side, stage by stage, each with exactly the operations of its own: every stage is a chain of dependent
+// elementary functions, and the processor can work on the chains of several points at once.
+template <std::size_t N>
+void PointsOnHalfCircle(const std::array<float, N>& arc, const std::array<float, N>& bearing, GeoPoint start,
+                        const std::array<StartTrig, N>& trig, std::array<WalkedPoint, N>& out) {
+  std::array<float, N> cosArc{};
+  std::array<bool, N> atPole{};
+  std::array<float, N> s{};
+  for (std::size_t i = 0; i < N; ++i) {
+    const float arcRad = arc[i] * kDegToRad;
+    cosArc[i] = math::Cos(arcRad);
+    // Rounding can carry s a little past +-1, where arcsin has no value.
+    s[i] = std::clamp(trig[i].sinLat0 * cosArc[i] + trig[i].cosLat0 * math::Sin(arcRad) * trig[i].cosBearing, -1.0f,
+                      1.0f);
+    atPole[i] = s[i] >= 1.0f || s[i] <= -1.0f;
   }
-  point.latitudeDeg = math::Asin(s) * kRadToDeg;
-  const SineCosine latitude = SineCosineOfDeg(point.latitudeDeg);
-
-  float lonDiffDeg = 0.0f;
-  if (start.latitudeDeg == kPoleLatitudeDeg) {
-    // Leaving the north pole: bearing 180 runs down the start meridian, 0 down the opposite one.
-    lonDiffDeg = std::fabs(kHalfTurnDeg - bearing);
-  } else if (start.latitudeDeg == -kPoleLatitudeDeg) {
-    // Leaving the south pole: bearing 0 runs up the start meridian, 180 up the opposite one.
-    lonDiffDeg = bearing <= kHalfTurnDeg ? bearing : kFullTurnDeg - bearing;
-  } else {
-    const float denominator = latitude.cosine * trig.cosLat0;
-    if (denominator != 0.0f) {
-      const float x = (cosArc - trig.sinLat0 * latitude.sine) / denominator;
-      lonDiffDeg = ClampedArcCos(x) * kRadToDeg;
+  for (std::size_t i = 0; i < N; ++i) {
+    out[i].point.longitudeDeg = start.longitudeDeg;
+    // At a pole every longitude is the same place: the point keeps the start's.
+    out[i].point.latitudeDeg = atPole[i] ? (s[i] > 0.0f ? kPoleLatitudeDeg : -kPoleLatitudeDeg)
+                                         : math::Asin(s[i]) * kRadToDeg;
+  }
+  for (std::size_t i = 0; i < N; ++i) out[i].latitude = SineCosineOfDeg(out[i].point.latitudeDeg);
+  for (std::size_t i = 0; i < N; ++i) {
+    if (atPole[i]) continue;
+    const SineCosine& latitude = out[i].latitude;
+    float lonDiffDeg = 0.0f;
+    if (start.latitudeDeg == kPoleLatitudeDeg) {
+      // Leaving the north pole: bearing 180 runs down the start meridian, 0 down the opposite one.
+      lonDiffDeg = std::fabs(kHalfTurnDeg - bearing[i]);
+    } else if (start.latitudeDeg == -kPoleLatitudeDeg) {
+      // Leaving the south pole: bearing 0 runs up the start meridian, 180 up the opposite one.
+      lonDiffDeg = bearing[i] <= kHalfTurnDeg ? bearing[i] : kFullTurnDeg - bearing[i];
+    } else {
+      const float denominator = latitude.cosine * trig[i].cosLat0;
+      if (denominator != 0.0f) {
+        const float x = (cosArc[i] - trig[i].sinLat0 * latitude.sine) / denominator;
+        lonDiffDeg = ClampedArcCos(x) * kRadToDeg;
+      }
     }
+    // Bearings below 180 lead east, that is towards smaller (west-positive) longitudes.
+    if (bearing[i] < kHalfTurnDeg) {
+      lonDiffDeg = -lonDiffDeg;
+    }
+    float lon = start.longitudeDeg + lonDiffDeg;
+    if (lon > kHalfTurnDeg) {
+      lon -= kFullTurnDeg;
+    }
+    if (lon < -kHalfTurnDeg) {
+      lon += kFullTurnDeg;
+    }
+    out[i].point.longitudeDeg = lon;
   }
-  // Bearings below 180 lead east, that is towards smaller (west-positive) longitudes.
-  if (bearing < kHalfTurnDeg) {
-    lonDiffDeg = -lonDiffDeg;
-  }
-  float lon = start.longitudeDeg + lonDiffDeg;
-  if (lon > kHalfTurnDeg) {
-    lon -= kFullTurnDeg;
-  }
-  if (lon < -kHalfTurnDeg) {
-    lon += kFullTurnDeg;
-  }
-  point.longitudeDeg = lon;
-  return WalkedPoint{point, latitude};
+}
+
+WalkedPoint PointOnHalfCircle(float arc, float bearing, GeoPoint start, const StartTrig& trig) {
+  std::array<WalkedPoint, 1> out;
+  PointsOnHalfCircle<1>({arc}, {bearing}, start, {trig}, out);
+  return out[0];
 }
 
 }  // namespace
@@ -252,6 +270,23 @@ WalkedPoint GreatCircleWalk::WalkedPointAt(float arcDeg) const {
   }
   if (arcDeg == 0.0f) return start;
   return PointOnHalfCircle(arcDeg, bearingDeg_, start_, StartTrig{sinLat0_, cosLat0_, cosBearing_});
+}
+
+std::array<WalkedPoint, 2> GreatCircleWalk::WalkedPointsAt(float firstArcDeg, float secondArcDeg) const {
+  std::array<float, 2> arcs{firstArcDeg, secondArcDeg};
+  std::array<float, 2> bearings{bearingDeg_, bearingDeg_};
+  std::array<StartTrig, 2> trig{StartTrig{sinLat0_, cosLat0_, cosBearing_}, StartTrig{sinLat0_, cosLat0_, cosBearing_}};
+  for (std::size_t i = 0; i < 2; ++i) {
+    if (arcs[i] > kHalfTurnDeg) {
+      arcs[i] = kFullTurnDeg - arcs[i];
+      bearings[i] = reverseBearingDeg_;
+      trig[i].cosBearing = cosReverseBearing_;
+    }
+  }
+  if (arcs[0] == 0.0f || arcs[1] == 0.0f) return {WalkedPointAt(firstArcDeg), WalkedPointAt(secondArcDeg)};
+  std::array<WalkedPoint, 2> out;
+  PointsOnHalfCircle<2>(arcs, bearings, start_, trig, out);
+  return out;
 }
 
 float HopElevationAngle(float halfArcDeg, float radiusRatio) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string_view>
 
 #include "geo/coordinates.h"
@@ -79,6 +80,8 @@ class GreatCircleWalk {
   [[nodiscard]] static GreatCircleWalk OfTrig(const PointTrig& start, float bearingDeg);
   [[nodiscard]] GeoPoint PointAt(float arcDeg) const { return WalkedPointAt(arcDeg).point; }
   [[nodiscard]] WalkedPoint WalkedPointAt(float arcDeg) const;
+  // WalkedPointAt of two arcs, bit for bit, worked out side by side (faster than one after the other).
+  [[nodiscard]] std::array<WalkedPoint, 2> WalkedPointsAt(float firstArcDeg, float secondArcDeg) const;
   [[nodiscard]] GeoPoint Start() const { return start_; }
   [[nodiscard]] float BearingDeg() const { return bearingDeg_; }
 

@@ -122,9 +122,16 @@ class Walk {
     return static_cast<float>(t_.eHops + t_.rHops) / 2.0f + static_cast<float>(t_.fHops);
   }
 
-  // Places the control point at the current position along the path.
-  void PlacePoint() {
-    t_.controlPoint.point = layers_.PointAt(in_.transmitter, in_.path.txBearingDeg, t_.position * search_.hopAngleDeg);
+  // Places the control point at the current position along the path. A trace goes on a quarter hop at a time, so
+  // unless `last` the point a quarter hop on is worked out alongside for the next placing.
+  void PlacePoint(bool last = false) {
+    const float arcDeg = t_.position * search_.hopAngleDeg;
+    if (last) {
+      t_.controlPoint.point = layers_.PointAt(in_.transmitter, in_.path.txBearingDeg, arcDeg);
+      return;
+    }
+    t_.controlPoint.point = layers_.PointAndNextAt(in_.transmitter, in_.path.txBearingDeg, arcDeg,
+                                                   (t_.position + kQuarterHop) * search_.hopAngleDeg);
   }
 
   void EvaluateELayer() {
@@ -146,7 +153,8 @@ class Walk {
   }
 
   void AddGroundLoss() {
-    PlacePoint();
+    // A ground point that reaches the receiver ends the trace (GroundCheck): nothing is placed after it.
+    PlacePoint(t_.position * search_.hopLengthKm > DistanceKm() - kReceiverToleranceKm);
     t_.groundLossDb += GroundReflectionLoss(in_.groundMap, t_.controlPoint.point.latitudeDeg,
                                             t_.controlPoint.point.longitudeDeg, Elevation());
   }

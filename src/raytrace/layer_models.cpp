@@ -15,23 +15,55 @@ std::size_t LayerModels::SlotOf(std::uint32_t arcBits) {
   return static_cast<std::size_t>((arcBits * 0x9e3779b1u) >> (32 - kPointSlotBits));
 }
 
-GeoPoint LayerModels::PointAt(GeoPoint start, float bearingDeg, float arcDeg) {
-  const GreatCircleWalk& walk = WalkFrom(start, bearingDeg);
-  const std::uint32_t arcBits = std::bit_cast<std::uint32_t>(arcDeg);
+std::size_t LayerModels::SlotFor(std::uint32_t arcBits) const {
   std::size_t slot = SlotOf(arcBits);
-  for (; points_[slot].generation == generation_; slot = (slot + 1) & (kPointSlots - 1)) {
-    if (points_[slot].arcBits == arcBits) {
-      lastPoint_ = points_[slot].point;
-      return lastPoint_->point;
-    }
+  while (points_[slot].generation == generation_ && points_[slot].arcBits != arcBits) {
+    slot = (slot + 1) & (kPointSlots - 1);
   }
-  lastPoint_ = walk.WalkedPointAt(arcDeg);
+  return slot;
+}
+
+void LayerModels::Keep(std::size_t slot, std::uint32_t arcBits, const WalkedPoint& point) {
   if (2 * (pointsUsed_ + 1) > kPointSlots) {
     ForgetPoints();
     slot = SlotOf(arcBits);
   }
-  points_[slot] = PointSlot{arcBits, generation_, *lastPoint_};
+  points_[slot] = PointSlot{arcBits, generation_, point};
   ++pointsUsed_;
+}
+
+GeoPoint LayerModels::PointAt(GeoPoint start, float bearingDeg, float arcDeg) {
+  const GreatCircleWalk& walk = WalkFrom(start, bearingDeg);
+  const std::uint32_t arcBits = std::bit_cast<std::uint32_t>(arcDeg);
+  const std::size_t slot = SlotFor(arcBits);
+  if (points_[slot].generation == generation_) {
+    lastPoint_ = points_[slot].point;
+    return lastPoint_->point;
+  }
+  lastPoint_ = walk.WalkedPointAt(arcDeg);
+  Keep(slot, arcBits, *lastPoint_);
+  return lastPoint_->point;
+}
+
+GeoPoint LayerModels::PointAndNextAt(GeoPoint start, float bearingDeg, float arcDeg, float nextArcDeg) {
+  const GreatCircleWalk& walk = WalkFrom(start, bearingDeg);
+  const std::uint32_t arcBits = std::bit_cast<std::uint32_t>(arcDeg);
+  const std::uint32_t nextBits = std::bit_cast<std::uint32_t>(nextArcDeg);
+  const std::size_t slot = SlotFor(arcBits);
+  if (points_[slot].generation == generation_) {
+    lastPoint_ = points_[slot].point;
+    return lastPoint_->point;
+  }
+  if (nextBits == arcBits || points_[SlotFor(nextBits)].generation == generation_) {
+    lastPoint_ = walk.WalkedPointAt(arcDeg);
+    Keep(slot, arcBits, *lastPoint_);
+    return lastPoint_->point;
+  }
+  const std::array<WalkedPoint, 2> both = walk.WalkedPointsAt(arcDeg, nextArcDeg);
+  lastPoint_ = both[0];
+  Keep(slot, arcBits, both[0]);
+  // Keeping the first may have forgotten every point: the next one's slot is looked for afterwards.
+  Keep(SlotFor(nextBits), nextBits, both[1]);
   return lastPoint_->point;
 }
 

@@ -18,6 +18,9 @@ class LayerModels {
 
   // The control point `arcDeg` along the great circle from `start` on the initial bearing (PointAlongPath).
   [[nodiscard]] virtual GeoPoint PointAt(GeoPoint start, float bearingDeg, float arcDeg);
+  // PointAt, with `nextArcDeg` the arc the caller will most likely ask for next: when neither point is kept yet both
+  // are worked out side by side, which costs little more time than one, and the next is kept for its turn.
+  [[nodiscard]] virtual GeoPoint PointAndNextAt(GeoPoint start, float bearingDeg, float arcDeg, float nextArcDeg);
 
   // foE, E MUF and ratio f / E MUF at a point for the hour, which is raised by 24 in place when negative.
   [[nodiscard]] virtual ELayerResult ELayer(float& hourUtc, GeoPoint point, float declinationDeg, float sunspotNumber,
@@ -54,6 +57,10 @@ class LayerModels {
     WalkedPoint point;
   };
   [[nodiscard]] static std::size_t SlotOf(std::uint32_t arcBits);
+  // The slot that holds the arc's point, or the free slot where it goes.
+  [[nodiscard]] std::size_t SlotFor(std::uint32_t arcBits) const;
+  // Keeps a point just worked out in the free slot `slot` found for it.
+  void Keep(std::size_t slot, std::uint32_t arcBits, const WalkedPoint& point);
   void ForgetPoints();
 
   std::optional<GreatCircleWalk> walk_;

@@ -296,7 +296,7 @@ TEST(HopElevationAngle, GeometryOfAHop) {
 
 // The walk's points, and the sine and cosine of their latitudes that it hands over with them (which the zenith angle
 // at the point then reads instead of working them out), are the plain functions' bit for bit; at the poles and at
-// the start too.
+// the start too, also when worked out two at a time.
 TEST(GreatCircleWalk, GivesPointAlongPathBitForBit) {
   const GeoPoint starts[] = {kLondon, kNewYork, {90.0f, 20.0f}, {-90.0f, -20.0f}, {0.0f, 180.0f}, {-33.9f, -151.2f}};
   const float bearings[] = {0.0f, 45.5f, 90.0f, 179.99f, 180.0f, 181.0f, 270.0f, 359.9f};
@@ -314,6 +314,15 @@ TEST(GreatCircleWalk, GivesPointAlongPathBitForBit) {
         const SineCosine latitude = SineCosineOfDeg(expected.latitudeDeg);
         EXPECT_EQ(std::bit_cast<std::uint32_t>(got.latitude.sine), std::bit_cast<std::uint32_t>(latitude.sine));
         EXPECT_EQ(std::bit_cast<std::uint32_t>(got.latitude.cosine), std::bit_cast<std::uint32_t>(latitude.cosine));
+        // Worked out side by side with any other arc, the point is the same.
+        for (const float other : arcs) {
+          for (const WalkedPoint& paired : {walk.WalkedPointsAt(arc, other)[0], walk.WalkedPointsAt(other, arc)[1]}) {
+            EXPECT_EQ(Bits(paired.point.latitudeDeg), Bits(got.point.latitudeDeg));
+            EXPECT_EQ(Bits(paired.point.longitudeDeg), Bits(got.point.longitudeDeg));
+            EXPECT_EQ(Bits(paired.latitude.sine), Bits(got.latitude.sine));
+            EXPECT_EQ(Bits(paired.latitude.cosine), Bits(got.latitude.cosine));
+          }
+        }
       }
     }
   }

@@ -106,8 +106,8 @@ TEST(SharedLayersTest, AnswersBitForBitWhatThePlainModelsGive) {
   }
 }
 
-// The run's layer models keep the points of the current walk by arc: more arcs than they keep at once, asked again
-// in another order and after another walk, give PointAlongPath's points bit for bit, and the E layer at a point
+// The run's layer models keep the points of the current walk by arc (and those worked out ahead): more arcs than they
+// keep at once, asked again in another order and after another walk, give PointAlongPath's points bit for bit, and the E layer at a point
 // handed out again works with that point's own latitude.
 TEST(SharedLayersTest, KeptPointsAreThePointsOfTheWalkAskedFor) {
   const GeoPoint starts[] = {{48.4f, 123.3f}, {-33.9f, -151.2f}};
@@ -122,7 +122,10 @@ TEST(SharedLayersTest, KeptPointsAreThePointsOfTheWalkAskedFor) {
         const std::size_t k = pass == 0 ? n : pass == 1 ? arcs.size() - 1 - n : (7 * n) % arcs.size();
         SCOPED_TRACE(testing::Message() << "pass " << pass << " walk " << w << " arc " << arcs[k]);
         const GeoPoint expected = PointAlongPath(arcs[k], bearingsDeg[w], starts[w]);
-        const GeoPoint got = run.PointAt(starts[w], bearingsDeg[w], arcs[k]);
+        // Every other point asked with the one that follows it in the list, which is then worked out alongside.
+        const GeoPoint got = n % 2 == 0 ? run.PointAt(starts[w], bearingsDeg[w], arcs[k])
+                                        : run.PointAndNextAt(starts[w], bearingsDeg[w], arcs[k],
+                                                             arcs[(k + 1) % arcs.size()]);
         ASSERT_TRUE(Same(got.latitudeDeg, expected.latitudeDeg));
         ASSERT_TRUE(Same(got.longitudeDeg, expected.longitudeDeg));
         if (k % 37 == 0) {
