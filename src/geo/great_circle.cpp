@@ -272,22 +272,34 @@ WalkedPoint GreatCircleWalk::WalkedPointAt(float arcDeg) const {
   return PointOnHalfCircle(arcDeg, bearingDeg_, start_, StartTrig{sinLat0_, cosLat0_, cosBearing_});
 }
 
-std::array<WalkedPoint, 2> GreatCircleWalk::WalkedPointsAt(float firstArcDeg, float secondArcDeg) const {
-  std::array<float, 2> arcs{firstArcDeg, secondArcDeg};
-  std::array<float, 2> bearings{bearingDeg_, bearingDeg_};
-  std::array<StartTrig, 2> trig{StartTrig{sinLat0_, cosLat0_, cosBearing_}, StartTrig{sinLat0_, cosLat0_, cosBearing_}};
-  for (std::size_t i = 0; i < 2; ++i) {
+template <std::size_t N>
+std::array<WalkedPoint, N> GreatCircleWalk::WalkedPointsAt(const std::array<float, N>& arcsDeg) const {
+  std::array<float, N> arcs = arcsDeg;
+  std::array<float, N> bearings{};
+  std::array<StartTrig, N> trig{};
+  bool anyStart = false;
+  for (std::size_t i = 0; i < N; ++i) {
+    bearings[i] = bearingDeg_;
+    trig[i] = StartTrig{sinLat0_, cosLat0_, cosBearing_};
     if (arcs[i] > kHalfTurnDeg) {
       arcs[i] = kFullTurnDeg - arcs[i];
       bearings[i] = reverseBearingDeg_;
       trig[i].cosBearing = cosReverseBearing_;
     }
+    anyStart = anyStart || arcs[i] == 0.0f;
   }
-  if (arcs[0] == 0.0f || arcs[1] == 0.0f) return {WalkedPointAt(firstArcDeg), WalkedPointAt(secondArcDeg)};
-  std::array<WalkedPoint, 2> out;
-  PointsOnHalfCircle<2>(arcs, bearings, start_, trig, out);
+  std::array<WalkedPoint, N> out;
+  if (anyStart) {
+    for (std::size_t i = 0; i < N; ++i) out[i] = WalkedPointAt(arcsDeg[i]);
+    return out;
+  }
+  PointsOnHalfCircle<N>(arcs, bearings, start_, trig, out);
   return out;
 }
+
+template std::array<WalkedPoint, 2> GreatCircleWalk::WalkedPointsAt<2>(const std::array<float, 2>&) const;
+template std::array<WalkedPoint, 3> GreatCircleWalk::WalkedPointsAt<3>(const std::array<float, 3>&) const;
+template std::array<WalkedPoint, 4> GreatCircleWalk::WalkedPointsAt<4>(const std::array<float, 4>&) const;
 
 float HopElevationAngle(float halfArcDeg, float radiusRatio) {
   const float halfArcRad = halfArcDeg * kDegToRad;

@@ -80,8 +80,9 @@ class GreatCircleWalk {
   [[nodiscard]] static GreatCircleWalk OfTrig(const PointTrig& start, float bearingDeg);
   [[nodiscard]] GeoPoint PointAt(float arcDeg) const { return WalkedPointAt(arcDeg).point; }
   [[nodiscard]] WalkedPoint WalkedPointAt(float arcDeg) const;
-  // WalkedPointAt of two arcs, bit for bit, worked out side by side (faster than one after the other).
-  [[nodiscard]] std::array<WalkedPoint, 2> WalkedPointsAt(float firstArcDeg, float secondArcDeg) const;
+  // WalkedPointAt of N arcs (2 to 4), bit for bit, worked out side by side (faster than one after the other).
+  template <std::size_t N>
+  [[nodiscard]] std::array<WalkedPoint, N> WalkedPointsAt(const std::array<float, N>& arcsDeg) const;
   [[nodiscard]] GeoPoint Start() const { return start_; }
   [[nodiscard]] float BearingDeg() const { return bearingDeg_; }
 

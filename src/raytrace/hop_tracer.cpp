@@ -1,5 +1,6 @@
 #include "raytrace/hop_tracer.h"
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -130,8 +131,13 @@ class Walk {
       t_.controlPoint.point = layers_.PointAt(in_.transmitter, in_.path.txBearingDeg, arcDeg);
       return;
     }
-    t_.controlPoint.point = layers_.PointAndNextAt(in_.transmitter, in_.path.txBearingDeg, arcDeg,
-                                                   (t_.position + kQuarterHop) * search_.hopAngleDeg);
+    std::array<float, LayerModels::kPointsAhead> arcsDeg{arcDeg};
+    float position = t_.position;
+    for (std::size_t i = 1; i < arcsDeg.size(); ++i) {
+      position += kQuarterHop;
+      arcsDeg[i] = position * search_.hopAngleDeg;
+    }
+    t_.controlPoint.point = layers_.PointAndNextAt(in_.transmitter, in_.path.txBearingDeg, arcsDeg);
   }
 
   void EvaluateELayer() {

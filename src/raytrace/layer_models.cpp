@@ -1,5 +1,6 @@
 #include "raytrace/layer_models.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 
@@ -45,25 +46,51 @@ GeoPoint LayerModels::PointAt(GeoPoint start, float bearingDeg, float arcDeg) {
   return lastPoint_->point;
 }
 
-GeoPoint LayerModels::PointAndNextAt(GeoPoint start, float bearingDeg, float arcDeg, float nextArcDeg) {
+GeoPoint LayerModels::PointAndNextAt(GeoPoint start, float bearingDeg, const std::array<float, kPointsAhead>& arcsDeg) {
   const GreatCircleWalk& walk = WalkFrom(start, bearingDeg);
-  const std::uint32_t arcBits = std::bit_cast<std::uint32_t>(arcDeg);
-  const std::uint32_t nextBits = std::bit_cast<std::uint32_t>(nextArcDeg);
+  const std::uint32_t arcBits = std::bit_cast<std::uint32_t>(arcsDeg[0]);
   const std::size_t slot = SlotFor(arcBits);
   if (points_[slot].generation == generation_) {
     lastPoint_ = points_[slot].point;
     return lastPoint_->point;
   }
-  if (nextBits == arcBits || points_[SlotFor(nextBits)].generation == generation_) {
-    lastPoint_ = walk.WalkedPointAt(arcDeg);
-    Keep(slot, arcBits, *lastPoint_);
-    return lastPoint_->point;
+  // The first arc and those after it up to the first that is kept already (or repeats one before it).
+  std::size_t count = 1;
+  while (count < kPointsAhead) {
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(arcsDeg[count]);
+    bool repeated = false;
+    for (std::size_t i = 0; i < count; ++i) repeated = repeated || std::bit_cast<std::uint32_t>(arcsDeg[i]) == bits;
+    if (repeated || points_[SlotFor(bits)].generation == generation_) break;
+    ++count;
   }
-  const std::array<WalkedPoint, 2> both = walk.WalkedPointsAt(arcDeg, nextArcDeg);
-  lastPoint_ = both[0];
-  Keep(slot, arcBits, both[0]);
-  // Keeping the first may have forgotten every point: the next one's slot is looked for afterwards.
-  Keep(SlotFor(nextBits), nextBits, both[1]);
+  std::array<WalkedPoint, kPointsAhead> points;
+  switch (count) {
+    case 1:
+      points[0] = walk.WalkedPointAt(arcsDeg[0]);
+      break;
+    case 2: {
+      const auto got = walk.WalkedPointsAt<2>({arcsDeg[0], arcsDeg[1]});
+      std::copy(got.begin(), got.end(), points.begin());
+      break;
+    }
+    case 3: {
+      const auto got = walk.WalkedPointsAt<3>({arcsDeg[0], arcsDeg[1], arcsDeg[2]});
+      std::copy(got.begin(), got.end(), points.begin());
+      break;
+    }
+    default: {
+      const auto got = walk.WalkedPointsAt<4>({arcsDeg[0], arcsDeg[1], arcsDeg[2], arcsDeg[3]});
+      std::copy(got.begin(), got.end(), points.begin());
+      break;
+    }
+  }
+  lastPoint_ = points[0];
+  Keep(slot, arcBits, points[0]);
+  // Keeping one may forget every point: each next one's slot is looked for afterwards.
+  for (std::size_t i = 1; i < count; ++i) {
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(arcsDeg[i]);
+    Keep(SlotFor(bits), bits, points[i]);
+  }
   return lastPoint_->point;
 }
 

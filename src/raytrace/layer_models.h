@@ -18,9 +18,12 @@ class LayerModels {
 
   // The control point `arcDeg` along the great circle from `start` on the initial bearing (PointAlongPath).
   [[nodiscard]] virtual GeoPoint PointAt(GeoPoint start, float bearingDeg, float arcDeg);
-  // PointAt, with `nextArcDeg` the arc the caller will most likely ask for next: when neither point is kept yet both
-  // are worked out side by side, which costs little more time than one, and the next is kept for its turn.
-  [[nodiscard]] virtual GeoPoint PointAndNextAt(GeoPoint start, float bearingDeg, float arcDeg, float nextArcDeg);
+  // PointAt(arcsDeg[0]), with the arcs after it those the caller will most likely ask for next, in that order: when
+  // the first point is not kept yet, it and the next ones up to the first that is are worked out side by side, which
+  // costs little more time than one, and kept for their turn.
+  static constexpr std::size_t kPointsAhead = 3;
+  [[nodiscard]] virtual GeoPoint PointAndNextAt(GeoPoint start, float bearingDeg,
+                                                const std::array<float, kPointsAhead>& arcsDeg);
 
   // foE, E MUF and ratio f / E MUF at a point for the hour, which is raised by 24 in place when negative.
   [[nodiscard]] virtual ELayerResult ELayer(float& hourUtc, GeoPoint point, float declinationDeg, float sunspotNumber,

@@ -316,7 +316,8 @@ TEST(GreatCircleWalk, GivesPointAlongPathBitForBit) {
         EXPECT_EQ(std::bit_cast<std::uint32_t>(got.latitude.cosine), std::bit_cast<std::uint32_t>(latitude.cosine));
         // Worked out side by side with any other arc, the point is the same.
         for (const float other : arcs) {
-          for (const WalkedPoint& paired : {walk.WalkedPointsAt(arc, other)[0], walk.WalkedPointsAt(other, arc)[1]}) {
+          for (const WalkedPoint& paired : {walk.WalkedPointsAt<2>({arc, other})[0], walk.WalkedPointsAt<3>({other, arc, other})[1],
+                                             walk.WalkedPointsAt<4>({other, other, other, arc})[3]}) {
             EXPECT_EQ(Bits(paired.point.latitudeDeg), Bits(got.point.latitudeDeg));
             EXPECT_EQ(Bits(paired.point.longitudeDeg), Bits(got.point.longitudeDeg));
             EXPECT_EQ(Bits(paired.latitude.sine), Bits(got.latitude.sine));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <vector>
@@ -122,10 +123,12 @@ TEST(SharedLayersTest, KeptPointsAreThePointsOfTheWalkAskedFor) {
         const std::size_t k = pass == 0 ? n : pass == 1 ? arcs.size() - 1 - n : (7 * n) % arcs.size();
         SCOPED_TRACE(testing::Message() << "pass " << pass << " walk " << w << " arc " << arcs[k]);
         const GeoPoint expected = PointAlongPath(arcs[k], bearingsDeg[w], starts[w]);
-        // Every other point asked with the one that follows it in the list, which is then worked out alongside.
+        // Every other point asked with those that follow it in the list (every second one), which are then worked
+        // out alongside.
+        std::array<float, LayerModels::kPointsAhead> ahead{};
+        for (std::size_t i = 0; i < ahead.size(); ++i) ahead[i] = arcs[(k + 2 * i) % arcs.size()];
         const GeoPoint got = n % 2 == 0 ? run.PointAt(starts[w], bearingsDeg[w], arcs[k])
-                                        : run.PointAndNextAt(starts[w], bearingsDeg[w], arcs[k],
-                                                             arcs[(k + 1) % arcs.size()]);
+                                        : run.PointAndNextAt(starts[w], bearingsDeg[w], ahead);
         ASSERT_TRUE(Same(got.latitudeDeg, expected.latitudeDeg));
         ASSERT_TRUE(Same(got.longitudeDeg, expected.longitudeDeg));
         if (k % 37 == 0) {
