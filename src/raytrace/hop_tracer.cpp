@@ -246,7 +246,7 @@ class Walk {
           observer_.LayerMessage(DiagramRow::kELayer, "HOP LIMIT EXCEEDED, MODE FAILS");
           return Step::kFLayerFailure;
         }
-        t_.modeLabel = AppendHopToModeLabel(t_.modeLabel, 'R');
+        AppendHopToModeLabelInPlace(t_.modeLabel, 'R');
         continue;
       }
       if (Ratio() >= kEPenetratedDownRatio) {
@@ -266,7 +266,7 @@ class Walk {
       const float crossingLatitudeDeg = t_.controlPoint.point.latitudeDeg;
       t_.position += kQuarterHop;
       t_.fHops += 1;
-      t_.modeLabel = AppendHopToModeLabel(t_.modeLabel, 'F');
+      AppendHopToModeLabelInPlace(t_.modeLabel, 'F');
       t_.absorptionDb += Absorption(crossingLatitudeDeg, t_.absorptionAngleDeg);
       AddGroundLoss();
       return Step::kGroundCheck;
@@ -279,7 +279,7 @@ class Walk {
       observer_.EHopLimitExceeded(t_.eHops - 1);
       return Finish(TraceOutcome::kNextHopCount);
     }
-    t_.modeLabel = AppendHopToModeLabel(t_.modeLabel, 'E');
+    AppendHopToModeLabelInPlace(t_.modeLabel, 'E');
     // The ray passes the absorbing region on the way up and again on the way down.
     t_.absorptionDb += 2.0f * Absorption(t_.controlPoint.point.latitudeDeg, Elevation());
     Draw(DiagramRow::kGround, "\\");
