@@ -150,7 +150,27 @@ class Walk {
   [[nodiscard]] float FoE() const { return t_.controlPoint.e.foEMhz; }
 
   float CriticalAngle() {
-    t_.criticalAngleDeg = ECriticalAngle(Frequency(), FoE(), t_.criticalAngleDeg);
+    NoteCriticalAngle();
+    return LatestCriticalAngle();
+  }
+
+  // The E critical angle at the current point becomes the latest, worked out only when it is read: for a frequency
+  // above 0 it does not depend on the angle before it, which may then be dropped unread; for one of 0 or below it
+  // is the angle before it (ECriticalAngle), which is worked out at once.
+  void NoteCriticalAngle() {
+    if (!(Frequency() > 0.0f)) {
+      (void)LatestCriticalAngle();
+      return;
+    }
+    t_.criticalAnglePending = true;
+    t_.pendingFrequencyMhz = Frequency();
+    t_.pendingFoEMhz = FoE();
+  }
+  float LatestCriticalAngle() {
+    if (t_.criticalAnglePending) {
+      t_.criticalAngleDeg = ECriticalAngle(t_.pendingFrequencyMhz, t_.pendingFoEMhz, t_.criticalAngleDeg);
+      t_.criticalAnglePending = false;
+    }
     return t_.criticalAngleDeg;
   }
 
@@ -236,8 +256,9 @@ class Walk {
 
       t_.position += kQuarterHop;
       EvaluateELayer();
-      const float alpha = CriticalAngle();
-      if (Ratio() < kEPenetratedDownRatio && alpha > kCriticalAngleBoundDeg) {
+      // A ray that passes the layer on the way down never reads the angle.
+      NoteCriticalAngle();
+      if (Ratio() < kEPenetratedDownRatio && LatestCriticalAngle() > kCriticalAngleBoundDeg) {
         // The top of the E layer turns the ray back up to the F2 layer.
         Draw(DiagramRow::kELayer, "\\/");
         Draw(DiagramRow::kFLayer, "/");
@@ -257,8 +278,8 @@ class Walk {
           observer_.LayerMessage(DiagramRow::kELayer, "E LAYER REFRACTION, MODE FAILS");
           return Step::kFLayerFailure;
         }
-        t_.rxEndAngleDeg = alpha;
-        t_.absorptionAngleDeg = alpha;
+        t_.rxEndAngleDeg = LatestCriticalAngle();
+        t_.absorptionAngleDeg = t_.rxEndAngleDeg;
         observer_.Note("E LAYER REFRACTION LAST HOP");
       }
       Draw(DiagramRow::kELayer, "\\");

@@ -36,9 +36,13 @@ struct TraceState {
   float txEndAngleDeg = 0.0f;   // E refraction angle at the first hop, 0 = none
   float rxEndAngleDeg = 0.0f;   // E refraction angle at the last hop, 0 = none
   // Kept from one candidate to the next, never reset: the angle of the next E-layer absorption and the latest
-  // E critical angle.
+  // E critical angle. The latest may be noted but not yet worked out (pending, with the frequency and foE it is
+  // of) until the tracer reads it.
   float absorptionAngleDeg = 0.0f;
   float criticalAngleDeg = 0.0f;
+  bool criticalAnglePending = false;
+  float pendingFrequencyMhz = 0.0f;
+  float pendingFoEMhz = 0.0f;
   ControlPoint controlPoint;  // the latest point evaluated
   // The path budget's terms of the distance and of the elevation, kept with the figure they were worked out for
   // (compared bit for bit): the distance stays for a whole run, the elevation for a candidate, whose budget is
