@@ -55,6 +55,14 @@ int main(int argc, char** argv) {
        [](float x) { return hopwise::math::Pow(x, 32.0f); }},
       {"x^64 by squaring", [](float x) { return hopwise::math::PowerOfSquares<6>(x); },
        [](float x) { return hopwise::math::Pow(x, 64.0f); }},
+      {"sin by its polynomial", [](float x) { return hopwise::math::Sin(x); },
+       [](float x) { return static_cast<float>(std::sin(static_cast<double>(x))); }},
+      {"cos by its polynomial", [](float x) { return hopwise::math::Cos(x); },
+       [](float x) { return static_cast<float>(std::cos(static_cast<double>(x))); }},
+      {"atan by its polynomial", [](float x) { return hopwise::math::Atan(x); },
+       [](float x) { return static_cast<float>(std::atan(static_cast<double>(x))); }},
+      {"asin by its polynomial", [](float x) { return hopwise::math::Asin(x); },
+       [](float x) { return static_cast<float>(std::asin(static_cast<double>(x))); }},
   };
   int failures = 0;
   for (const Check& check : checks) {
