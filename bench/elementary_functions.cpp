@@ -28,9 +28,9 @@ const std::vector<double> kSineCosineCounts{242281, 199141, 118981, 120664, 1053
                                             7701,   6704,   5684,   5513,   4676,   4727,   4520,   3330};
 const std::vector<double> kArcTangentCounts{
     124533, 125646, 77275, 70426, 47745, 36665, 31461, 25202, 21099, 19430, 17538, 15226, 13433, 11788, 10364, 9657,
-    8559,   8387,   7810,  6877,  6756,  5948,  5425,  5530,  4629,  4380,  4419,  3764,  3679,  3551,  3281,  2976,
-    2883,   2715,   2935,  2512,  2490,  2381,  2357,  2249,  2429,  2248,  2063,  2080,  1926,  1804,  1732,  1760,
-    1711,   1765,   1507,  1674,  1495,  1447,  1329,  1375,  1442,  1281,  1235,  1196,  1212,  1121,  1102,  1045,
+    8559, 8387, 7810, 6877, 6756, 5948, 5425, 5530, 4629, 4380, 4419, 3764, 3679, 3551, 3281, 2976, 2883, 2715, 2935,
+    2512, 2490, 2381, 2357, 2249, 2429, 2248, 2063, 2080, 1926, 1804, 1732, 1760, 1711, 1765, 1507, 1674, 1495, 1447,
+    1329, 1375, 1442, 1281, 1235, 1196, 1212, 1121, 1102, 1045,
     // Beyond 8 (up to a few thousand), a sixth of all calls as a spread of large tangents.
     68458};
 const std::vector<double> kArcSineCounts{28786, 28687, 29887, 34936, 42331, 57527, 66708, 63217};
@@ -48,8 +48,7 @@ std::vector<float> Arguments(const std::vector<double>& counts, bool signs, Orde
   for (float& x : arguments) {
     const std::size_t b = bin(random);
     // The last count of the arc tangent's table stands for everything beyond 8.
-    x = counts.size() > 60 && b + 1 == counts.size() ? large(random)
-                                                      : static_cast<float>(b) * 0.125f + within(random);
+    x = counts.size() > 60 && b + 1 == counts.size() ? large(random) : static_cast<float>(b) * 0.125f + within(random);
     if (signs && (random() & 1u) != 0) x = -x;
   }
   if (order == Order::kSlow) {

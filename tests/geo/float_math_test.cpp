@@ -4,10 +4,10 @@
 
 #include <bit>
 #include <cfloat>
-#include <cstdint>
-#include <limits>
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -140,8 +140,8 @@ TEST_F(FloatMathTest, PowAndAtan2AreCorrectlyRounded) {
 TEST(FloatKernelsTest, EdgeValuesGiveTheLibrarysFloat) {
   const float inf = std::numeric_limits<float>::infinity();
   const float fastEnds[] = {3.140625f, 1.5707963f, 1.0f, 0.5f};  // Sin and Cos; Sin's reduction; Atan; Asin
-  std::vector<float> inputs = {0.0f, 1e-45f, 1e-40f, FLT_MIN, 1e-20f, 2e-8f, 3.1415927f, 3.0e38f, FLT_MAX, inf,
-                               std::numeric_limits<float>::quiet_NaN()};
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  std::vector<float> inputs = {0.0f, 1e-45f, 1e-40f, FLT_MIN, 1e-20f, 2e-8f, 3.1415927f, 3.0e38f, FLT_MAX, inf, nan};
   for (const float end : fastEnds) {
     inputs.push_back(std::nextafter(end, 0.0f));
     inputs.push_back(end);
