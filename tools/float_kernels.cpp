@@ -2,7 +2,7 @@
 // 2^32 float bit patterns: a kernel must give the same float (any NaN for a NaN). Prints the count of inputs
 // checked and of those that differ, with the first few, per kernel; exits 1 when any differ.
 //
-//   float_kernels [threads]     (default 8; about half a minute on 8 cores)
+//   float_kernels [threads]     (default 8; about three minutes on 8 cores)
 //
 // Not part of ctest: a run takes far longer than a test may.
 #include <atomic>
