@@ -8,7 +8,7 @@
 // Sin, Cos, Atan and Asin are most of a map's arithmetic, and a map waits on chains of them (a point's arc gives
 // its latitude, the latitude its longitude). On the arguments the models pass they are a short polynomial in double
 // precision instead of the C library's function, which is far more accurate than a float needs and slower to
-// answer. The polynomial is within 2^-43 (Sin, Asin), 2^-45 (Cos) or 2^-39 (Atan) of the exact value, so its
+// answer. The polynomial is within 2^-43 (Sin, Cos and Asin) or 2^-39 (Atan) of the exact value, so its
 // result rounds to the same float as the library's double result unless the exact value lies within that error of
 // a halfway point between two floats; such a result (about one in 10^4 for Atan, fewer for the others) and every
 // argument outside the fast range go to the library. tools/float_kernels checks all 2^32 floats against the library's
@@ -21,9 +21,10 @@ namespace hopwise::math {
 
 namespace detail {
 
-// pi/2 and pi as doubles, and the rest of pi's exact value: pi - x is kPiHi - x + kPiLo. (Where pi/2 is added to a
-// result of a quarter turn or so, the 2^-54 its double lacks is far within the margins below.)
+// pi/2 and pi as doubles and the rest of their exact values: pi/2 - x is kHalfPiHi - x + kHalfPiLo. (Where pi/2 is
+// added to a result of a quarter turn or so, the 2^-54 its double lacks is far within the margins below.)
 constexpr double kHalfPiHi = 0x1.921fb54442d18p+0;
+constexpr double kHalfPiLo = 0x1.1a62633145c07p-54;
 constexpr double kPiHi = 0x1.921fb54442d18p+1;
 constexpr double kPiLo = 0x1.1a62633145c07p-53;
 
@@ -47,25 +48,6 @@ constexpr double kPiLo = 0x1.1a62633145c07p-53;
   return t * ((low + y2 * middle) + y4 * high);
 }
 constexpr std::uint64_t kSinMargin = 1u << 11;  // 2^-43.5 relative is at most 2^9.5 units, with room for rounding
-
-// pi^2/4 as a double and the rest of the exact value.
-constexpr double kQuarterPiSquaredHi = 0x1.3bd3cc9be45dep+1;
-constexpr double kQuarterPiSquaredLo = 0x1.692b71366cc04p-53;
-
-// cos(sqrt(y))/(pi^2/4 - y) for 0 <= y <= pi^2, within 2^-45.6 relative: a Chebyshev fit of a function with no zero
-// there (the cosine's zero at pi/2 is divided out, which keeps the relative error small beside it), by Estrin's
-// scheme.
-[[nodiscard]] inline double CosineRatio(double y) {
-  const double y2 = y * y;
-  const double y4 = y2 * y2;
-  const double y8 = y4 * y4;
-  const double p0 = 0.40528473456934855 + -0.03838665120968485 * y;
-  const double p1 = 0.0013293401937377377 + -2.413417694659335e-05 * y;
-  const double p2 = 2.7049112061904034e-07 + -2.059643566908561e-09 * y;
-  const double p3 = 1.1350676543943582e-11 + -4.709990714120828e-14 * y;
-  return ((p0 + y2 * p1) + y8 * 1.3800791131479558e-16) + y4 * (p2 + y2 * p3);
-}
-constexpr std::uint64_t kCosMargin = 1u << 11;  // 2^-45.6 relative, and the rounding of pi^2/4 - x^2: a few units
 
 // atan(t) for |t| <= 1, within 2^-39 relative: an odd polynomial (a Chebyshev fit of atan(t)/t in t^2) by Estrin's
 // scheme, six multiplications and additions after t^2.
@@ -123,16 +105,14 @@ constexpr std::uint32_t kOneBits = 0x3F800000u;
   return static_cast<float>(std::sin(xd));
 }
 
-// cos(x) = (pi^2/4 - x^2) ratio(x^2) for |x| below pi; x^2 of a float is exact in double precision, and so is
-// kQuarterPiSquaredHi - x^2 near the zero of the cosine.
+// cos(x) = sin(pi/2 - |x|); kHalfPiHi - |x| is exact from pi/4 up, and carries less than half a unit below.
 [[nodiscard]] inline float Cos(float x) {
-  const double xd = static_cast<double>(x);
-  const double y = xd * xd;
-  const double approx = ((detail::kQuarterPiSquaredHi - y) + detail::kQuarterPiSquaredLo) * detail::CosineRatio(y);
-  if (detail::MagnitudeBits(x) <= detail::kBelowPiBits && detail::RoundsAsExact(approx, detail::kCosMargin)) {
+  const double a = std::fabs(static_cast<double>(x));
+  const double approx = detail::SinOfReduced((detail::kHalfPiHi - a) + detail::kHalfPiLo);
+  if (detail::MagnitudeBits(x) <= detail::kBelowPiBits && detail::RoundsAsExact(approx, detail::kSinMargin)) {
     return static_cast<float>(approx);
   }
-  return static_cast<float>(std::cos(xd));
+  return static_cast<float>(std::cos(static_cast<double>(x)));
 }
 
 [[nodiscard]] inline float Tan(float x) { return static_cast<float>(std::tan(static_cast<double>(x))); }
