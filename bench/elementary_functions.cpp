@@ -77,8 +77,10 @@ float Identity(float x) { return x; }
 
 template <float (*function)(float)>
 void Latency(benchmark::State& state, const std::vector<float>& arguments) {
-  float zero = 0.0f;
-  benchmark::DoNotOptimize(zero);
+  // Read through volatile, so the compiler cannot know it is zero. (DoNotOptimize on a local has been seen to leave
+  // GCC reading a stack slot it never wrote.)
+  volatile float zeroStorage = 0.0f;
+  const float zero = zeroStorage;
   float result = 0.0f;
   std::size_t i = 0;
   for (auto _ : state) {
