@@ -4,6 +4,8 @@
 #include "answers/number_text.h"
 #include "answers/readability_answers.h"
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -333,9 +335,11 @@ std::string Write(const PredictAnswer& answer, Format format) {
 
 // --- bands
 
-Json JsonOf(const BandsAnswer& answer) {
+namespace {
+
+// The bands answer but its last member, the bands.
+Json BandsHead(const BandsAnswer& answer) {
   const api::BandChart& chart = answer.chart;
-  const auto& bands = api::AmateurBands();
   auto json = Head("bands", answer.path);
   json["maxAngleDeg"] = JsonNumber(answer.request.maxAngleDeg);
   if (answer.request.readability) json["readability"] = ReadabilityJson(*answer.request.readability);
@@ -346,18 +350,164 @@ Json JsonOf(const BandsAnswer& answer) {
                          {"lufMhz", JsonNumber(chart.lufMhz[c])},
                          {"grayline", static_cast<bool>(chart.graylineHour[c])}});
   }
-  auto& list = json["bands"] = Json::array();
-  for (std::size_t band = 0; band < bands.size(); ++band) {
-    auto cells = Json::array();
-    for (std::size_t c = 0; c < chart.hoursUtc.size(); ++c) {
-      auto cell = Json{{"hourUtc", chart.hoursUtc[c]}};
-      cell.update(Json(chart.Cell(band, c)));
-      if (answer.request.readability) AddReadabilityJson(chart.Cell(band, c).readability, cell);
-      cells.push_back(std::move(cell));
+  return json;
+}
+
+// The text nlohmann-json writes for a double (its own shortest form, "12.0" for a whole number).
+void AppendJsonDouble(std::string& out, double number) {
+  if (!std::isfinite(number)) {
+    out += "null";
+    return;
+  }
+  std::array<char, 64> text{};
+  char* const end = nlohmann::detail::to_chars(text.data(), text.data() + text.size(), number);
+  out.append(text.data(), static_cast<std::size_t>(end - text.data()));
+}
+
+// The text nlohmann-json writes for JsonNumber(value): the double its shortest digits read back as.
+void AppendJsonNumber(std::string& out, float value) {
+  if (!std::isfinite(value)) {
+    out += "null";
+    return;
+  }
+  std::array<char, 32> digits{};
+  const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), value);
+  double number = 0.0;
+  std::from_chars(digits.data(), written.ptr, number);
+  AppendJsonDouble(out, number);
+}
+
+// The text nlohmann-json writes for a string: printable ASCII but the quote and the backslash stand for themselves;
+// anything else is left to it (JsonStringText).
+void AppendJsonString(std::string& out, std::string_view text) {
+  const bool plain =
+      std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c <= '~' && c != '"' && c != '\\'; });
+  if (!plain) {
+    out += JsonStringText(text);
+    return;
+  }
+  out += '"';
+  out += text;
+  out += '"';
+}
+
+// The members of one object of the bands' text, at one indent, written as nlohmann-json's dump(2) lays them out.
+class MembersText {
+ public:
+  // `more`: the object holds members already.
+  MembersText(std::string& out, std::string_view indent, bool more = false)
+      : out_(out), indent_(indent), first_(!more) {}
+
+  void Null(std::string_view key) {
+    Key(key);
+    out_ += "null";
+  }
+  void Text(std::string_view key, std::string_view text) {
+    Key(key);
+    AppendJsonString(out_, text);
+  }
+  void Integer(std::string_view key, int n) {
+    Key(key);
+    std::array<char, 16> digits{};
+    const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), n);
+    out_.append(digits.data(), static_cast<std::size_t>(written.ptr - digits.data()));
+  }
+  void Number(std::string_view key, float figure) {
+    Key(key);
+    AppendJsonNumber(out_, figure);
+  }
+  // A member already made a document (a number, null, or anything nlohmann-json writes on one line).
+  void Value(std::string_view key, const Json& value) {
+    Key(key);
+    if (value.is_number_float()) {
+      AppendJsonDouble(out_, value.get<double>());
+    } else {
+      out_ += value.dump(-1, ' ', false, Json::error_handler_t::replace);
     }
-    list.push_back(Json{{"band", bands[band].name},
-                        {"frequencyMhz", JsonNumber(bands[band].frequencyMhz)},
-                        {"cells", std::move(cells)}});
+  }
+  // Opens a member that holds an array or an object: its key, ready for the value.
+  // The keys are the answer's own names, which need no escaping.
+  void Key(std::string_view key) {
+    out_.append(first_ ? std::string_view("\n") : std::string_view(",\n"));
+    first_ = false;
+    out_.append(indent_);
+    out_ += '"';
+    out_.append(key);
+    out_.append(std::string_view("\": "));
+  }
+
+ private:
+  std::string& out_;
+  std::string_view indent_;
+  bool first_ = true;
+};
+
+// The text of the bands answer, byte for byte what JsonText(JsonOf(answer)) writes: the head is nlohmann-json's
+// dump; the bands, a table of 240 cells for a day, are laid out here with nlohmann-json's texts of their strings and
+// numbers, without a document of each cell.
+std::string BandsJsonText(const BandsAnswer& answer) {
+  const api::BandChart& chart = answer.chart;
+  const auto& bands = api::AmateurBands();
+  std::string out = JsonText(BandsHead(answer));
+  // The head ends with its closing brace and a line end; the bands are its last member. A cell takes some 350
+  // characters.
+  out.resize(out.size() - 3);
+  out.reserve(out.size() + 400 * (chart.cells.size() + bands.size()));
+  MembersText top(out, "  ", true);
+  top.Key("bands");
+  out += "[";
+  for (std::size_t band = 0; band < bands.size(); ++band) {
+    out.append(band == 0 ? std::string_view("\n    {") : std::string_view(",\n    {"));
+    MembersText entry(out, "      ");
+    entry.Text("band", bands[band].name);
+    entry.Number("frequencyMhz", bands[band].frequencyMhz);
+    entry.Key("cells");
+    if (chart.hoursUtc.empty()) {
+      out += "[]";
+    } else {
+      out += "[";
+      for (std::size_t c = 0; c < chart.hoursUtc.size(); ++c) {
+        out.append(c == 0 ? std::string_view("\n        {") : std::string_view(",\n        {"));
+        MembersText cell(out, "          ");
+        cell.Integer("hourUtc", chart.hoursUtc[c]);
+        api::VisitRowMembers(chart.Cell(band, c), cell);
+        if (answer.request.readability) {
+          Json readability = Json::object();
+          AddReadabilityJson(chart.Cell(band, c).readability, readability);
+          for (const auto& [key, value] : readability.items()) cell.Value(key, value);
+        }
+        out.append(std::string_view("\n        }"));
+      }
+      out += "\n      ]";
+    }
+    out += "\n    }";
+  }
+  out += bands.empty() ? "]" : "\n  ]";
+  out += "\n}\n";
+  return out;
+}
+
+}  // namespace
+
+Json JsonOf(const BandsAnswer& answer) {
+  const api::BandChart& chart = answer.chart;
+  const auto& bands = api::AmateurBands();
+  auto json = BandsHead(answer);
+  // Each band's cells are built in place: one object per cell, its members added in order, nothing copied.
+  auto& list = json["bands"] = Json::array();
+  list.get_ref<Json::array_t&>().reserve(bands.size());
+  for (std::size_t band = 0; band < bands.size(); ++band) {
+    Json& entry = list.emplace_back(Json::object());
+    entry["band"] = bands[band].name;
+    entry["frequencyMhz"] = JsonNumber(bands[band].frequencyMhz);
+    Json& cells = entry["cells"] = Json::array();
+    cells.get_ref<Json::array_t&>().reserve(chart.hoursUtc.size());
+    for (std::size_t c = 0; c < chart.hoursUtc.size(); ++c) {
+      Json& cell = cells.emplace_back(Json::object());
+      cell["hourUtc"] = chart.hoursUtc[c];
+      api::AppendRowMembers(cell, chart.Cell(band, c));
+      if (answer.request.readability) AddReadabilityJson(chart.Cell(band, c).readability, cell);
+    }
   }
   return json;
 }
@@ -373,7 +523,7 @@ std::string Write(const BandsAnswer& answer, Format format, bool colour, const c
     return charts::BandChartText(ReadableChart(chart), caption, colour, local, true, nowColumn) +
            ReadableShadingNote(*answer.request.readability);
   }
-  if (format == Format::kJson) return JsonText(JsonOf(answer));
+  if (format == Format::kJson) return BandsJsonText(answer);
   const auto& bands = api::AmateurBands();
   const bool readable = answer.request.readability.has_value();
   std::string out = std::string("band,frequency_mhz,hour_utc,") + kModeColumns + ",muf_mhz,luf_mhz,grayline" +

@@ -1,7 +1,6 @@
 #include "answers/json_records.h"
 
-#include "answers/number_text.h"
-#include "hopwise/operator_units.h"
+#include <string_view>
 
 namespace hopwise::api {
 namespace {
@@ -44,25 +43,21 @@ void to_json(Json& json, const MinuteWindow& opening) {
 
 void to_json(Json& json, const PredictionRow& r) {
   json = Json::object();
-  if (!r.showsValues) {
-    for (const char* key : {"mode", "elevationDeg", "txEndAngleDeg", "rxEndAngleDeg", "days", "daysPercent", "signalDb",
-                            "qualityStars", "sMeter", "dbOverS9"}) {
-      json[key] = nullptr;
-    }
-    return;
-  }
-  const float signal = answers::ShownSignal(r.signalDb);
-  const SReading reading = SReadingOf(signal);
-  json["mode"] = r.mode;
-  json["elevationDeg"] = answers::JsonNumber(answers::ShownAngle(r.elevationDeg));
-  json["txEndAngleDeg"] = r.txEndAngleDeg > 0.0f ? answers::JsonNumber(answers::ShownAngle(r.txEndAngleDeg)) : Json();
-  json["rxEndAngleDeg"] = r.rxEndAngleDeg > 0.0f ? answers::JsonNumber(answers::ShownAngle(r.rxEndAngleDeg)) : Json();
-  json["days"] = answers::JsonNumber(r.days);
-  json["daysPercent"] = r.daysPercent;
-  json["signalDb"] = answers::JsonNumber(signal);
-  json["qualityStars"] = r.qualityStars;
-  json["sMeter"] = reading.text;
-  json["dbOverS9"] = answers::JsonNumber(reading.dbOverS9);
+  AppendRowMembers(json, r);
+}
+
+void AppendRowMembers(Json& json, const PredictionRow& r) {
+  // The keys are new to the object: each member goes straight to the end of its list, without a search.
+  struct Members {
+    Json::object_t& list;
+    void Null(std::string_view key) { list.emplace_back(key, nullptr); }
+    void Text(std::string_view key, std::string_view text) { list.emplace_back(key, text); }
+    void Integer(std::string_view key, int n) { list.emplace_back(key, n); }
+    void Number(std::string_view key, float figure) { list.emplace_back(key, answers::JsonNumber(figure)); }
+  };
+  Members members{json.get_ref<Json::object_t&>()};
+  members.list.reserve(members.list.size() + kRowMembers.size());
+  VisitRowMembers(r, members);
 }
 
 }  // namespace hopwise::api

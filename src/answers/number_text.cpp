@@ -25,10 +25,13 @@ std::string ShortestText(float value) {
 }
 
 nlohmann::ordered_json JsonNumber(float value) {
-  const std::string text = ShortestText(value);
-  if (text.empty()) return nullptr;
+  if (!std::isfinite(value)) return nullptr;
+  // The double the shortest text reads back as: nlohmann-json writes that double with the same digits. The text
+  // stays in a buffer of its own (ShortestText's digits, without a string made of them).
+  char buffer[32];
+  const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
   double number = 0.0;
-  std::from_chars(text.data(), text.data() + text.size(), number);
+  std::from_chars(buffer, written.ptr, number);
   return number;
 }
 

@@ -1,6 +1,8 @@
 #include "iono/f2_critical_frequency.h"
 
 #include <cmath>
+#include <cstddef>
+#include <utility>
 
 #include "geo/coordinates.h"
 #include "geo/float_math.h"
@@ -123,13 +125,91 @@ F2TermConstants F2TermConstantsOf(float sunspotNumber, float sx, float wx) {
 
 namespace {
 
+// The latitude factors of the terms: each a function of the equator distance m (degrees), the season factors s and
+// w and the sunspot number r, with the terms' constants, whatever the hour. The tracer reads a factor only for a
+// term that counts (LazyFactors); a caller that asks for one point at many hours works them all out once
+// (F2LatitudeFactorsOf) and hands them in (GivenFactors). Both read the same functions, so the figures are the same.
+struct LazyFactors {
+  float m;
+  float s;
+  float w;
+  float r;
+  const F2TermConstants& k;
+
+  template <int Term>
+  [[nodiscard]] float Main() const {
+    const auto& latitude = k.latitudeShift;
+    if constexpr (Term == 0) {
+      // The base is positive for every equator distance below the polar zone; a negative one
+      // (an equator distance below 0, outside the model) counts as 0 rather than a NaN root.
+      const float c = math::Cos((m - 5.0f * s + 5.0f * w) * kDegToRad);
+      return c > 0.0f ? math::SquareRootPower(c) : 0.0f;
+    } else if constexpr (Term == 1) {
+      return CosPower(m - 4.0f + 4.0f * s - 3.0f * w - latitude[1], 16.0f);
+    } else if constexpr (Term == 2) {
+      return CosPower(m - 20.0f + 3.0f * s - 5.0f * w - latitude[2], 64.0f);
+    } else if constexpr (Term == 3) {
+      return CosPower(m - 10.0f + 6.0f * s - w - latitude[3], 64.0f);
+    } else if constexpr (Term == 4) {
+      return CosPower(m - 3.0f - 7.0f * s - w - latitude[4], 64.0f);
+    } else if constexpr (Term == 5) {
+      return CosPower(m - 3.0f + s - latitude[5], 64.0f);
+    } else if constexpr (Term == 6) {
+      return CosPower(m - 10.0f + 10.0f * s - w - latitude[6], 16.0f);
+    } else if constexpr (Term == 7) {
+      // A power of the sine, with 13 degrees held in radians.
+      return math::PowerOfSquares<6>(math::Sin(m * kDegToRad + kPlus13DegRad));
+    } else if constexpr (Term == 8) {
+      return CosPower(m - 35.0f + 5.0f * s - 11.0f * w - latitude[8], 64.0f);
+    } else if constexpr (Term == 9) {
+      return CosPower(m - 20.0f - 10.0f * s + 2.0f * w - latitude[9], 64.0f);
+    } else {
+      static_assert(Term == 10);
+      return CosPower(m - 58.0f + 22.0f * s + w + latitude[10], 32.0f);
+    }
+  }
+
+  // The winter terms 12..18 as 0..6.
+  template <int Term>
+  [[nodiscard]] float Winter() const {
+    const float mRad = m * kDegToRad;
+    if constexpr (Term == 0) {
+      return CosPowerRad(mRad + kMinus60DegRad, 64.0f);
+    } else if constexpr (Term == 1) {
+      return CosPower(m - 60.0f + r / 10.0f, 16.0f);
+    } else if constexpr (Term == 2) {
+      return CosPower(m - 67.0f - r / 75.0f, 64.0f);
+    } else if constexpr (Term == 3 || Term == 6) {
+      return CosPowerRad(mRad + kMinus35DegRad, 64.0f);
+    } else if constexpr (Term == 4) {
+      return CosPower(m - 57.0f - r / 12.0f, 32.0f);
+    } else {
+      static_assert(Term == 5);
+      return CosPowerRad(mRad + kMinus60DegRad, 64.0f);
+    }
+  }
+};
+
+struct GivenFactors {
+  const F2LatitudeFactors& factors;
+
+  template <int Term>
+  [[nodiscard]] float Main() const {
+    return factors.main[Term];
+  }
+  template <int Term>
+  [[nodiscard]] float Winter() const {
+    return factors.winter[Term];
+  }
+};
+
 // The eleven main terms, summed in order, with what of them depends on the sunspot number and the season factors
 // alone given ready-made (F2TermConstantsOf); every sum and product is taken in the model's own order.
-float MainTerms(float t1, float t2, float m, float s, float w, const F2TermConstants& k) {
+template <typename Factors>
+float MainTerms(float t1, float t2, float s, float w, const F2TermConstants& k, const Factors& factors) {
   const auto& shift = k.phaseShift;
   const auto& factor = k.phaseFactor;
   const auto& amplitude = k.amplitude;
-  const auto& latitude = k.latitudeShift;
   float g = 0.0f;
 
   // Term 1: its phase is held at +60 degrees beyond +-60, so it always counts.
@@ -138,80 +218,117 @@ float MainTerms(float t1, float t2, float m, float s, float w, const F2TermConst
     if (std::fabs(p) > kTerm1PhaseLimitDeg) {
       p = kTerm1PhaseLimitDeg;
     }
-    // The base is positive for every equator distance below the polar zone; a negative one
-    // (an equator distance below 0, outside the model) counts as 0 rather than a NaN root.
-    const float c = math::Cos((m - 5.0f * s + 5.0f * w) * kDegToRad);
-    const float latitudeFactor = c > 0.0f ? math::SquareRootPower(c) : 0.0f;
+    const float latitudeFactor = factors.template Main<0>();
     g = g + amplitude[0] * math::Cos(p * kDegToRad) * latitudeFactor;
   }
 
   // Term 2.
   AddTerm(g, (t1 - 8.3f - 1.2f * s - 0.6f * w - shift[1]) * factor[1], amplitude[1],
-          [&] { return CosPower(m - 4.0f + 4.0f * s - 3.0f * w - latitude[1], 16.0f); });
+          [&] { return factors.template Main<1>(); });
 
   // Term 3.
   AddTerm(g, (t1 - 14.0f - 1.2f * s + 0.5f * w + shift[2]) * factor[2], amplitude[2],
-          [&] { return CosPower(m - 20.0f + 3.0f * s - 5.0f * w - latitude[2], 64.0f); });
+          [&] { return factors.template Main<2>(); });
 
   // Term 4.
   AddTerm(g, (t1 - 15.0f - 2.1f * s + 0.2f * w + shift[3]) * factor[3], amplitude[3],
-          [&] { return CosPower(m - 10.0f + 6.0f * s - w - latitude[3], 64.0f); });
+          [&] { return factors.template Main<3>(); });
 
   // Term 5.
   AddTerm(g, (t1 - 18.7f - 3.8f * s + 0.9f * w - shift[4]) * factor[4], amplitude[4],
-          [&] { return CosPower(m - 3.0f - 7.0f * s - w - latitude[4], 64.0f); });
+          [&] { return factors.template Main<4>(); });
 
   // Term 6: both -2.2 and +0.8 multiply w in its phase, as the model was fitted.
   AddTerm(g, (t1 - 23.3f - 2.2f * w + 0.8f * w - shift[5]) * factor[5], amplitude[5],
-          [&] { return CosPower(m - 3.0f + s - latitude[5], 64.0f); });
+          [&] { return factors.template Main<5>(); });
 
   // Term 7.
   AddTerm(g, (t2 - 28.9f + 0.2f * s + 0.3f * w - shift[6]) * factor[6], amplitude[6],
-          [&] { return CosPower(m - 10.0f + 10.0f * s - w - latitude[6], 16.0f); });
+          [&] { return factors.template Main<6>(); });
 
-  // Term 8: a power of the sine, with 13 degrees held in radians.
+  // Term 8.
   AddTerm(g, (t2 - 26.5f - 2.5f * s + 3.5f * w + shift[7]) * factor[7], amplitude[7],
-          [&] { return math::PowerOfSquares<6>(math::Sin(m * kDegToRad + kPlus13DegRad)); });
+          [&] { return factors.template Main<7>(); });
 
   // Term 9.
   AddTerm(g, (t1 - 12.0f - 1.5f * s + 0.5f * w + shift[8]) * factor[8], amplitude[8],
-          [&] { return CosPower(m - 35.0f + 5.0f * s - 11.0f * w - latitude[8], 64.0f); });
+          [&] { return factors.template Main<8>(); });
 
   // Term 10.
-  AddTerm(g, (t1 - 22.5f + 3.4f * s - shift[9]) * factor[9], amplitude[9],
-          [&] { return CosPower(m - 20.0f - 10.0f * s + 2.0f * w - latitude[9], 64.0f); });
+  AddTerm(g, (t1 - 22.5f + 3.4f * s - shift[9]) * factor[9], amplitude[9], [&] { return factors.template Main<9>(); });
 
   // Term 11.
   AddTerm(g, (t2 - 27.0f + 0.7f * s + 7.0f * w - shift[10]) * factor[10], amplitude[10],
-          [&] { return CosPower(m - 58.0f + 22.0f * s + w + latitude[10], 32.0f); });
+          [&] { return factors.template Main<10>(); });
 
   return g;
 }
 
 // The seven winter terms, summed in order.
-float WinterTerms(float t1, float t2, float m, float r) {
-  const float mRad = m * kDegToRad;
+template <typename Factors>
+float WinterTerms(float t1, float t2, float r, const Factors& factors) {
   float v = 0.0f;
   // Term 12.
   AddTerm(v, (t1 - 11.0f - r / 100.0f) * (26.0f - r / 20.0f), 0.3f + 0.3f * r / 15.0f,
-          [&] { return CosPowerRad(mRad + kMinus60DegRad, 64.0f); });
+          [&] { return factors.template Winter<0>(); });
   // Term 13.
   AddTerm(v, (t2 - 29.0f + r / 300.0f) * (45.0f - r / 10.0f), -0.5f - 0.5f * r / 750.0f,
-          [&] { return CosPower(m - 60.0f + r / 10.0f, 16.0f); });
+          [&] { return factors.template Winter<1>(); });
   // Term 14.
   AddTerm(v, (t1 - 8.5f + r / 450.0f) * (30.0f - r / 30.0f), -0.6f - 0.6f * r / 600.0f,
-          [&] { return CosPower(m - 67.0f - r / 75.0f, 64.0f); });
+          [&] { return factors.template Winter<2>(); });
   // Term 15.
-  AddTerm(v, 30.0f * t1 - 300.0f, r / 165.0f, [&] { return CosPowerRad(mRad + kMinus35DegRad, 64.0f); });
+  AddTerm(v, 30.0f * t1 - 300.0f, r / 165.0f, [&] { return factors.template Winter<3>(); });
   // Term 16.
   AddTerm(v, (t1 - 16.5f - r / 150.0f) * (45.0f + r / 15.0f), -0.6f * (1.0f - r / 450.0f),
-          [&] { return CosPower(m - 57.0f - r / 12.0f, 32.0f); });
+          [&] { return factors.template Winter<4>(); });
   // Term 17.
-  AddTerm(v, 22.0f * t2 - 539.0f, r / 150.0f, [&] { return CosPowerRad(mRad + kMinus60DegRad, 64.0f); });
+  AddTerm(v, 22.0f * t2 - 539.0f, r / 150.0f, [&] { return factors.template Winter<5>(); });
   // Term 18.
   AddTerm(v, (t2 - 28.2f) * (19.0f + r / 5.0f), 0.5f * (1.0f - r / 150.0f),
-          [&] { return CosPowerRad(mRad + kMinus35DegRad, 64.0f); });
+          [&] { return factors.template Winter<6>(); });
   return v;
+}
+
+// foF2 below the polar zone or in it, with the latitude factors from `factors`.
+template <typename Factors>
+float F2OfFactors(float lt, float monthCosine, float latitudeDeg, float r, float m, float s, float w,
+                  const F2TermConstants& terms, const Factors& factors) {
+  // Sun-distance factor of the calendar month (not the season month).
+  const float k = 1.0f - kSunDistanceAmplitude * monthCosine;
+
+  if (m >= kPolarZoneDeg) {
+    return k * PolarF2(lt, latitudeDeg, r, s, w);
+  }
+
+  const float t1 = lt < kT1ShiftLimitH ? lt + kDayH : lt;
+  const float t2 = lt < kT2ShiftBaseH + 3.0f * s - 3.0f * w ? lt + kDayH : lt;
+
+  const float g = MainTerms(t1, t2, s, w, terms, factors);
+  const float v = w != 0.0f ? WinterTerms(t1, t2, r, factors) : 0.0f;
+  return k * (g + w * v);
+}
+
+// Each factor of a point worked out on its own, out of line. Inlined side by side, GCC 12's vectorizer packs two
+// factors' double cosines into one register and squares them there, dropping the rounding to float between the
+// cosine and the powers: the factors then differ from the tracer's in the last bits.
+template <int Term>
+[[gnu::noinline]] float MainFactorOf(const LazyFactors& lazy) {
+  return lazy.Main<Term>();
+}
+template <int Term>
+[[gnu::noinline]] float WinterFactorOf(const LazyFactors& lazy) {
+  return lazy.Winter<Term>();
+}
+
+template <std::size_t... Terms>
+void FillMain(F2LatitudeFactors& out, const LazyFactors& lazy, std::index_sequence<Terms...>) {
+  ((out.main[Terms] = MainFactorOf<static_cast<int>(Terms)>(lazy)), ...);
+}
+
+template <std::size_t... Terms>
+void FillWinter(F2LatitudeFactors& out, const LazyFactors& lazy, std::index_sequence<Terms...>) {
+  ((out.winter[Terms] = WinterFactorOf<static_cast<int>(Terms)>(lazy)), ...);
 }
 
 }  // namespace
@@ -237,25 +354,26 @@ float F2CriticalFrequencyOfMonthCosine(float localTimeH, float monthCosine, floa
 
 float F2CriticalFrequencyOfTerms(float localTimeH, float monthCosine, float latitudeDeg, float sunspotNumber,
                                  float equatorDistanceDeg, float sx, float wx, const F2TermConstants& terms) {
-  const float lt = localTimeH;
-  const float m = equatorDistanceDeg;
-  const float r = sunspotNumber;
-  const float s = sx;
-  const float w = wx;
+  const LazyFactors lazy{equatorDistanceDeg, sx, wx, sunspotNumber, terms};
+  return F2OfFactors(localTimeH, monthCosine, latitudeDeg, sunspotNumber, equatorDistanceDeg, sx, wx, terms, lazy);
+}
 
-  // Sun-distance factor of the calendar month (not the season month).
-  const float k = 1.0f - kSunDistanceAmplitude * monthCosine;
+F2LatitudeFactors F2LatitudeFactorsOf(float sunspotNumber, float equatorDistanceDeg, float sx, float wx,
+                                      const F2TermConstants& terms) {
+  F2LatitudeFactors factors;
+  // The polar formula reads none of them.
+  if (equatorDistanceDeg >= kPolarZoneDeg) return factors;
+  const LazyFactors lazy{equatorDistanceDeg, sx, wx, sunspotNumber, terms};
+  FillMain(factors, lazy, std::make_index_sequence<11>{});
+  if (wx != 0.0f) FillWinter(factors, lazy, std::make_index_sequence<7>{});
+  return factors;
+}
 
-  if (m >= kPolarZoneDeg) {
-    return k * PolarF2(lt, latitudeDeg, r, s, w);
-  }
-
-  const float t1 = lt < kT1ShiftLimitH ? lt + kDayH : lt;
-  const float t2 = lt < kT2ShiftBaseH + 3.0f * s - 3.0f * w ? lt + kDayH : lt;
-
-  const float g = MainTerms(t1, t2, m, s, w, terms);
-  const float v = w != 0.0f ? WinterTerms(t1, t2, m, r) : 0.0f;
-  return k * (g + w * v);
+float F2CriticalFrequencyOfFactors(float localTimeH, float monthCosine, float latitudeDeg, float sunspotNumber,
+                                   float equatorDistanceDeg, float sx, float wx, const F2TermConstants& terms,
+                                   const F2LatitudeFactors& factors) {
+  return F2OfFactors(localTimeH, monthCosine, latitudeDeg, sunspotNumber, equatorDistanceDeg, sx, wx, terms,
+                     GivenFactors{factors});
 }
 
 }  // namespace hopwise

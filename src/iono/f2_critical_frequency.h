@@ -36,4 +36,19 @@ struct F2TermConstants {
                                                float sunspotNumber, float equatorDistanceDeg, float sx, float wx,
                                                const F2TermConstants& terms);
 
+// What F2CriticalFrequencyOfTerms works out at one point whatever the hour: the latitude factor of each of the eleven
+// main terms and, when wx is not 0, of the seven winter terms, from the sunspot number, the equator distance, the
+// season factors and the terms' constants of that point. None below the polar zone's edge are read beyond it.
+struct F2LatitudeFactors {
+  std::array<float, 11> main{};
+  std::array<float, 7> winter{};
+};
+[[nodiscard]] F2LatitudeFactors F2LatitudeFactorsOf(float sunspotNumber, float equatorDistanceDeg, float sx, float wx,
+                                                    const F2TermConstants& terms);
+// F2CriticalFrequencyOfTerms with the point's latitude factors given (F2LatitudeFactorsOf the same figures): the
+// same figure, with only the hour's phases worked out.
+[[nodiscard]] float F2CriticalFrequencyOfFactors(float localTimeH, float monthCosine, float latitudeDeg,
+                                                 float sunspotNumber, float equatorDistanceDeg, float sx, float wx,
+                                                 const F2TermConstants& terms, const F2LatitudeFactors& factors);
+
 }  // namespace hopwise

@@ -137,6 +137,53 @@ F2Result F2AtPointOfTrig(const F2Inputs& in, const F2DateTerms& date, SineCosine
   return r;
 }
 
+namespace {
+
+bool SameFloat(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+
+}  // namespace
+
+F2PointTerms F2PointTermsOf(GeoPoint point, const F2DateTerms& date) {
+  F2PointTerms p;
+  // As F2AtPointOfTrig finds them.
+  float m = point.latitudeDeg - EquatorCurveLatitude(point.longitudeDeg);
+  float s = date.seasonCosine;
+  if (m <= 0.0f) {
+    m = -m;
+    s = date.shiftedSeasonCosine;
+    p.shiftedSeason = true;
+  }
+  p.equatorDistanceDeg = m;
+  p.sx = SummerFactor(s);
+  p.wx = WinterFactor(s);
+  p.ws = 0.5f + (p.wx - p.sx) * 0.5f;
+  if (date.sunspotNumber) {
+    p.latitudeFactors =
+        F2LatitudeFactorsOf(*date.sunspotNumber, m, p.sx, p.wx, p.shiftedSeason ? date.shiftedTerms : date.terms);
+  }
+  return p;
+}
+
+F2Result F2AtPointOfTerms(const F2Inputs& in, const F2DateTerms& date, const F2PointTerms& point, SineCosine latitude,
+                          SineCosine declination) {
+  if (!date.sunspotNumber || !SameFloat(*date.sunspotNumber, in.sunspotNumber)) {
+    return F2AtPointOfTrig(in, date, latitude, declination);
+  }
+  F2Result r;
+  const float lon = in.point.longitudeDeg;
+  r.localTimeH = LocalTime(in.hourUtc, lon);
+  r.equatorDistanceDeg = point.equatorDistanceDeg;
+  r.sx = point.sx;
+  r.wx = point.wx;
+  r.ws = point.ws;
+  r.f2HeightKm = F2Height(in.f2HeightBaseKm, r.equatorDistanceDeg, r.localTimeH, r.sx, r.wx);
+  r.zenithDeg = SolarZenithAngleOfTrig(in.hourUtc, latitude, lon, declination);
+  r.foF2Mhz = F2CriticalFrequencyOfFactors(r.localTimeH, date.seasonCosine, in.point.latitudeDeg, in.sunspotNumber,
+                                           r.equatorDistanceDeg, r.sx, r.wx,
+                                           point.shiftedSeason ? date.shiftedTerms : date.terms, point.latitudeFactors);
+  return r;
+}
+
 float F2Secant(float elevationDeg, float f2HeightKm) {
   const float q = kEarthRadiusKm * math::Cos(elevationDeg * kDegToRad) / (kEarthRadiusKm + f2HeightKm);
   const float secantBase = 1.0f - q * q;

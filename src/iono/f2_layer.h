@@ -86,6 +86,24 @@ struct F2DateTerms {
 // in.declinationDeg (SineCosineOfDeg) given: the same result bit for bit.
 [[nodiscard]] F2Result F2AtPointOfTrig(const F2Inputs& in, const F2DateTerms& date, SineCosine latitude,
                                        SineCosine declination);
+
+// What F2AtPointOfTrig works out at a point whatever the hour, for a date with its sunspot number (F2DateTermsOf
+// with one): the equator distance, which side of the equator curve's seasons the point takes, its season factors
+// and weight, and foF2's latitude factors there.
+struct F2PointTerms {
+  float equatorDistanceDeg = 0.0f;
+  bool shiftedSeason = false;  // on the equator curve or south of it: the date's shifted season and terms
+  float sx = 0.0f;
+  float wx = 0.0f;
+  float ws = 0.0f;
+  F2LatitudeFactors latitudeFactors;
+};
+[[nodiscard]] F2PointTerms F2PointTermsOf(GeoPoint point, const F2DateTerms& date);
+// F2AtPointOfTrig with the terms of in.point given (F2PointTermsOf with the same date): the same result bit for
+// bit, with only what depends on the hour worked out. A date without in.sunspotNumber is handed on to
+// F2AtPointOfTrig.
+[[nodiscard]] F2Result F2AtPointOfTerms(const F2Inputs& in, const F2DateTerms& date, const F2PointTerms& point,
+                                        SineCosine latitude, SineCosine declination);
 [[nodiscard]] float F2Secant(float elevationDeg, float f2HeightKm);
 void CompleteF2ForMode(const F2Inputs& in, float secant, F2Result& r);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "iono/e_layer.h"
 #include "iono/f2_layer.h"
@@ -32,27 +33,60 @@ float BoundedHops(float hops) { return std::isfinite(hops) ? std::min(hops, api:
 
 }  // namespace
 
+namespace {
+
+// A point of the hourly table, the same at every hour: placed once, with the sine and cosine of its latitude and
+// what the F2 model finds there whatever the hour.
+struct TablePoint {
+  GeoPoint point;
+  SineCosine latitude;
+  F2PointTerms f2;
+};
+
+// The points at k * hop arc for k = first, first + 1, ... up to `last`, the sums taken as the loops of one hour
+// take them.
+std::vector<TablePoint> TablePoints(const MufPathInputs& in, const F2DateTerms& date, float first, float last) {
+  std::vector<TablePoint> points;
+  for (float k = first; k <= last; k += 1.0f) {
+    const GeoPoint point = PointAtArc(in, k * in.path.hopArcDeg);
+    points.push_back(TablePoint{point, SineCosineOfDeg(point.latitudeDeg), F2PointTermsOf(point, date)});
+  }
+  return points;
+}
+
+}  // namespace
+
 HourlyMufTable ComputeHourlyMufTable(const MufPathInputs& in) {
   HourlyMufTable table;
   const float hops = BoundedHops(in.path.minFHops);
-  const float hopArcDeg = in.path.hopArcDeg;
   const float elevationDeg = in.path.minHopElevationDeg;
+  // What F2AtArc and EAtArc work out the same way every hour is worked out once: the points, their latitudes' sines
+  // and cosines and F2 terms, the date's terms, the declination's sine and cosine and the E secant. Every figure is
+  // theirs bit for bit.
+  const F2DateTerms date = F2DateTermsOf(in.fractionalMonth, in.sunspotNumber);
+  const SineCosine declination = SineCosineOfDeg(in.path.declinationDeg);
+  const float eSecant = ESecant(elevationDeg);
+  const std::vector<TablePoint> f2Points = TablePoints(in, date, 0.5f, hops - 0.5f);
+  const std::vector<TablePoint> eBefore = TablePoints(in, date, 0.25f, hops - 0.75f);
+  const std::vector<TablePoint> eAfter = TablePoints(in, date, 0.75f, hops - 0.25f);
   for (int hour = 0; hour < kHoursInTable; ++hour) {
     const auto index = static_cast<std::size_t>(hour);
     float hourUtc = static_cast<float>(hour);
     float muf = kMufCapMhz;
-    for (float k = 0.5f; k <= hops - 0.5f; k += 1.0f) {
-      const F2Result f2 = F2AtArc(in, k * hopArcDeg, hourUtc, elevationDeg);
+    for (const TablePoint& p : f2Points) {
+      const F2Inputs f2In = F2InputsOnPath(in.path, p.point, hourUtc, in.fractionalMonth, in.sunspotNumber,
+                                           elevationDeg, in.frequencyMhz);
+      F2Result f2 = F2AtPointOfTerms(f2In, date, p.f2, p.latitude, declination);
+      CompleteF2ForMode(f2In, F2Secant(elevationDeg, f2.f2HeightKm), f2);
       if (muf > f2.mufMhz) muf = f2.mufMhz;
     }
     float luf = 0.0f;
-    for (float k = 0.25f; k <= hops - 0.75f; k += 1.0f) {
-      const ELayerResult e = EAtArc(in, k * hopArcDeg, hourUtc, elevationDeg);
-      if (luf < e.eMufMhz) luf = e.eMufMhz;
-    }
-    for (float k = 0.75f; k <= hops - 0.25f; k += 1.0f) {
-      const ELayerResult e = EAtArc(in, k * hopArcDeg, hourUtc, elevationDeg);
-      if (luf < e.eMufMhz) luf = e.eMufMhz;
+    for (const std::vector<TablePoint>* points : {&eBefore, &eAfter}) {
+      for (const TablePoint& p : *points) {
+        ELayerResult e = EAtPointOfTrig(hourUtc, p.point, p.latitude, declination, in.sunspotNumber);
+        CompleteEForMode(eSecant, in.frequencyMhz, e);
+        if (luf < e.eMufMhz) luf = e.eMufMhz;
+      }
     }
     table.mufMhz[index] = muf;
     table.lufMhz[index] = luf;

@@ -7,34 +7,135 @@ namespace {
 
 std::uint32_t Bits(float x) { return std::bit_cast<std::uint32_t>(x); }
 
+// The first slot to look in for an arc: the top bits of a multiplicative hash of its bit pattern.
+std::size_t ArcSlot(std::uint32_t arcBits, std::size_t slotCount) {
+  return static_cast<std::size_t>((std::uint64_t{arcBits} * 0x9e3779b97f4a7c15ull) >> 32) & (slotCount - 1);
+}
+
+// A chart's walk places a few hundred points; far more (a caller walking arcs without end) starts afresh.
+constexpr std::size_t kMostPlaces = 4096;
+constexpr std::size_t kFirstSlots = 512;
+
 }  // namespace
+
+void SharedLayers::ForgetPlaces() {
+  places_.clear();
+  slots_.assign(kFirstSlots, Slot{});
+  lastPlace_ = kNoPlace;
+}
+
+void SharedLayers::Index(std::size_t place) {
+  if (2 * places_.size() > slots_.size()) {
+    // Kept at most half full: every place is indexed again in a table twice the size.
+    slots_.assign(2 * slots_.size(), Slot{});
+    for (std::size_t i = 0; i < places_.size(); ++i) Insert(i);
+    return;
+  }
+  Insert(place);
+}
+
+void SharedLayers::Insert(std::size_t place) {
+  const std::uint32_t arcBits = places_[place].arcBits;
+  std::size_t slot = ArcSlot(arcBits, slots_.size());
+  while (slots_[slot].place != 0) slot = (slot + 1) & (slots_.size() - 1);
+  slots_[slot] = Slot{arcBits, static_cast<std::uint32_t>(place + 1)};
+}
+
+GeoPoint SharedLayers::PointAt(GeoPoint start, float bearingDeg, float arcDeg) {
+  if (walk_ && walkLatitudeBits_ == Bits(start.latitudeDeg) && walkLongitudeBits_ == Bits(start.longitudeDeg) &&
+      walkBearingBits_ == Bits(bearingDeg)) {
+    const std::uint32_t arcBits = Bits(arcDeg);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = ArcSlot(arcBits, slots_.size()); slots_[slot].place != 0; slot = (slot + 1) & mask) {
+      if (slots_[slot].arcBits == arcBits) {
+        lastPlace_ = slots_[slot].place - 1;
+        return places_[lastPlace_].walked.point;
+      }
+    }
+  }
+  return PlaceNew(start, bearingDeg, arcDeg);
+}
+
+GeoPoint SharedLayers::PlaceNew(GeoPoint start, float bearingDeg, float arcDeg) {
+  if (!walk_ || walkLatitudeBits_ != Bits(start.latitudeDeg) || walkLongitudeBits_ != Bits(start.longitudeDeg) ||
+      walkBearingBits_ != Bits(bearingDeg)) {
+    walk_.emplace(start, bearingDeg);
+    walkLatitudeBits_ = Bits(start.latitudeDeg);
+    walkLongitudeBits_ = Bits(start.longitudeDeg);
+    walkBearingBits_ = Bits(bearingDeg);
+    ForgetPlaces();
+  }
+  const std::uint32_t arcBits = Bits(arcDeg);
+  if (places_.size() >= kMostPlaces) ForgetPlaces();
+  Place& added = places_.emplace_back();
+  added.arcBits = arcBits;
+  added.walked = walk_->WalkedPointAt(arcDeg);
+  lastPlace_ = places_.size() - 1;
+  Index(lastPlace_);
+  return places_[lastPlace_].walked.point;
+}
 
 ELayerResult SharedLayers::ELayer(float& hourUtc, GeoPoint point, float declinationDeg, float sunspotNumber,
                                   float elevationDeg, float frequencyMhz) {
-  const std::array<std::uint32_t, 5> key{Bits(hourUtc), Bits(point.latitudeDeg), Bits(point.longitudeDeg),
-                                         Bits(declinationDeg), Bits(sunspotNumber)};
-  const auto [entry, added] = eLayers_.FindOrAdd(key);
-  if (added) {
-    entry->raisedHourUtc = hourUtc;
-    entry->layer = EAtPointOfTrig(entry->raisedHourUtc, point, LatitudeTrig(point.latitudeDeg),
-                                  DeclinationTrig(declinationDeg), sunspotNumber);
+  Place* place = LastPlaceAt(point);
+  if (place == nullptr) {
+    return LayerModels::ELayer(hourUtc, point, declinationDeg, sunspotNumber, elevationDeg, frequencyMhz);
   }
-  hourUtc = entry->raisedHourUtc;
-  ELayerResult layer = entry->layer;
+  const EContext context{Bits(declinationDeg), Bits(sunspotNumber)};
+  if (eGeneration_ == 0 || context.declinationBits != eContext_.declinationBits ||
+      context.sunspotBits != eContext_.sunspotBits) {
+    eContext_ = context;
+    eGeneration_ = eGeneration_ + 1;
+    if (eGeneration_ == 0) {
+      // After 2^32 generations the numbers come round again: the places are forgotten once.
+      ForgetPlaces();
+      eGeneration_ = 1;
+      return LayerModels::ELayer(hourUtc, point, declinationDeg, sunspotNumber, elevationDeg, frequencyMhz);
+    }
+  }
+  const std::uint32_t hourBits = Bits(hourUtc);
+  if (place->eGeneration != eGeneration_ || place->eHourBits != hourBits) {
+    place->eGeneration = eGeneration_;
+    place->eHourBits = hourBits;
+    place->eRaisedHourUtc = hourUtc;
+    place->e = EAtPointOfTrig(place->eRaisedHourUtc, point, place->walked.latitude, DeclinationTrig(declinationDeg),
+                              sunspotNumber);
+  }
+  hourUtc = place->eRaisedHourUtc;
+  ELayerResult layer = place->e;
   CompleteEForMode(ESecantAt(elevationDeg), frequencyMhz, layer);
   return layer;
 }
 
 F2Result SharedLayers::F2Layer(const F2Inputs& in) {
-  const std::array<std::uint32_t, 7> key{
-      Bits(in.point.latitudeDeg), Bits(in.point.longitudeDeg), Bits(in.hourUtc),       Bits(in.fractionalMonth),
-      Bits(in.sunspotNumber),     Bits(in.f2HeightBaseKm),     Bits(in.declinationDeg)};
-  const auto [entry, added] = f2Layers_.FindOrAdd(key);
-  if (added) {
-    *entry = F2AtPointOfTrig(in, DateTerms(in.fractionalMonth, in.sunspotNumber), LatitudeTrig(in.point.latitudeDeg),
-                             DeclinationTrig(in.declinationDeg));
+  Place* place = LastPlaceAt(in.point);
+  if (place == nullptr) return LayerModels::F2Layer(in);
+  const F2Context context{Bits(in.fractionalMonth), Bits(in.sunspotNumber), Bits(in.f2HeightBaseKm),
+                          Bits(in.declinationDeg)};
+  if (f2Generation_ == 0 || context.monthBits != f2Context_.monthBits ||
+      context.sunspotBits != f2Context_.sunspotBits || context.heightBaseBits != f2Context_.heightBaseBits ||
+      context.declinationBits != f2Context_.declinationBits) {
+    f2Context_ = context;
+    f2Generation_ = f2Generation_ + 1;
+    if (f2Generation_ == 0) {
+      // After 2^32 generations the numbers come round again: the places are forgotten once.
+      ForgetPlaces();
+      f2Generation_ = 1;
+      return LayerModels::F2Layer(in);
+    }
   }
-  F2Result layer = *entry;
+  const F2DateTerms& date = DateTerms(in.fractionalMonth, in.sunspotNumber);
+  if (place->f2TermsGeneration != f2Generation_) {
+    place->f2TermsGeneration = f2Generation_;
+    place->f2Terms = F2PointTermsOf(in.point, date);
+  }
+  const std::uint32_t hourBits = Bits(in.hourUtc);
+  if (place->f2Generation != f2Generation_ || place->f2HourBits != hourBits) {
+    place->f2Generation = f2Generation_;
+    place->f2HourBits = hourBits;
+    place->f2 = F2AtPointOfTerms(in, date, place->f2Terms, place->walked.latitude, DeclinationTrig(in.declinationDeg));
+  }
+  F2Result layer = place->f2;
   CompleteF2ForMode(in, F2SecantOf(in.elevationDeg, layer.f2HeightKm), layer);
   return layer;
 }

@@ -1,12 +1,15 @@
 #pragma once
-// Layer models that remember: for the many runs of one path (the bands and hours of a chart), what does not depend
-// on the frequency (the zenith angle, foE, foF2, local time and height at each control point and hour) is computed
-// once and handed out again; the control points themselves and the secants of a candidate's elevation are kept by
-// the run's layer models underneath. (A ground loss costs less to work out than to look up.) Every figure is bit for bit what the plain models
-// give: a value is reused only for inputs that are the same bit for bit.
-#include <array>
+// Layer models that remember, for the many runs of one path (the bands and hours of a chart): the control points are
+// placed once for the whole chart and kept by arc, each with what the F2 model works out there whatever the hour
+// (the equator distance, season factors and foF2's latitude factors); at each point the E and F2 layers of the
+// latest hour asked for (the zenith angle, foE, foF2, local time and height, which do not depend on the frequency)
+// are kept for every band of that hour. A worker of a chart takes its hours one after the other, so one hour per
+// point is all that is ever asked for again. Every figure is bit for bit what the plain models give: a value is
+// reused only for inputs that are the same bit for bit, and any other point is handed to the plain models.
+#include <bit>
+#include <cstddef>
 #include <cstdint>
-#include <utility>
+#include <optional>
 #include <vector>
 
 #include "raytrace/layer_models.h"
@@ -15,71 +18,82 @@ namespace hopwise {
 
 class SharedLayers : public LayerModels {
  public:
-  // The control points and the secants are the run's layer models' own: the points kept by arc for the path's
-  // walk, the secants of the last elevation (which stays the same for a whole candidate).
+  [[nodiscard]] GeoPoint PointAt(GeoPoint start, float bearingDeg, float arcDeg) override;
+  // A chart's points are kept for the whole chart, with what is known there: the point asked for is placed (or found)
+  // as PointAt places it, so that the layers asked next find its place; nothing is worked out ahead.
+  [[nodiscard]] GeoPoint PointAndNextAt(GeoPoint start, float bearingDeg,
+                                        const std::array<float, kPointsAhead>& arcsDeg) override {
+    return PointAt(start, bearingDeg, arcsDeg[0]);
+  }
   [[nodiscard]] ELayerResult ELayer(float& hourUtc, GeoPoint point, float declinationDeg, float sunspotNumber,
                                     float elevationDeg, float frequencyMhz) override;
   [[nodiscard]] F2Result F2Layer(const F2Inputs& inputs) override;
 
  private:
-  // A table of values under keys of N float bit patterns, open addressing with linear probing: no allocation per
-  // entry and a lookup of a few compares.
-  template <std::size_t N, typename Value>
-  class Memo {
-   public:
-    using Key = std::array<std::uint32_t, N>;
-    // The value under `key`, and whether it was added just now (then the caller fills it in). The pointer holds
-    // until the next FindOrAdd on this table.
-    std::pair<Value*, bool> FindOrAdd(const Key& key) {
-      if (2 * (used_ + 1) > slots_.size()) Grow();
-      for (std::size_t i = Hash(key) & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
-        Slot& slot = slots_[i];
-        if (!slot.used) {
-          slot.used = true;
-          slot.key = key;
-          ++used_;
-          return {&slot.value, true};
-        }
-        if (SameKey(slot.key, key)) return {&slot.value, false};
-      }
-    }
-
-   private:
-    struct Slot {
-      Key key{};
-      Value value{};
-      bool used = false;
-    };
-    static bool SameKey(const Key& a, const Key& b) {
-      for (std::size_t i = 0; i < N; ++i) {
-        if (a[i] != b[i]) return false;
-      }
-      return true;
-    }
-    static std::size_t Hash(const Key& key) {
-      std::uint64_t h = 0x9e3779b97f4a7c15ull;
-      for (const std::uint32_t word : key) h = (h ^ word) * 0xff51afd7ed558ccdull;
-      return static_cast<std::size_t>(h ^ (h >> 32));
-    }
-    void Grow() {
-      std::vector<Slot> old = std::move(slots_);
-      slots_.assign(old.empty() ? 1024 : 2 * old.size(), Slot{});
-      used_ = 0;
-      for (Slot& slot : old) {
-        if (slot.used) *FindOrAdd(slot.key).first = slot.value;
-      }
-    }
-    std::vector<Slot> slots_;
-    std::size_t used_ = 0;
+  // A point of the walk and what is known there. A figure counts only while its generation is the current one of
+  // its layer (0 = never worked out): a new declination, sunspot number, date or height base starts a new one.
+  struct Place {
+    std::uint32_t arcBits = 0;
+    WalkedPoint walked;
+    std::uint32_t eGeneration = 0;
+    std::uint32_t eHourBits = 0;
+    float eRaisedHourUtc = 0.0f;
+    ELayerResult e;
+    std::uint32_t f2TermsGeneration = 0;
+    F2PointTerms f2Terms;
+    std::uint32_t f2Generation = 0;
+    std::uint32_t f2HourBits = 0;
+    F2Result f2;
+  };
+  // What the E and F2 layers read besides the point and the hour, the same for a whole chart.
+  struct EContext {
+    std::uint32_t declinationBits = 0;
+    std::uint32_t sunspotBits = 0;
+  };
+  struct F2Context {
+    std::uint32_t monthBits = 0;
+    std::uint32_t sunspotBits = 0;
+    std::uint32_t heightBaseBits = 0;
+    std::uint32_t declinationBits = 0;
   };
 
-  struct EAtPointValue {
-    float raisedHourUtc = 0.0f;
-    ELayerResult layer;
-  };
+  // Places a point not placed yet on the walk from `start` (a new walk forgets the old one's places).
+  [[gnu::noinline]] GeoPoint PlaceNew(GeoPoint start, float bearingDeg, float arcDeg);
+  // The place of the last point placed, when `point` is that point (bit for bit); null otherwise.
+  [[nodiscard]] Place* LastPlaceAt(GeoPoint point) {
+    if (lastPlace_ == kNoPlace) return nullptr;
+    Place& place = places_[lastPlace_];
+    return std::bit_cast<std::uint32_t>(place.walked.point.latitudeDeg) ==
+                       std::bit_cast<std::uint32_t>(point.latitudeDeg) &&
+                   std::bit_cast<std::uint32_t>(place.walked.point.longitudeDeg) ==
+                       std::bit_cast<std::uint32_t>(point.longitudeDeg)
+               ? &place
+               : nullptr;
+  }
+  void ForgetPlaces();
+  // Indexes the place just added, in a larger table when it would be more than half full.
+  void Index(std::size_t place);
+  void Insert(std::size_t place);
 
-  Memo<5, EAtPointValue> eLayers_;  // hour, latitude, longitude, declination, sunspot number
-  Memo<7, F2Result> f2Layers_;      // point, hour, month, sunspot number, height base, declination
+  // A slot of the index by arc: the arc's bits and 1 + the place's index (0 = free), so that a lookup reads the
+  // index alone.
+  struct Slot {
+    std::uint32_t arcBits = 0;
+    std::uint32_t place = 0;
+  };
+  static constexpr std::size_t kNoPlace = ~std::size_t{0};
+
+  std::optional<GreatCircleWalk> walk_;
+  std::uint32_t walkLatitudeBits_ = 0;
+  std::uint32_t walkLongitudeBits_ = 0;
+  std::uint32_t walkBearingBits_ = 0;
+  std::vector<Place> places_;
+  std::vector<Slot> slots_;  // open addressing by arc, at most half full
+  std::size_t lastPlace_ = kNoPlace;
+  EContext eContext_;
+  std::uint32_t eGeneration_ = 0;
+  F2Context f2Context_;
+  std::uint32_t f2Generation_ = 0;
 };
 
 }  // namespace hopwise

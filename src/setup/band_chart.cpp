@@ -6,23 +6,24 @@
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "geo/sun_times.h"
 #include "iono/signal_budget.h"
+#include "raytrace/ray_prediction.h"
 #include "raytrace/shared_layers.h"
 #include "report/muf_tables.h"
 #include "report/report_header.h"
 #include "setup/engine_inputs.h"
-#include "setup/headless_prediction.h"
 #include "text/format.h"
 
 namespace hopwise {
 namespace {
 
 constexpr int kHoursPerDay = 24;
-// What one cell costs (microseconds) on a current machine, all bands of an hour sharing their layers: the
+// What one cell costs (microseconds) on a current machine, all bands and hours sharing their layers: the
 // measure by which the chart sizes its threads.
-constexpr double kCellCostUs = 8.0;
+constexpr double kCellCostUs = 3.0;
 
 // The run of one hour: best mode only, one step, no pauses; the rest as a prediction of that hour has it.
 RunOptions HourRun(int hourUtc, float maxAngleDeg) {
@@ -37,17 +38,27 @@ RunOptions HourRun(int hourUtc, float maxAngleDeg) {
   return run;
 }
 
-// The best mode of one band at one hour: the first row of the run's only step.
-BandCell HourCell(PathSetup& work, const StationSetup& station, int hourUtc, float maxAngleDeg,
-                  LayerModels& layers) {
-  work.station = station;
-  work.run = HourRun(hourUtc, maxAngleDeg);
-  const PredictionOutcome outcome = RunPrediction(work, layers);
+// What a worker of the chart keeps from cell to cell: the engine inputs of the path (RayInputsOf the set-up path),
+// of which each cell sets only the station and the run, and the store its rows go to.
+struct CellWork {
+  RayPredictionInputs in;
+  ResultStore store;
+};
+
+// The best mode of one band at one hour: the first row of the run's only step, as RunPrediction of the set-up path
+// with that station and run finds it.
+BandCell HourCell(CellWork& work, const StationSetup& station, int hourUtc, float maxAngleDeg, LayerModels& layers) {
+  work.in.station = station;
+  work.in.run = HourRun(hourUtc, maxAngleDeg);
+  ClearResultStore(work.store);
+  NullRayObserver nobody;
+  RayEngineState engine;
+  static_cast<void>(RunRayPrediction(nobody, work.in, engine, work.store, layers));
   BandCell cell;
-  const auto first = std::find_if(outcome.store.rows.begin(), outcome.store.rows.end(),
+  const auto first = std::find_if(work.store.rows.begin(), work.store.rows.end(),
                                   [](const ResultRow& row) { return row.firstOfStep; });
-  if (first == outcome.store.rows.end()) return cell;
-  cell.best = first->result;
+  if (first == work.store.rows.end()) return cell;
+  cell.best = std::move(first->result);
   const ModeResult& r = cell.best;
   cell.usable = ShowsValues(r);
   if (cell.usable) {
@@ -117,13 +128,13 @@ BandChart ComputeBandChart(const PathSetup& setUp, const BandChartRequest& reque
   std::exception_ptr failure;
   std::mutex failureMutex;
   auto work = [&]() {
-    PathSetup state = setUp;
+    CellWork cellWork{RayInputsOf(setUp), {}};
     SharedLayers layers;
     try {
       for (std::size_t column = next++; column < columns; column = next++) {
         for (std::size_t band = 0; band < kBandCount; ++band) {
           chart.cells[band * columns + column] =
-              HourCell(state, request.stations[band], chart.hoursUtc[column], request.maxAngleDeg, layers);
+              HourCell(cellWork, request.stations[band], chart.hoursUtc[column], request.maxAngleDeg, layers);
         }
       }
     } catch (...) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 
 #include "iono/f2_critical_frequency.h"
 #include "iono/f2_layer.h"
@@ -236,6 +239,62 @@ TEST(F2AtControlPoint, UndefinedInputsGiveNoUsableMode) {
     EXPECT_TRUE(std::isfinite(o.mufMhz) && std::isfinite(o.days) && std::isfinite(o.secant));
     EXPECT_GE(o.mufMhz, 0.9f);
   }
+}
+
+bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+
+// What a point's F2 terms keep for every hour (its equator distance, season and foF2's latitude factors) gives,
+// hour after hour, the figures of the plain model bit for bit: north and south of the equator curve (the shifted
+// season), on it, at the polar zone's edge and in it, in winter (the winter terms on), summer and at the equinoxes
+// (off), for sunspot numbers from 0 to 250 and at every half hour, where each term's phase comes within 90 degrees
+// and goes beyond it. A date without the inputs' sunspot number is handed on to the plain model.
+TEST(F2PointTerms, EveryHourGivesThePlainModelsFigures) {
+  const GeoPoint points[] = {{51.5f, 0.1f},     {48.4f, 123.3f}, {-33.9f, -151.2f},
+                             {-77.8f, -166.7f}, {89.0f, 40.0f},  {EquatorCurveLatitude(30.0f), 30.0f},
+                             {5.0f, -100.0f},   {-12.0f, 77.0f}};
+  const float months[] = {1.0f + 15.0f / 31.0f, 3.0f + 21.0f / 31.0f, 6.0f + 21.0f / 31.0f, 12.0f + 21.0f / 31.0f};
+  const float sunspotNumbers[] = {0.0f, 105.0f, 250.0f};
+  bool sawWinter = false;
+  bool sawNoWinter = false;
+  bool sawShifted = false;
+  bool sawPolar = false;
+  for (const GeoPoint point : points) {
+    for (const float month : months) {
+      for (const float ssn : sunspotNumbers) {
+        const F2DateTerms date = F2DateTermsOf(month, ssn);
+        const F2PointTerms terms = F2PointTermsOf(point, date);
+        sawWinter = sawWinter || (terms.wx != 0.0f && terms.equatorDistanceDeg < 77.5f);
+        sawNoWinter = sawNoWinter || terms.wx == 0.0f;
+        sawShifted = sawShifted || terms.shiftedSeason;
+        sawPolar = sawPolar || terms.equatorDistanceDeg >= 77.5f;
+        const float declinationDeg = month < 4.0f ? -21.0f : 23.4f;
+        const SineCosine latitude = SineCosineOfDeg(point.latitudeDeg);
+        const SineCosine declination = SineCosineOfDeg(declinationDeg);
+        for (int halfHour = -6; halfHour <= 48; ++halfHour) {
+          const float hour = 0.5f * static_cast<float>(halfHour);
+          SCOPED_TRACE(testing::Message() << point.latitudeDeg << "," << point.longitudeDeg << " month " << month
+                                          << " ssn " << ssn << " hour " << hour);
+          F2Inputs in = Inputs(point.latitudeDeg, point.longitudeDeg, hour, month, ssn, 10.0f, 14.0f, 7600.0f, 2.0f,
+                               275.0f + ssn / 2.0f, declinationDeg);
+          const F2Result expected = F2AtPoint(in);
+          const F2Result got = F2AtPointOfTerms(in, date, terms, latitude, declination);
+          const float expectedFields[] = {
+              expected.localTimeH, expected.equatorDistanceDeg, expected.sx,        expected.wx,
+              expected.ws,         expected.f2HeightKm,         expected.zenithDeg, expected.foF2Mhz};
+          const float gotFields[] = {got.localTimeH, got.equatorDistanceDeg, got.sx,        got.wx,
+                                     got.ws,         got.f2HeightKm,         got.zenithDeg, got.foF2Mhz};
+          for (std::size_t i = 0; i < std::size(gotFields); ++i) {
+            ASSERT_TRUE(SameBits(gotFields[i], expectedFields[i])) << "field " << i;
+          }
+          // Asked with another sunspot number than the date's, the plain model answers.
+          in.sunspotNumber = ssn + 1.0f;
+          ASSERT_TRUE(
+              SameBits(F2AtPointOfTerms(in, date, terms, latitude, declination).foF2Mhz, F2AtPoint(in).foF2Mhz));
+        }
+      }
+    }
+  }
+  EXPECT_TRUE(sawWinter && sawNoWinter && sawShifted && sawPolar);
 }
 
 }  // namespace

@@ -64,9 +64,9 @@ TEST(SharedLayersTest, AnswersBitForBitWhatThePlainModelsGive) {
             ASSERT_TRUE(Same(point.longitudeDeg, expectedPoint.longitudeDeg));
           }
           // The point placed last, and one beside it that was not placed.
-          const GeoPoint besidePoint{expectedPoint.latitudeDeg > 0.0f ? expectedPoint.latitudeDeg - 0.5f
-                                                                      : expectedPoint.latitudeDeg + 0.5f,
-                                     expectedPoint.longitudeDeg};
+          const GeoPoint besidePoint{
+              expectedPoint.latitudeDeg > 0.0f ? expectedPoint.latitudeDeg - 0.5f : expectedPoint.latitudeDeg + 0.5f,
+              expectedPoint.longitudeDeg};
           for (const GeoPoint point : {expectedPoint, besidePoint}) {
             for (const float hour : hours) {
               for (const float elevation : elevations) {
@@ -107,35 +107,40 @@ TEST(SharedLayersTest, AnswersBitForBitWhatThePlainModelsGive) {
   }
 }
 
-// The run's layer models keep the points of the current walk by arc (and those worked out ahead): more arcs than they
-// keep at once, asked again in another order and after another walk, give PointAlongPath's points bit for bit, and the E layer at a point
-// handed out again works with that point's own latitude.
+// The run's layer models and the shared ones keep the points of the current walk by arc (the run's also those worked
+// out ahead): more arcs than the run's keep at once (and than the shared ones index at first), asked again in another
+// order and after another walk, give PointAlongPath's points bit for bit, and the E layer at a point handed out
+// again works with that point's own latitude.
 TEST(SharedLayersTest, KeptPointsAreThePointsOfTheWalkAskedFor) {
   const GeoPoint starts[] = {{48.4f, 123.3f}, {-33.9f, -151.2f}};
   const float bearingsDeg[] = {31.5f, 250.0f};
   std::vector<float> arcs;
   for (int k = 1; k <= 300; ++k) arcs.push_back(0.37f * static_cast<float>(k));
-  LayerModels run;
-  for (int pass = 0; pass < 3; ++pass) {
-    for (int w = 0; w < 2; ++w) {
-      for (std::size_t n = 0; n < arcs.size(); ++n) {
-        // Forwards, backwards, and every seventh arc in a stride.
-        const std::size_t k = pass == 0 ? n : pass == 1 ? arcs.size() - 1 - n : (7 * n) % arcs.size();
-        SCOPED_TRACE(testing::Message() << "pass " << pass << " walk " << w << " arc " << arcs[k]);
-        const GeoPoint expected = PointAlongPath(arcs[k], bearingsDeg[w], starts[w]);
-        // Every other point asked with those that follow it in the list (every second one), which are then worked
-        // out alongside.
-        std::array<float, LayerModels::kPointsAhead> ahead{};
-        for (std::size_t i = 0; i < ahead.size(); ++i) ahead[i] = arcs[(k + 2 * i) % arcs.size()];
-        const GeoPoint got = n % 2 == 0 ? run.PointAt(starts[w], bearingsDeg[w], arcs[k])
-                                        : run.PointAndNextAt(starts[w], bearingsDeg[w], ahead);
-        ASSERT_TRUE(Same(got.latitudeDeg, expected.latitudeDeg));
-        ASSERT_TRUE(Same(got.longitudeDeg, expected.longitudeDeg));
-        if (k % 37 == 0) {
-          float expectedHour = 7.5f;
-          float gotHour = 7.5f;
-          ExpectSameE(run.ELayer(gotHour, got, 15.5f, 100.0f, 12.5f, 14.2f),
-                      ELayerAtPoint(expectedHour, expected, 15.5f, 100.0f, 12.5f, 14.2f));
+  LayerModels plainRun;
+  SharedLayers sharedRun;
+  for (LayerModels* layers : {&plainRun, static_cast<LayerModels*>(&sharedRun)}) {
+    LayerModels& run = *layers;
+    for (int pass = 0; pass < 3; ++pass) {
+      for (int w = 0; w < 2; ++w) {
+        for (std::size_t n = 0; n < arcs.size(); ++n) {
+          // Forwards, backwards, and every seventh arc in a stride.
+          const std::size_t k = pass == 0 ? n : pass == 1 ? arcs.size() - 1 - n : (7 * n) % arcs.size();
+          SCOPED_TRACE(testing::Message() << "pass " << pass << " walk " << w << " arc " << arcs[k]);
+          const GeoPoint expected = PointAlongPath(arcs[k], bearingsDeg[w], starts[w]);
+          // Every other point asked with those that follow it in the list (every second one), which are then worked
+          // out alongside.
+          std::array<float, LayerModels::kPointsAhead> ahead{};
+          for (std::size_t i = 0; i < ahead.size(); ++i) ahead[i] = arcs[(k + 2 * i) % arcs.size()];
+          const GeoPoint got = n % 2 == 0 ? run.PointAt(starts[w], bearingsDeg[w], arcs[k])
+                                          : run.PointAndNextAt(starts[w], bearingsDeg[w], ahead);
+          ASSERT_TRUE(Same(got.latitudeDeg, expected.latitudeDeg));
+          ASSERT_TRUE(Same(got.longitudeDeg, expected.longitudeDeg));
+          if (k % 37 == 0) {
+            float expectedHour = 7.5f;
+            float gotHour = 7.5f;
+            ExpectSameE(run.ELayer(gotHour, got, 15.5f, 100.0f, 12.5f, 14.2f),
+                        ELayerAtPoint(expectedHour, expected, 15.5f, 100.0f, 12.5f, 14.2f));
+          }
         }
       }
     }
