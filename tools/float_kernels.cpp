@@ -2,7 +2,7 @@
 // 2^32 float bit patterns: a kernel must give the same float (any NaN for a NaN). Prints the count of inputs
 // checked and of those that differ, with the first few, per kernel; exits 1 when any differ.
 //
-//   float_kernels [threads]     (default 8; about half a minute on 8 cores)
+//   float_kernels [threads]     (default 8; about three minutes on 8 cores)
 //
 // Not part of ctest: a run takes far longer than a test may.
 #include <atomic>
@@ -55,6 +55,14 @@ int main(int argc, char** argv) {
        [](float x) { return hopwise::math::Pow(x, 32.0f); }},
       {"x^64 by squaring", [](float x) { return hopwise::math::PowerOfSquares<6>(x); },
        [](float x) { return hopwise::math::Pow(x, 64.0f); }},
+      {"sin by its polynomial", [](float x) { return hopwise::math::Sin(x); },
+       [](float x) { return static_cast<float>(std::sin(static_cast<double>(x))); }},
+      {"cos by its polynomial", [](float x) { return hopwise::math::Cos(x); },
+       [](float x) { return static_cast<float>(std::cos(static_cast<double>(x))); }},
+      {"atan by its polynomial", [](float x) { return hopwise::math::Atan(x); },
+       [](float x) { return static_cast<float>(std::atan(static_cast<double>(x))); }},
+      {"asin by its polynomial", [](float x) { return hopwise::math::Asin(x); },
+       [](float x) { return static_cast<float>(std::asin(static_cast<double>(x))); }},
   };
   int failures = 0;
   for (const Check& check : checks) {

@@ -217,11 +217,12 @@ void ComputeCells(const CoverageRequest& request, const MapRuns& runs, std::size
   auto work = [&]() {
     try {
       PathSetup path = runs.fromTransmitter;
+      ReceiverPaths paths(path);
       LayerModels layers;
       for (std::size_t i = next++; i < count; i = next++) {
         const GridPoint point = runs.grid.CellCentre(i);
         CoverageReceiver r{point.latitudeDeg, point.longitudeDeg, 0.0f, 0.0f};
-        if (!detail::MoveReceiver(path, hopwise::GeoPoint{point.latitudeDeg, point.longitudeDeg})) {
+        if (!detail::MoveReceiver(path, hopwise::GeoPoint{point.latitudeDeg, point.longitudeDeg}, paths)) {
           // The transmitter's own place, to which there is no path.
           r.distanceKm = request.direction == PathDirection::kLong ? kEarthCircumferenceKm : 0.0f;
           receiver(i, r);

@@ -368,12 +368,11 @@ namespace detail {
 
 PathSetup PathRecordWithoutSun(const PathRequest& request) { return PathRecordOf(request); }
 
-bool MoveReceiver(PathSetup& state, GeoPoint receiver) {
+bool MoveReceiver(PathSetup& state, GeoPoint receiver, ReceiverPaths& paths) {
   state.receiver.latitudeDeg = receiver.latitudeDeg;
   state.receiver.longitudeDeg = receiver.longitudeDeg;
   if (SamePlace(state.transmitter, state.receiver)) return false;
-  TracePath(state);
-  PlanHops(state);
+  paths.TraceAndPlan(state);  // TracePath, PlanHops
   return true;
 }
 

@@ -19,9 +19,9 @@ struct PathState {
 //
 // SetUpPath's record of `request` without the sun times and the grey line; the same checks (InvalidInput).
 [[nodiscard]] PathSetup PathRecordWithoutSun(const PathRequest& request);
-// The record's path moved to another receiver (traced and hop-planned again); false, and no path, when the receiver
-// is the transmitter's own place.
-[[nodiscard]] bool MoveReceiver(PathSetup& state, GeoPoint receiver);
+// The record's path moved to another receiver (traced and hop-planned again, through `paths`, made for the record);
+// false, and no path, when the receiver is the transmitter's own place.
+[[nodiscard]] bool MoveReceiver(PathSetup& state, GeoPoint receiver, ReceiverPaths& paths);
 // The station and run options that Predict gives the engines for `request`, checked as Predict checks them.
 void SetPrediction(PathSetup& state, const PredictionRequest& request);
 // The public row Predict makes of an engine row.

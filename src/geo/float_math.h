@@ -4,16 +4,150 @@
 // within its own rounding error of a halfway point between two floats) the correctly rounded float result, the same
 // on every platform and C library. The platform's float functions are up to about half an ulp off and differ between
 // library versions, and on some paths one such ulp moves a printed digit. sqrt needs no wrapper: it is exact.
+//
+// Sin, Cos, Atan and Asin are most of a map's arithmetic, and a map waits on chains of them (a point's arc gives
+// its latitude, the latitude its longitude). On the arguments the models pass they are a short polynomial in double
+// precision instead of the C library's function, which is far more accurate than a float needs and slower to
+// answer. The polynomial is within 2^-43 (Sin, Cos and Asin) or 2^-39 (Atan) of the exact value, so its
+// result rounds to the same float as the library's double result unless the exact value lies within that error of
+// a halfway point between two floats; such a result (about one in 10^4 for Atan, fewer for the others) and every
+// argument outside the fast range go to the library. tools/float_kernels checks all 2^32 floats against the library's
+// figures.
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace hopwise::math {
 
-[[nodiscard]] inline float Sin(float x) { return static_cast<float>(std::sin(static_cast<double>(x))); }
-[[nodiscard]] inline float Cos(float x) { return static_cast<float>(std::cos(static_cast<double>(x))); }
+namespace detail {
+
+// pi/2 and pi as doubles and the rest of their exact values: pi/2 - x is kHalfPiHi - x + kHalfPiLo. (Where pi/2 is
+// added to a result of a quarter turn or so, the 2^-54 its double lacks is far within the margins below.)
+constexpr double kHalfPiHi = 0x1.921fb54442d18p+0;
+constexpr double kHalfPiLo = 0x1.1a62633145c07p-54;
+constexpr double kPiHi = 0x1.921fb54442d18p+1;
+constexpr double kPiLo = 0x1.1a62633145c07p-53;
+
+// Whether `approx`, a double within `margin` units in its last place of the exact value (and of the library's
+// result), lies far enough from the halfway point between two floats to round to the same float as they do. The
+// 29 bits below a float's 24-bit significand are 2^28 at the halfway point.
+[[nodiscard]] inline bool RoundsAsExact(double approx, std::uint64_t margin) {
+  const std::uint64_t below = std::bit_cast<std::uint64_t>(approx) & 0x1FFFFFFFu;
+  return below - (0x10000000u - margin) > 2 * margin;
+}
+
+// sin(t) for |t| <= pi/2, within 2^-43.5 relative: an odd polynomial (a Chebyshev fit of sin(t)/t in t^2), summed
+// by Estrin's scheme so that the longest chain is five multiplications and additions after t^2.
+[[nodiscard]] inline double SinOfReduced(double t) {
+  const double y = t * t;
+  const double y2 = y * y;
+  const double y4 = y2 * y2;
+  const double low = 0.9999999999999493 + -0.1666666666646541 * y;
+  const double middle = 0.008333333320290301 + -0.00019841266669904894 * y;
+  const double high = (2.755695176519609e-06 + -2.5030222744699566e-08 * y) + 1.5410550499296228e-10 * y2;
+  return t * ((low + y2 * middle) + y4 * high);
+}
+constexpr std::uint64_t kSinMargin = 1u << 11;  // 2^-43.5 relative is at most 2^9.5 units, with room for rounding
+
+// atan(t) for |t| <= 1, within 2^-39 relative: an odd polynomial (a Chebyshev fit of atan(t)/t in t^2) by Estrin's
+// scheme, six multiplications and additions after t^2.
+[[nodiscard]] inline double AtanOfReduced(double t) {
+  const double y = t * t;
+  const double y2 = y * y;
+  const double y4 = y2 * y2;
+  const double y8 = y4 * y4;
+  const double p0 = 0.9999999999981967 + -0.333333332624797 * y;
+  const double p1 = 0.19999995340385063 + -0.14285592394282529 * y;
+  const double p2 = 0.11109428364330506 + -0.09076798876650477 * y;
+  const double p3 = 0.07614250199003121 + -0.06366092236096826 * y;
+  const double p4 = 0.050455577528416146 + -0.03526772086942244 * y;
+  const double p5 = 0.01993744283625617 + -0.008241899893996813 * y;
+  const double p6 = 0.002162794422156479 + -0.00026660196719267425 * y;
+  const double q0 = p0 + y2 * p1;
+  const double q1 = p2 + y2 * p3;
+  const double q2 = p4 + y2 * p5;
+  return t * ((q0 + y4 * q1) + y8 * (q2 + y4 * p6));
+}
+constexpr std::uint64_t kAtanMargin = 1u << 15;  // 2^-39 relative: at most 2^14 units
+
+// asin(sqrt(z))/sqrt(z) for 0 <= z <= 1/4, within 2^-43.8 relative (a Chebyshev fit), by Estrin's scheme.
+[[nodiscard]] inline double ArcSineRatio(double z) {
+  const double z2 = z * z;
+  const double z4 = z2 * z2;
+  const double z8 = z4 * z4;
+  const double p0 = 0.9999999999999493 + 0.16666666670723188 * z;
+  const double p1 = 0.07499999467531561 + 0.044643126897073435 * z;
+  const double p2 = 0.030375046838709736 + 0.022472629272259407 * z;
+  const double p3 = 0.016472738109361944 + 0.018638508213446328 * z;
+  const double p4 = -0.0028563505336838967 + 0.03194399638410843 * z;
+  return ((p0 + z2 * p1) + z8 * p4) + z4 * (p2 + z2 * p3);
+}
+// Above 1/2 the result is pi/2 less twice the ratio's value, which at most doubles the relative error.
+constexpr std::uint64_t kAsinMargin = 1u << 12;  // 2^-42.8 relative: at most 2^10.2 units
+
+// The fast ranges, as float bit patterns of |x|: below pi (Sin, Cos) and up to 1 (Asin).
+constexpr std::uint32_t kBelowPiBits = 0x40490000u;  // 3.140625
+constexpr std::uint32_t kOneBits = 0x3F800000u;
+
+[[nodiscard]] inline std::uint32_t MagnitudeBits(float x) { return std::bit_cast<std::uint32_t>(x) & 0x7FFFFFFFu; }
+
+}  // namespace detail
+
+// sin(t) with t = pi - |x| above pi/2 (pi - |x| is exact there), the sign of x kept.
+[[nodiscard]] inline float Sin(float x) {
+  const double xd = static_cast<double>(x);
+  const double a = std::fabs(xd);
+  const double t = a <= detail::kHalfPiHi ? xd : std::copysign((detail::kPiHi - a) + detail::kPiLo, xd);
+  const double approx = detail::SinOfReduced(t);
+  if (detail::MagnitudeBits(x) <= detail::kBelowPiBits && detail::RoundsAsExact(approx, detail::kSinMargin)) {
+    return static_cast<float>(approx);
+  }
+  return static_cast<float>(std::sin(xd));
+}
+
+// cos(x) = sin(pi/2 - |x|); kHalfPiHi - |x| is exact from pi/4 up, and carries less than half a unit below.
+[[nodiscard]] inline float Cos(float x) {
+  const double a = std::fabs(static_cast<double>(x));
+  const double approx = detail::SinOfReduced((detail::kHalfPiHi - a) + detail::kHalfPiLo);
+  if (detail::MagnitudeBits(x) <= detail::kBelowPiBits && detail::RoundsAsExact(approx, detail::kSinMargin)) {
+    return static_cast<float>(approx);
+  }
+  return static_cast<float>(std::cos(static_cast<double>(x)));
+}
+
 [[nodiscard]] inline float Tan(float x) { return static_cast<float>(std::tan(static_cast<double>(x))); }
-[[nodiscard]] inline float Asin(float x) { return static_cast<float>(std::asin(static_cast<double>(x))); }
+
+// asin(x) = x * ratio(x^2) up to 1/2, and pi/2 - 2 sqrt(z) ratio(z) above, z = (1 - |x|)/2, where 1 - |x| is exact.
+[[nodiscard]] inline float Asin(float x) {
+  const double xd = static_cast<double>(x);
+  const double a = std::fabs(xd);
+  double approx = 0.0;
+  if (a <= 0.5) {
+    approx = xd * detail::ArcSineRatio(xd * xd);
+  } else {
+    const double rest = 1.0 - a;
+    approx = std::copysign(detail::kHalfPiHi - std::sqrt(2.0 * rest) * detail::ArcSineRatio(0.5 * rest), xd);
+  }
+  if (detail::MagnitudeBits(x) <= detail::kOneBits && detail::RoundsAsExact(approx, detail::kAsinMargin)) {
+    return static_cast<float>(approx);
+  }
+  return static_cast<float>(std::asin(xd));
+}
+
 [[nodiscard]] inline float Acos(float x) { return static_cast<float>(std::acos(static_cast<double>(x))); }
-[[nodiscard]] inline float Atan(float x) { return static_cast<float>(std::atan(static_cast<double>(x))); }
+
+// atan(x) up to |x| = 1, and +-pi/2 - atan(1/x) beyond (up to infinity, where 1/x is 0).
+[[nodiscard]] inline float Atan(float x) {
+  const double xd = static_cast<double>(x);
+  if (std::fabs(xd) <= 1.0) {
+    const double approx = detail::AtanOfReduced(xd);
+    if (detail::RoundsAsExact(approx, detail::kAtanMargin)) return static_cast<float>(approx);
+  } else if (!std::isnan(xd)) {
+    const double approx = std::copysign(detail::kHalfPiHi, xd) - detail::AtanOfReduced(1.0 / xd);
+    if (detail::RoundsAsExact(approx, detail::kAtanMargin)) return static_cast<float>(approx);
+  }
+  return static_cast<float>(std::atan(xd));
+}
 [[nodiscard]] inline float Atan2(float y, float x) {
   return static_cast<float>(std::atan2(static_cast<double>(y), static_cast<double>(x)));
 }

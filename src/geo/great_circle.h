@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string_view>
 
 #include "geo/coordinates.h"
@@ -47,6 +48,18 @@ struct GreatCircleResult {
 // are left at zero for PlanPathHops.
 [[nodiscard]] PathGeometry PathGeometryBetween(GeoPoint transmitter, GeoPoint receiver, PathDirection direction);
 
+// A point with the sine and cosine of its latitude (SineCosineOfDeg of it), for the formulas that want them.
+struct PointTrig {
+  GeoPoint point;
+  SineCosine latitude;
+};
+[[nodiscard]] PointTrig PointTrigOf(GeoPoint point);
+
+// PathGeometryBetween with the ends' latitude trigonometry given (PointTrigOf), bit for bit: for the many paths
+// of a map, whose transmitter stays and whose receivers come a row of one latitude at a time.
+[[nodiscard]] PathGeometry PathGeometryOfTrig(const PointTrig& transmitter, const PointTrig& receiver,
+                                              PathDirection direction);
+
 // The point `arcDeg` degrees of arc (0 to below 360) from `start` along the initial bearing
 // `bearingDeg`; arcs above 180 are walked backwards on the complement, an arc of 0 is the start.
 // Longitude in -180..180 (exactly +-180 stays). A point at a pole keeps the start longitude;
@@ -57,21 +70,25 @@ struct GreatCircleResult {
 // The points of one great circle from `start` on the initial bearing `bearingDeg`: PointAt(arc) is
 // PointAlongPath(arc, bearingDeg, start), bit for bit, with the trigonometry of the start latitude and of the
 // bearing (and its reverse) worked out once for the many points of a path.
-// A point of a walk with the sine and cosine of its latitude (SineCosineOfDeg of it, worked out on the way).
-struct WalkedPoint {
-  GeoPoint point;
-  SineCosine latitude;
-};
+// A point of a walk with the sine and cosine of its latitude (worked out on the way).
+using WalkedPoint = PointTrig;
 
 class GreatCircleWalk {
  public:
   GreatCircleWalk(GeoPoint start, float bearingDeg);
+  // The same walk from a start whose latitude trigonometry is known (PointTrigOf).
+  [[nodiscard]] static GreatCircleWalk OfTrig(const PointTrig& start, float bearingDeg);
   [[nodiscard]] GeoPoint PointAt(float arcDeg) const { return WalkedPointAt(arcDeg).point; }
   [[nodiscard]] WalkedPoint WalkedPointAt(float arcDeg) const;
+  // WalkedPointAt of N arcs (2 to 4), bit for bit, worked out side by side (faster than one after the other).
+  template <std::size_t N>
+  [[nodiscard]] std::array<WalkedPoint, N> WalkedPointsAt(const std::array<float, N>& arcsDeg) const;
   [[nodiscard]] GeoPoint Start() const { return start_; }
   [[nodiscard]] float BearingDeg() const { return bearingDeg_; }
 
  private:
+  GreatCircleWalk(const PointTrig& start, float bearingDeg);
+
   GeoPoint start_;
   float bearingDeg_;
   float reverseBearingDeg_;

@@ -30,6 +30,11 @@ constexpr float kELayerKmPerDegree = (kELayerHeightKm + kEarthRadiusKm) * 6.2831
 }  // namespace
 
 PathGeometry PlanPathHops(PathGeometry path, PathDirection direction, float sunspotNumber, float fractionalMonth) {
+  return PlanPathHopsOfDeclination(path, direction, sunspotNumber, SolarDeclination(fractionalMonth));
+}
+
+PathGeometry PlanPathHopsOfDeclination(PathGeometry path, PathDirection direction, float sunspotNumber,
+                                       float declinationDeg) {
   const bool longPath = direction == PathDirection::kLong;
   if (!std::isfinite(path.distanceKm)) {
     path.distanceKm = 0.0f;
@@ -40,7 +45,7 @@ PathGeometry PlanPathHops(PathGeometry path, PathDirection direction, float suns
   const float distanceKm = path.distanceKm;
 
   path.f2HeightBaseKm = F2HeightBase(sunspotNumber);
-  path.declinationDeg = SolarDeclination(fractionalMonth);
+  path.declinationDeg = declinationDeg;
   path.minElevationThresholdDeg = distanceKm < kShortPathLimitKm ? kShortPathMinElevationDeg : kMinElevationDeg;
   const float ratio = kEarthRadiusKm / (path.f2HeightBaseKm + kEarthRadiusKm);
 

@@ -13,6 +13,10 @@ namespace hopwise {
 // non-finite distance or angle counts as 0, and the search gives up at 1000 hops.
 [[nodiscard]] PathGeometry PlanPathHops(PathGeometry path, PathDirection direction, float sunspotNumber,
                                         float fractionalMonth);
+// The same plan with the date's declination given (SolarDeclination of the fractional month), for the many paths
+// of one date.
+[[nodiscard]] PathGeometry PlanPathHopsOfDeclination(PathGeometry path, PathDirection direction, float sunspotNumber,
+                                                     float declinationDeg);
 
 // Ground length (whole km, halves to even) of one R hop, from the top of the E layer
 // (115 km) up to the F2 layer and back, leaving at `angleDeg`: the longest arc in 100 km

@@ -12,5 +12,7 @@ namespace hopwise {
 // becomes 11F). The count is read from the characters before the letter, a blank or a letter
 // counting as no digit.
 [[nodiscard]] std::string AppendHopToModeLabel(std::string_view label, char letter);
+// The same, made in the label itself (which a tracer builds hop by hop).
+void AppendHopToModeLabelInPlace(std::string& label, char letter);
 
 }  // namespace hopwise

@@ -37,8 +37,39 @@ float Log10(float x) { return math::Log(x) / kLn10; }
 
 }  // namespace
 
+BudgetDistanceTerms PathBudgetDistanceTerms(float distanceKm) {
+  BudgetDistanceTerms t;
+  if (distanceKm < kFocusNearLimitKm) {
+    t.focusDistanceKm = distanceKm;
+  } else if (distanceKm < kFocusAntipodeLimitKm) {
+    t.focusDistanceKm = kFocusNearLimitKm;
+  } else {
+    t.focusDistanceKm = kFocusCircumferenceKm - distanceKm;
+  }
+  const float focusRatio = t.focusDistanceKm / (kFocusRadiusKm * math::Sin(t.focusDistanceKm / kFocusArcRadiusKm));
+  // At a focus distance of 0 the quotient is 0/0; its limit is 1, a gain of 0 dB.
+  t.focusingGainDb = (focusRatio > 0.0f && std::isfinite(focusRatio)) ? 10.0f * Log10(focusRatio) : 0.0f;
+  return t;
+}
+
+BudgetElevationTerms PathBudgetElevationTerms(float elevationDeg) {
+  BudgetElevationTerms t;
+  t.rayPathCosine = math::Cos(elevationDeg / kBudgetDegPerRad);
+  const float a = elevationDeg > kLowAngleFloorDeg ? elevationDeg : kLowAngleFloorDeg;
+  t.lowAngleTermDb = kLowAngleTermDb / math::Pow(a, kLowAngleExponent);
+  return t;
+}
+
 PathBudgetTerms PathBudget(int fHops, int eHops, int rHops, int candidateHops, float reflectionHeightKm,
                            float distanceKm, float elevationDeg, float frequencyMhz, float txPowerDb) {
+  return PathBudgetOfTerms(fHops, eHops, rHops, candidateHops, reflectionHeightKm, distanceKm, elevationDeg,
+                           frequencyMhz, txPowerDb, PathBudgetDistanceTerms(distanceKm),
+                           PathBudgetElevationTerms(elevationDeg));
+}
+
+PathBudgetTerms PathBudgetOfTerms(int fHops, int eHops, int rHops, int candidateHops, float reflectionHeightKm,
+                                  float distanceKm, float elevationDeg, float frequencyMhz, float txPowerDb,
+                                  const BudgetDistanceTerms& distance, const BudgetElevationTerms& elevation) {
   PathBudgetTerms t;
   t.totalHops = fHops + eHops + rHops;
   t.effectiveHops = t.totalHops == 0 ? static_cast<float>(candidateHops)
@@ -50,8 +81,7 @@ PathBudgetTerms PathBudget(int fHops, int eHops, int rHops, int candidateHops, f
   }
 
   t.rayPathKm = t.effectiveHops * (2.0f * reflectionHeightKm + kRayPathDiameterKm) *
-                math::Sin(distanceKm / (kRayPathArcDiameterKm * t.effectiveHops)) /
-                math::Cos(elevationDeg / kBudgetDegPerRad);
+                math::Sin(distanceKm / (kRayPathArcDiameterKm * t.effectiveHops)) / elevation.rayPathCosine;
   if (!(t.rayPathKm > 0.0f) || !std::isfinite(t.rayPathKm)) {
     // A path so long per hop that the sine turns negative, or a reflection height below the
     // ground: there is no ray to spread the power over.
@@ -59,20 +89,9 @@ PathBudgetTerms PathBudget(int fHops, int eHops, int rHops, int candidateHops, f
     return t;
   }
   t.spreadingLossDb = 20.0f * Log10(t.rayPathKm);
-
-  const float a = elevationDeg > kLowAngleFloorDeg ? elevationDeg : kLowAngleFloorDeg;
-  t.lowAngleTermDb = kLowAngleTermDb / math::Pow(a, kLowAngleExponent);
-
-  if (distanceKm < kFocusNearLimitKm) {
-    t.focusDistanceKm = distanceKm;
-  } else if (distanceKm < kFocusAntipodeLimitKm) {
-    t.focusDistanceKm = kFocusNearLimitKm;
-  } else {
-    t.focusDistanceKm = kFocusCircumferenceKm - distanceKm;
-  }
-  const float focusRatio = t.focusDistanceKm / (kFocusRadiusKm * math::Sin(t.focusDistanceKm / kFocusArcRadiusKm));
-  // At a focus distance of 0 the quotient is 0/0; its limit is 1, a gain of 0 dB.
-  t.focusingGainDb = (focusRatio > 0.0f && std::isfinite(focusRatio)) ? 10.0f * Log10(focusRatio) : 0.0f;
+  t.lowAngleTermDb = elevation.lowAngleTermDb;
+  t.focusDistanceKm = distance.focusDistanceKm;
+  t.focusingGainDb = distance.focusingGainDb;
 
   t.extraLossDb = frequencyMhz < kLowFrequencyLimitMhz
                       ? kLowFrequencyLossPerHopDb * static_cast<float>(t.totalHops) + kLowFrequencyBaseLossDb

@@ -33,6 +33,25 @@ struct PathBudgetTerms {
 [[nodiscard]] PathBudgetTerms PathBudget(int fHops, int eHops, int rHops, int candidateHops, float reflectionHeightKm,
                                          float distanceKm, float elevationDeg, float frequencyMhz, float txPowerDb);
 
+// PathBudget in parts, for a tracer that asks it at the start and at the end of every candidate of one path: what
+// depends on the distance alone (the focusing gain) and on the elevation alone (the ray-path cosine and the
+// low-angle term), worked out once, and the budget of those; PathBudgetOfTerms with the terms of the distance and
+// the elevation given is PathBudget bit for bit.
+struct BudgetDistanceTerms {
+  float focusDistanceKm = 0.0f;
+  float focusingGainDb = 0.0f;
+};
+struct BudgetElevationTerms {
+  float rayPathCosine = 0.0f;  // of the elevation, in the ray-path formula
+  float lowAngleTermDb = 0.0f;
+};
+[[nodiscard]] BudgetDistanceTerms PathBudgetDistanceTerms(float distanceKm);
+[[nodiscard]] BudgetElevationTerms PathBudgetElevationTerms(float elevationDeg);
+[[nodiscard]] PathBudgetTerms PathBudgetOfTerms(int fHops, int eHops, int rHops, int candidateHops,
+                                                float reflectionHeightKm, float distanceKm, float elevationDeg,
+                                                float frequencyMhz, float txPowerDb, const BudgetDistanceTerms& distance,
+                                                const BudgetElevationTerms& elevation);
+
 // Received signal in dB over 0.5 microvolt: 35.8 - 8.686 ln(f) + the caller's total budget.
 // A frequency of 0 or below gives kNoModeDb.
 [[nodiscard]] float SignalOverHalfMicrovolt(float totalBudgetDb, float frequencyMhz);

@@ -1,6 +1,9 @@
 #include "raytrace/hop_tracer.h"
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "geo/great_circle.h"
 #include "iono/absorption.h"
@@ -24,6 +27,8 @@ constexpr float kLowestEstimateDb = -10.0f;
 constexpr float kEstimateLossPerHopDb = 3.0f;
 constexpr float kStartDays = 30.0f;
 constexpr float kLeastDays = 1.0f;
+
+bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
 
 enum class Step { kHopStart, kELayerPass, kFLeg, kEHop, kGroundCheck, kFLayerFailure, kComplete, kFailed, kDone };
 
@@ -99,9 +104,17 @@ class Walk {
   [[nodiscard]] int HopCount() const { return search_.hopCount; }
   [[nodiscard]] float HopCountValue() const { return static_cast<float>(search_.hopCount); }
 
-  [[nodiscard]] float Budget() const {
-    return PathBudget(t_.fHops, t_.eHops, t_.rHops, HopCount(), in_.path.f2HeightBaseKm, DistanceKm(), Elevation(),
-                      Frequency(), in_.station.txPowerDb)
+  [[nodiscard]] float Budget() {
+    if (!t_.budgetDistanceKm || !SameBits(*t_.budgetDistanceKm, DistanceKm())) {
+      t_.budgetDistanceKm = DistanceKm();
+      t_.budgetDistance = PathBudgetDistanceTerms(DistanceKm());
+    }
+    if (!t_.budgetElevationDeg || !SameBits(*t_.budgetElevationDeg, Elevation())) {
+      t_.budgetElevationDeg = Elevation();
+      t_.budgetElevation = PathBudgetElevationTerms(Elevation());
+    }
+    return PathBudgetOfTerms(t_.fHops, t_.eHops, t_.rHops, HopCount(), in_.path.f2HeightBaseKm, DistanceKm(),
+                             Elevation(), Frequency(), in_.station.txPowerDb, t_.budgetDistance, t_.budgetElevation)
         .budgetDb;
   }
 
@@ -110,9 +123,21 @@ class Walk {
     return static_cast<float>(t_.eHops + t_.rHops) / 2.0f + static_cast<float>(t_.fHops);
   }
 
-  // Places the control point at the current position along the path.
-  void PlacePoint() {
-    t_.controlPoint.point = layers_.PointAt(in_.transmitter, in_.path.txBearingDeg, t_.position * search_.hopAngleDeg);
+  // Places the control point at the current position along the path. A trace goes on a quarter hop at a time, so
+  // unless `last` the point a quarter hop on is worked out alongside for the next placing.
+  void PlacePoint(bool last = false) {
+    const float arcDeg = t_.position * search_.hopAngleDeg;
+    if (last) {
+      t_.controlPoint.point = layers_.PointAt(in_.transmitter, in_.path.txBearingDeg, arcDeg);
+      return;
+    }
+    std::array<float, LayerModels::kPointsAhead> arcsDeg{arcDeg};
+    float position = t_.position;
+    for (std::size_t i = 1; i < arcsDeg.size(); ++i) {
+      position += kQuarterHop;
+      arcsDeg[i] = position * search_.hopAngleDeg;
+    }
+    t_.controlPoint.point = layers_.PointAndNextAt(in_.transmitter, in_.path.txBearingDeg, arcsDeg);
   }
 
   void EvaluateELayer() {
@@ -125,7 +150,27 @@ class Walk {
   [[nodiscard]] float FoE() const { return t_.controlPoint.e.foEMhz; }
 
   float CriticalAngle() {
-    t_.criticalAngleDeg = ECriticalAngle(Frequency(), FoE(), t_.criticalAngleDeg);
+    NoteCriticalAngle();
+    return LatestCriticalAngle();
+  }
+
+  // The E critical angle at the current point becomes the latest, worked out only when it is read: for a frequency
+  // above 0 it does not depend on the angle before it, which may then be dropped unread; for one of 0 or below it
+  // is the angle before it (ECriticalAngle), which is worked out at once.
+  void NoteCriticalAngle() {
+    if (!(Frequency() > 0.0f)) {
+      (void)LatestCriticalAngle();
+      return;
+    }
+    t_.criticalAnglePending = true;
+    t_.pendingFrequencyMhz = Frequency();
+    t_.pendingFoEMhz = FoE();
+  }
+  float LatestCriticalAngle() {
+    if (t_.criticalAnglePending) {
+      t_.criticalAngleDeg = ECriticalAngle(t_.pendingFrequencyMhz, t_.pendingFoEMhz, t_.criticalAngleDeg);
+      t_.criticalAnglePending = false;
+    }
     return t_.criticalAngleDeg;
   }
 
@@ -134,7 +179,8 @@ class Walk {
   }
 
   void AddGroundLoss() {
-    PlacePoint();
+    // A ground point that reaches the receiver ends the trace (GroundCheck): nothing is placed after it.
+    PlacePoint(t_.position * search_.hopLengthKm > DistanceKm() - kReceiverToleranceKm);
     t_.groundLossDb += GroundReflectionLoss(in_.groundMap, t_.controlPoint.point.latitudeDeg,
                                             t_.controlPoint.point.longitudeDeg, Elevation());
   }
@@ -210,8 +256,9 @@ class Walk {
 
       t_.position += kQuarterHop;
       EvaluateELayer();
-      const float alpha = CriticalAngle();
-      if (Ratio() < kEPenetratedDownRatio && alpha > kCriticalAngleBoundDeg) {
+      // A ray that passes the layer on the way down never reads the angle.
+      NoteCriticalAngle();
+      if (Ratio() < kEPenetratedDownRatio && LatestCriticalAngle() > kCriticalAngleBoundDeg) {
         // The top of the E layer turns the ray back up to the F2 layer.
         Draw(DiagramRow::kELayer, "\\/");
         Draw(DiagramRow::kFLayer, "/");
@@ -220,7 +267,7 @@ class Walk {
           observer_.LayerMessage(DiagramRow::kELayer, "HOP LIMIT EXCEEDED, MODE FAILS");
           return Step::kFLayerFailure;
         }
-        t_.modeLabel = AppendHopToModeLabel(t_.modeLabel, 'R');
+        AppendHopToModeLabelInPlace(t_.modeLabel, 'R');
         continue;
       }
       if (Ratio() >= kEPenetratedDownRatio) {
@@ -231,8 +278,8 @@ class Walk {
           observer_.LayerMessage(DiagramRow::kELayer, "E LAYER REFRACTION, MODE FAILS");
           return Step::kFLayerFailure;
         }
-        t_.rxEndAngleDeg = alpha;
-        t_.absorptionAngleDeg = alpha;
+        t_.rxEndAngleDeg = LatestCriticalAngle();
+        t_.absorptionAngleDeg = t_.rxEndAngleDeg;
         observer_.Note("E LAYER REFRACTION LAST HOP");
       }
       Draw(DiagramRow::kELayer, "\\");
@@ -240,7 +287,7 @@ class Walk {
       const float crossingLatitudeDeg = t_.controlPoint.point.latitudeDeg;
       t_.position += kQuarterHop;
       t_.fHops += 1;
-      t_.modeLabel = AppendHopToModeLabel(t_.modeLabel, 'F');
+      AppendHopToModeLabelInPlace(t_.modeLabel, 'F');
       t_.absorptionDb += Absorption(crossingLatitudeDeg, t_.absorptionAngleDeg);
       AddGroundLoss();
       return Step::kGroundCheck;
@@ -253,7 +300,7 @@ class Walk {
       observer_.EHopLimitExceeded(t_.eHops - 1);
       return Finish(TraceOutcome::kNextHopCount);
     }
-    t_.modeLabel = AppendHopToModeLabel(t_.modeLabel, 'E');
+    AppendHopToModeLabelInPlace(t_.modeLabel, 'E');
     // The ray passes the absorbing region on the way up and again on the way down.
     t_.absorptionDb += 2.0f * Absorption(t_.controlPoint.point.latitudeDeg, Elevation());
     Draw(DiagramRow::kGround, "\\");

@@ -2,9 +2,11 @@
 // The hop tracer: follows one candidate mode from the transmitter towards the receiver in quarter-hop steps,
 // deciding at every E-layer crossing and F2 reflection whether the ray is reflected, passes or is refracted,
 // and tells its observer how the ray goes, with a message at every failure.
+#include <optional>
 #include <string>
 
 #include "iono/control_point.h"
+#include "iono/signal_budget.h"
 #include "raytrace/layer_models.h"
 #include "raytrace/ray_observer.h"
 #include "raytrace/ray_records.h"
@@ -34,10 +36,21 @@ struct TraceState {
   float txEndAngleDeg = 0.0f;   // E refraction angle at the first hop, 0 = none
   float rxEndAngleDeg = 0.0f;   // E refraction angle at the last hop, 0 = none
   // Kept from one candidate to the next, never reset: the angle of the next E-layer absorption and the latest
-  // E critical angle.
+  // E critical angle. The latest may be noted but not yet worked out (pending, with the frequency and foE it is
+  // of) until the tracer reads it.
   float absorptionAngleDeg = 0.0f;
   float criticalAngleDeg = 0.0f;
+  bool criticalAnglePending = false;
+  float pendingFrequencyMhz = 0.0f;
+  float pendingFoEMhz = 0.0f;
   ControlPoint controlPoint;  // the latest point evaluated
+  // The path budget's terms of the distance and of the elevation, kept with the figure they were worked out for
+  // (compared bit for bit): the distance stays for a whole run, the elevation for a candidate, whose budget is
+  // asked at its start and at its end.
+  std::optional<float> budgetDistanceKm;
+  BudgetDistanceTerms budgetDistance;
+  std::optional<float> budgetElevationDeg;
+  BudgetElevationTerms budgetElevation;
 };
 
 // Traces the search's current candidate (hop count, half-hop length L, hop arc, elevation) from its start:

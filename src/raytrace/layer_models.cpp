@@ -1,5 +1,6 @@
 #include "raytrace/layer_models.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 
@@ -15,23 +16,81 @@ std::size_t LayerModels::SlotOf(std::uint32_t arcBits) {
   return static_cast<std::size_t>((arcBits * 0x9e3779b1u) >> (32 - kPointSlotBits));
 }
 
-GeoPoint LayerModels::PointAt(GeoPoint start, float bearingDeg, float arcDeg) {
-  const GreatCircleWalk& walk = WalkFrom(start, bearingDeg);
-  const std::uint32_t arcBits = std::bit_cast<std::uint32_t>(arcDeg);
+std::size_t LayerModels::SlotFor(std::uint32_t arcBits) const {
   std::size_t slot = SlotOf(arcBits);
-  for (; points_[slot].generation == generation_; slot = (slot + 1) & (kPointSlots - 1)) {
-    if (points_[slot].arcBits == arcBits) {
-      lastPoint_ = points_[slot].point;
-      return lastPoint_->point;
-    }
+  while (points_[slot].generation == generation_ && points_[slot].arcBits != arcBits) {
+    slot = (slot + 1) & (kPointSlots - 1);
   }
-  lastPoint_ = walk.WalkedPointAt(arcDeg);
+  return slot;
+}
+
+void LayerModels::Keep(std::size_t slot, std::uint32_t arcBits, const WalkedPoint& point) {
   if (2 * (pointsUsed_ + 1) > kPointSlots) {
     ForgetPoints();
     slot = SlotOf(arcBits);
   }
-  points_[slot] = PointSlot{arcBits, generation_, *lastPoint_};
+  points_[slot] = PointSlot{arcBits, generation_, point};
   ++pointsUsed_;
+}
+
+GeoPoint LayerModels::PointAt(GeoPoint start, float bearingDeg, float arcDeg) {
+  const GreatCircleWalk& walk = WalkFrom(start, bearingDeg);
+  const std::uint32_t arcBits = std::bit_cast<std::uint32_t>(arcDeg);
+  const std::size_t slot = SlotFor(arcBits);
+  if (points_[slot].generation == generation_) {
+    lastPoint_ = points_[slot].point;
+    return lastPoint_->point;
+  }
+  lastPoint_ = walk.WalkedPointAt(arcDeg);
+  Keep(slot, arcBits, *lastPoint_);
+  return lastPoint_->point;
+}
+
+GeoPoint LayerModels::PointAndNextAt(GeoPoint start, float bearingDeg, const std::array<float, kPointsAhead>& arcsDeg) {
+  const GreatCircleWalk& walk = WalkFrom(start, bearingDeg);
+  const std::uint32_t arcBits = std::bit_cast<std::uint32_t>(arcsDeg[0]);
+  const std::size_t slot = SlotFor(arcBits);
+  if (points_[slot].generation == generation_) {
+    lastPoint_ = points_[slot].point;
+    return lastPoint_->point;
+  }
+  // The first arc and those after it up to the first that is kept already (or repeats one before it).
+  std::size_t count = 1;
+  while (count < kPointsAhead) {
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(arcsDeg[count]);
+    bool repeated = false;
+    for (std::size_t i = 0; i < count; ++i) repeated = repeated || std::bit_cast<std::uint32_t>(arcsDeg[i]) == bits;
+    if (repeated || points_[SlotFor(bits)].generation == generation_) break;
+    ++count;
+  }
+  std::array<WalkedPoint, kPointsAhead> points;
+  switch (count) {
+    case 1:
+      points[0] = walk.WalkedPointAt(arcsDeg[0]);
+      break;
+    case 2: {
+      const auto got = walk.WalkedPointsAt<2>({arcsDeg[0], arcsDeg[1]});
+      std::copy(got.begin(), got.end(), points.begin());
+      break;
+    }
+    case 3: {
+      const auto got = walk.WalkedPointsAt<3>({arcsDeg[0], arcsDeg[1], arcsDeg[2]});
+      std::copy(got.begin(), got.end(), points.begin());
+      break;
+    }
+    default: {
+      const auto got = walk.WalkedPointsAt<4>({arcsDeg[0], arcsDeg[1], arcsDeg[2], arcsDeg[3]});
+      std::copy(got.begin(), got.end(), points.begin());
+      break;
+    }
+  }
+  lastPoint_ = points[0];
+  Keep(slot, arcBits, points[0]);
+  // Keeping one may forget every point: each next one's slot is looked for afterwards.
+  for (std::size_t i = 1; i < count; ++i) {
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(arcsDeg[i]);
+    Keep(SlotFor(bits), bits, points[i]);
+  }
   return lastPoint_->point;
 }
 
@@ -46,7 +105,11 @@ void LayerModels::ForgetPoints() {
 const GreatCircleWalk& LayerModels::WalkFrom(GeoPoint start, float bearingDeg) {
   if (!walk_ || !Same(walk_->Start().latitudeDeg, start.latitudeDeg) ||
       !Same(walk_->Start().longitudeDeg, start.longitudeDeg) || !Same(walk_->BearingDeg(), bearingDeg)) {
-    walk_.emplace(start, bearingDeg);
+    // The paths of a map all start at its transmitter: the start latitude's sine and cosine stay those of the last
+    // walk while its latitude is the same bit for bit.
+    if (!walkStart_ || !Same(walkStart_->point.latitudeDeg, start.latitudeDeg)) walkStart_ = PointTrigOf(start);
+    walkStart_->point.longitudeDeg = start.longitudeDeg;
+    walk_ = GreatCircleWalk::OfTrig(*walkStart_, bearingDeg);
     ForgetPoints();
   }
   return *walk_;

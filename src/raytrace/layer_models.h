@@ -18,6 +18,12 @@ class LayerModels {
 
   // The control point `arcDeg` along the great circle from `start` on the initial bearing (PointAlongPath).
   [[nodiscard]] virtual GeoPoint PointAt(GeoPoint start, float bearingDeg, float arcDeg);
+  // PointAt(arcsDeg[0]), with the arcs after it those the caller will most likely ask for next, in that order: when
+  // the first point is not kept yet, it and the next ones up to the first that is are worked out side by side, which
+  // costs little more time than one, and kept for their turn.
+  static constexpr std::size_t kPointsAhead = 3;
+  [[nodiscard]] virtual GeoPoint PointAndNextAt(GeoPoint start, float bearingDeg,
+                                                const std::array<float, kPointsAhead>& arcsDeg);
 
   // foE, E MUF and ratio f / E MUF at a point for the hour, which is raised by 24 in place when negative.
   [[nodiscard]] virtual ELayerResult ELayer(float& hourUtc, GeoPoint point, float declinationDeg, float sunspotNumber,
@@ -54,9 +60,14 @@ class LayerModels {
     WalkedPoint point;
   };
   [[nodiscard]] static std::size_t SlotOf(std::uint32_t arcBits);
+  // The slot that holds the arc's point, or the free slot where it goes.
+  [[nodiscard]] std::size_t SlotFor(std::uint32_t arcBits) const;
+  // Keeps a point just worked out in the free slot `slot` found for it.
+  void Keep(std::size_t slot, std::uint32_t arcBits, const WalkedPoint& point);
   void ForgetPoints();
 
   std::optional<GreatCircleWalk> walk_;
+  std::optional<PointTrig> walkStart_;  // the start of the last walk, with its latitude's sine and cosine
   std::array<PointSlot, kPointSlots> points_{};
   std::size_t pointsUsed_ = 0;
   std::uint32_t generation_ = 1;

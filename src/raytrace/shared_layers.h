@@ -19,6 +19,12 @@ namespace hopwise {
 class SharedLayers : public LayerModels {
  public:
   [[nodiscard]] GeoPoint PointAt(GeoPoint start, float bearingDeg, float arcDeg) override;
+  // A chart's points are kept for the whole chart, with what is known there: the point asked for is placed (or found)
+  // as PointAt places it, so that the layers asked next find its place; nothing is worked out ahead.
+  [[nodiscard]] GeoPoint PointAndNextAt(GeoPoint start, float bearingDeg,
+                                        const std::array<float, kPointsAhead>& arcsDeg) override {
+    return PointAt(start, bearingDeg, arcsDeg[0]);
+  }
   [[nodiscard]] ELayerResult ELayer(float& hourUtc, GeoPoint point, float declinationDeg, float sunspotNumber,
                                     float elevationDeg, float frequencyMhz) override;
   [[nodiscard]] F2Result F2Layer(const F2Inputs& inputs) override;

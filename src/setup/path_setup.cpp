@@ -1,8 +1,11 @@
 #include "setup/path_setup.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "geo/hop_plan.h"
+#include "geo/sun_position.h"
 
 namespace hopwise {
 bool SamePlace(const Location& a, const Location& b) {
@@ -30,6 +33,21 @@ SunReport FindSunTimes(PathSetup& setUp) {
 
 void PlanHops(PathSetup& setUp) {
   setUp.path = PlanPathHops(setUp.path, setUp.pathDirection, setUp.solar.sunspotNumber, setUp.date.fractionalMonth);
+}
+
+ReceiverPaths::ReceiverPaths(const PathSetup& setUp)
+    : transmitter_(PointTrigOf(PointOf(setUp.transmitter))),
+      declinationDeg_(SolarDeclination(setUp.date.fractionalMonth)) {}
+
+void ReceiverPaths::TraceAndPlan(PathSetup& setUp) {
+  const GeoPoint receiver = PointOf(setUp.receiver);
+  if (!receiver_ || std::bit_cast<std::uint32_t>(receiver_->point.latitudeDeg) !=
+                        std::bit_cast<std::uint32_t>(receiver.latitudeDeg)) {
+    receiver_ = PointTrigOf(receiver);
+  }
+  receiver_->point.longitudeDeg = receiver.longitudeDeg;
+  setUp.path = PlanPathHopsOfDeclination(PathGeometryOfTrig(transmitter_, *receiver_, setUp.pathDirection),
+                                         setUp.pathDirection, setUp.solar.sunspotNumber, declinationDeg_);
 }
 
 StationSetup DefaultStation(float frequencyMhz) {

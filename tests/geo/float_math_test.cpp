@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -129,6 +132,45 @@ TEST_F(FloatMathTest, PowAndAtan2AreCorrectlyRounded) {
   EXPECT_LE(pow.doubleRounding, 2);
   EXPECT_GT(atan2.checked, 28500);
   EXPECT_LE(atan2.doubleRounding, 2);
+}
+
+// Sin, Cos, Atan and Asin take a polynomial on their fast ranges and the C library's function elsewhere; at the
+// edges of those ranges and at the special values they give the very float of the library's double function (any
+// NaN for a NaN, the sign of a zero kept). tools/float_kernels compares every float.
+TEST(FloatKernelsTest, EdgeValuesGiveTheLibrarysFloat) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float fastEnds[] = {3.140625f, 1.5707963f, 1.0f, 0.5f};  // Sin and Cos; Sin's reduction; Atan; Asin
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  std::vector<float> inputs = {0.0f, 1e-45f, 1e-40f, FLT_MIN, 1e-20f, 2e-8f, 3.1415927f, 3.0e38f, FLT_MAX, inf, nan};
+  for (const float end : fastEnds) {
+    inputs.push_back(std::nextafter(end, 0.0f));
+    inputs.push_back(end);
+    inputs.push_back(std::nextafter(end, inf));
+  }
+  const std::size_t positive = inputs.size();
+  for (std::size_t i = 0; i < positive; ++i) inputs.push_back(-inputs[i]);
+
+  struct Kernel {
+    const char* name;
+    float (*fast)(float);
+    double (*library)(double);
+  };
+  const Kernel kernels[] = {{"Sin", math::Sin, [](double x) { return std::sin(x); }},
+                            {"Cos", math::Cos, [](double x) { return std::cos(x); }},
+                            {"Atan", math::Atan, [](double x) { return std::atan(x); }},
+                            {"Asin", math::Asin, [](double x) { return std::asin(x); }}};
+  for (const Kernel& kernel : kernels) {
+    for (const float x : inputs) {
+      SCOPED_TRACE(std::string(kernel.name) + "(" + std::to_string(x) + ")");
+      const float got = kernel.fast(x);
+      const float expected = static_cast<float>(kernel.library(static_cast<double>(x)));
+      if (std::isnan(expected)) {
+        EXPECT_TRUE(std::isnan(got));
+      } else {
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(expected)) << got << " " << expected;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <vector>
 
 #include <cmath>
 
@@ -144,6 +145,42 @@ TEST(PathGeometryBetween, FillsBothBearingsFromTheTwoDirections) {
   EXPECT_EQ(path.distanceKm, GreatCirclePath(kLondon, kNewYork, PathDirection::kShort).distanceKm);
 }
 
+std::uint32_t Bits(float x) { return std::bit_cast<std::uint32_t>(x); }
+
+// A path worked out once for both directions (and from ends whose latitude trigonometry is given) is the two
+// great-circle computations, transmitter to receiver and back, bit for bit: over a grid of ends with the poles, the
+// date line, the equator, coincident and antipodal pairs, both ways round.
+TEST(PathGeometryOfTrig, IsBothGreatCirclePathsBitForBit) {
+  const float latitudes[] = {90.0f, 89.99f, 51.5f, 0.5f, 0.0f, -33.9f, -90.0f};
+  const float longitudes[] = {180.0f, -180.0f, 179.5f, 74.0f, 0.1f, 0.0f, -0.5f, -151.2f};
+  std::vector<GeoPoint> ends;
+  for (const float lat : latitudes) {
+    for (const float lon : longitudes) ends.push_back(GeoPoint{lat, lon});
+  }
+  // Antipodes of a typed pair, just off them, and a pair a float apart.
+  ends.push_back(GeoPoint{-51.5f, -179.9f});
+  ends.push_back(GeoPoint{-51.5f, -179.89f});
+  ends.push_back(GeoPoint{51.500004f, 0.1f});
+  for (const PathDirection direction : {PathDirection::kShort, PathDirection::kLong}) {
+    for (const GeoPoint tx : ends) {
+      for (const GeoPoint rx : ends) {
+        SCOPED_TRACE(testing::Message() << tx.latitudeDeg << "," << tx.longitudeDeg << " to " << rx.latitudeDeg << ","
+                                        << rx.longitudeDeg << (direction == PathDirection::kLong ? " long" : ""));
+        const GreatCircleResult outward = GreatCirclePath(tx, rx, direction);
+        const GreatCircleResult inward = GreatCirclePath(rx, tx, direction);
+        for (const PathGeometry& path :
+             {PathGeometryOfTrig(PointTrigOf(tx), PointTrigOf(rx), direction), PathGeometryBetween(tx, rx, direction)}) {
+          EXPECT_EQ(Bits(path.centralAngleDeg), Bits(inward.centralAngleDeg));
+          EXPECT_EQ(Bits(path.distanceKm), Bits(inward.distanceKm));
+          EXPECT_EQ(Bits(path.txBearingDeg), Bits(outward.bearingDeg));
+          EXPECT_EQ(Bits(path.rxBearingDeg), Bits(inward.bearingDeg));
+        }
+        EXPECT_EQ(Bits(outward.centralAngleDeg), Bits(inward.centralAngleDeg));
+      }
+    }
+  }
+}
+
 TEST(PointAlongPath, ReferencePoints) {
   struct Case {
     const char* name;
@@ -259,7 +296,7 @@ TEST(HopElevationAngle, GeometryOfAHop) {
 
 // The walk's points, and the sine and cosine of their latitudes that it hands over with them (which the zenith angle
 // at the point then reads instead of working them out), are the plain functions' bit for bit; at the poles and at
-// the start too.
+// the start too, also when worked out two at a time.
 TEST(GreatCircleWalk, GivesPointAlongPathBitForBit) {
   const GeoPoint starts[] = {kLondon, kNewYork, {90.0f, 20.0f}, {-90.0f, -20.0f}, {0.0f, 180.0f}, {-33.9f, -151.2f}};
   const float bearings[] = {0.0f, 45.5f, 90.0f, 179.99f, 180.0f, 181.0f, 270.0f, 359.9f};
@@ -277,6 +314,16 @@ TEST(GreatCircleWalk, GivesPointAlongPathBitForBit) {
         const SineCosine latitude = SineCosineOfDeg(expected.latitudeDeg);
         EXPECT_EQ(std::bit_cast<std::uint32_t>(got.latitude.sine), std::bit_cast<std::uint32_t>(latitude.sine));
         EXPECT_EQ(std::bit_cast<std::uint32_t>(got.latitude.cosine), std::bit_cast<std::uint32_t>(latitude.cosine));
+        // Worked out side by side with any other arc, the point is the same.
+        for (const float other : arcs) {
+          for (const WalkedPoint& paired : {walk.WalkedPointsAt<2>({arc, other})[0], walk.WalkedPointsAt<3>({other, arc, other})[1],
+                                             walk.WalkedPointsAt<4>({other, other, other, arc})[3]}) {
+            EXPECT_EQ(Bits(paired.point.latitudeDeg), Bits(got.point.latitudeDeg));
+            EXPECT_EQ(Bits(paired.point.longitudeDeg), Bits(got.point.longitudeDeg));
+            EXPECT_EQ(Bits(paired.latitude.sine), Bits(got.latitude.sine));
+            EXPECT_EQ(Bits(paired.latitude.cosine), Bits(got.latitude.cosine));
+          }
+        }
       }
     }
   }

@@ -178,6 +178,9 @@ TEST(AppendHopToModeLabel, RunLengthGroups) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     EXPECT_EQ(AppendHopToModeLabel(c.label, c.letter), c.expected);
+    std::string inPlace = c.label;
+    AppendHopToModeLabelInPlace(inPlace, c.letter);
+    EXPECT_EQ(inPlace, c.expected);
   }
 }
 

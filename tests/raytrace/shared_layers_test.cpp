@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <vector>
@@ -106,10 +107,10 @@ TEST(SharedLayersTest, AnswersBitForBitWhatThePlainModelsGive) {
   }
 }
 
-// The run's layer models and the shared ones keep the points of the current walk by arc: more arcs than the run's
-// keep at once (and than the shared ones index at first), asked again in another order and after another walk,
-// give PointAlongPath's points bit for bit, and the E layer at a point handed out again works with that point's
-// own latitude.
+// The run's layer models and the shared ones keep the points of the current walk by arc (the run's also those worked
+// out ahead): more arcs than the run's keep at once (and than the shared ones index at first), asked again in another
+// order and after another walk, give PointAlongPath's points bit for bit, and the E layer at a point handed out
+// again works with that point's own latitude.
 TEST(SharedLayersTest, KeptPointsAreThePointsOfTheWalkAskedFor) {
   const GeoPoint starts[] = {{48.4f, 123.3f}, {-33.9f, -151.2f}};
   const float bearingsDeg[] = {31.5f, 250.0f};
@@ -126,7 +127,12 @@ TEST(SharedLayersTest, KeptPointsAreThePointsOfTheWalkAskedFor) {
           const std::size_t k = pass == 0 ? n : pass == 1 ? arcs.size() - 1 - n : (7 * n) % arcs.size();
           SCOPED_TRACE(testing::Message() << "pass " << pass << " walk " << w << " arc " << arcs[k]);
           const GeoPoint expected = PointAlongPath(arcs[k], bearingsDeg[w], starts[w]);
-          const GeoPoint got = run.PointAt(starts[w], bearingsDeg[w], arcs[k]);
+          // Every other point asked with those that follow it in the list (every second one), which are then worked
+          // out alongside.
+          std::array<float, LayerModels::kPointsAhead> ahead{};
+          for (std::size_t i = 0; i < ahead.size(); ++i) ahead[i] = arcs[(k + 2 * i) % arcs.size()];
+          const GeoPoint got = n % 2 == 0 ? run.PointAt(starts[w], bearingsDeg[w], arcs[k])
+                                          : run.PointAndNextAt(starts[w], bearingsDeg[w], ahead);
           ASSERT_TRUE(Same(got.latitudeDeg, expected.latitudeDeg));
           ASSERT_TRUE(Same(got.longitudeDeg, expected.longitudeDeg));
           if (k % 37 == 0) {

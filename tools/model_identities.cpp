@@ -1,0 +1,87 @@
+// Checks the identities the models lean on where they share one computation between formulas that would each work
+// it out (and, in the E layer, a faster form of a power), over every one of the 2^32 float bit patterns: both sides
+// must give the same float (any NaN for a NaN). Prints the count of inputs checked and of those that differ, with
+// the first few, per identity; exits 1 when any differ.
+//
+//   model_identities [threads]     (default 8)
+//
+// Not part of ctest: a run takes far longer than a test may.
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "geo/float_math.h"
+
+namespace {
+
+using Kernel = float (*)(float);
+
+struct Check {
+  const char* name;
+  Kernel fast;
+  Kernel reference;
+};
+
+bool SameFloat(float a, float b) {
+  if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
+  return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+
+struct Tally {
+  std::atomic<std::uint64_t> checked{0};
+  std::atomic<std::uint64_t> differing{0};
+  std::mutex mutex;
+  std::vector<std::uint32_t> examples;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int threads = argc > 1 ? std::max(1, std::atoi(argv[1])) : 8;
+  const std::vector<Check> checks{
+      // A path's central angle is worked out once for both directions, whose longitude differences are each
+      // other's negatives.
+      {"Cos(-x) == Cos(x)", [](float x) { return hopwise::math::Cos(-x); },
+       [](float x) { return hopwise::math::Cos(x); }},
+  };
+  int failures = 0;
+  for (const Check& check : checks) {
+    Tally tally;
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t) {
+      pool.emplace_back([&, t] {
+        std::uint64_t checked = 0;
+        std::uint64_t differing = 0;
+        for (std::uint64_t bits = static_cast<std::uint64_t>(t); bits <= 0xFFFFFFFFull;
+             bits += static_cast<std::uint64_t>(threads)) {
+          const float x = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
+          ++checked;
+          if (SameFloat(check.fast(x), check.reference(x))) continue;
+          ++differing;
+          const std::lock_guard<std::mutex> lock(tally.mutex);
+          if (tally.examples.size() < 5) tally.examples.push_back(static_cast<std::uint32_t>(bits));
+        }
+        tally.checked += checked;
+        tally.differing += differing;
+      });
+    }
+    for (std::thread& thread : pool) thread.join();
+    std::printf("%s: %llu floats checked, %llu differ\n", check.name,
+                static_cast<unsigned long long>(tally.checked.load()),
+                static_cast<unsigned long long>(tally.differing.load()));
+    for (const std::uint32_t bits : tally.examples) {
+      const float x = std::bit_cast<float>(bits);
+      std::printf("  0x%08x (%.9g): %.9g against %.9g\n", static_cast<unsigned>(bits), static_cast<double>(x),
+                  static_cast<double>(check.fast(x)), static_cast<double>(check.reference(x)));
+    }
+    if (tally.differing.load() != 0) ++failures;
+  }
+  return failures == 0 ? 0 : 1;
+}
