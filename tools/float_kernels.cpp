@@ -1,8 +1,9 @@
-// Checks the faster float kernels of geo/float_math.h against the forms they stand in for, over every one of the
-// 2^32 float bit patterns: a kernel must give the same float (any NaN for a NaN). Prints the count of inputs
-// checked and of those that differ, with the first few, per kernel; exits 1 when any differ.
+// Checks the faster float kernels of geo/float_math.h against the forms they stand in for, and the identities the
+// models lean on where they share one computation between formulas that would each work it out, over every one of
+// the 2^32 float bit patterns: both sides must give the same float (any NaN for a NaN). Prints the count of inputs
+// checked and of those that differ, with the first few, per check; exits 1 when any differ.
 //
-//   float_kernels [threads]     (default 8; about three minutes on 8 cores)
+//   float_kernels [threads]     (default 8; about four minutes on 8 cores)
 //
 // Not part of ctest: a run takes far longer than a test may.
 #include <atomic>
@@ -63,6 +64,10 @@ int main(int argc, char** argv) {
        [](float x) { return static_cast<float>(std::atan(static_cast<double>(x))); }},
       {"asin by its polynomial", [](float x) { return hopwise::math::Asin(x); },
        [](float x) { return static_cast<float>(std::asin(static_cast<double>(x))); }},
+      // A path's central angle is worked out once for both directions, whose longitude differences are each
+      // other's negatives.
+      {"Cos(-x) == Cos(x)", [](float x) { return hopwise::math::Cos(-x); },
+       [](float x) { return hopwise::math::Cos(x); }},
   };
   int failures = 0;
   for (const Check& check : checks) {

@@ -53,7 +53,7 @@ constexpr float kFullTurnDeg = 360.0f;
 // What both directions of a path share: the cosine of the central angle and the angle itself (deg). From either
 // end the cosine is the same float: its products are the same pairs of factors (a float product does not depend
 // on the order of its factors) and the longitude differences are each other's negatives exactly, whose cosines
-// are the same (the double cosine is even; tools/model_identities checks Cos(-x) == Cos(x) over every float).
+// are the same (the double cosine is even; tools/float_kernels checks Cos(-x) == Cos(x) over every float).
 struct CentralArc {
   float cosine = 1.0f;
   float angleDeg = 0.0f;
