@@ -1,9 +1,7 @@
 #include "raytrace/hop_tracer.h"
 
 #include <array>
-#include <bit>
 #include <cmath>
-#include <cstdint>
 
 #include "geo/great_circle.h"
 #include "iono/absorption.h"
@@ -27,8 +25,6 @@ constexpr float kLowestEstimateDb = -10.0f;
 constexpr float kEstimateLossPerHopDb = 3.0f;
 constexpr float kStartDays = 30.0f;
 constexpr float kLeastDays = 1.0f;
-
-bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
 
 enum class Step { kHopStart, kELayerPass, kFLeg, kEHop, kGroundCheck, kFLayerFailure, kComplete, kFailed, kDone };
 
@@ -105,17 +101,8 @@ class Walk {
   [[nodiscard]] float HopCountValue() const { return static_cast<float>(search_.hopCount); }
 
   [[nodiscard]] float Budget() {
-    if (!t_.budgetDistanceKm || !SameBits(*t_.budgetDistanceKm, DistanceKm())) {
-      t_.budgetDistanceKm = DistanceKm();
-      t_.budgetDistance = PathBudgetDistanceTerms(DistanceKm());
-    }
-    if (!t_.budgetElevationDeg || !SameBits(*t_.budgetElevationDeg, Elevation())) {
-      t_.budgetElevationDeg = Elevation();
-      t_.budgetElevation = PathBudgetElevationTerms(Elevation());
-    }
-    return PathBudgetOfTerms(t_.fHops, t_.eHops, t_.rHops, HopCount(), in_.path.f2HeightBaseKm, DistanceKm(),
-                             Elevation(), Frequency(), in_.station.txPowerDb, t_.budgetDistance, t_.budgetElevation)
-        .budgetDb;
+    return layers_.PathBudgetDb({t_.fHops, t_.eHops, t_.rHops, HopCount(), in_.path.f2HeightBaseKm, DistanceKm(),
+                                 Elevation(), Frequency(), in_.station.txPowerDb});
   }
 
   // Hops counted so far, E and R hops counting half (a real division).

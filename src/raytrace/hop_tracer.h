@@ -2,7 +2,6 @@
 // The hop tracer: follows one candidate mode from the transmitter towards the receiver in quarter-hop steps,
 // deciding at every E-layer crossing and F2 reflection whether the ray is reflected, passes or is refracted,
 // and tells its observer how the ray goes, with a message at every failure.
-#include <optional>
 #include <string>
 
 #include "iono/control_point.h"
@@ -44,13 +43,6 @@ struct TraceState {
   float pendingFrequencyMhz = 0.0f;
   float pendingFoEMhz = 0.0f;
   ControlPoint controlPoint;  // the latest point evaluated
-  // The path budget's terms of the distance and of the elevation, kept with the figure they were worked out for
-  // (compared bit for bit): the distance stays for a whole run, the elevation for a candidate, whose budget is
-  // asked at its start and at its end.
-  std::optional<float> budgetDistanceKm;
-  BudgetDistanceTerms budgetDistance;
-  std::optional<float> budgetElevationDeg;
-  BudgetElevationTerms budgetElevation;
 };
 
 // Traces the search's current candidate (hop count, half-hop length L, hop arc, elevation) from its start:

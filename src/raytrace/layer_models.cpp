@@ -157,18 +157,38 @@ float LayerModels::F2SecantOf(float elevationDeg, float f2HeightKm) {
 ELayerResult LayerModels::ELayer(float& hourUtc, GeoPoint point, float declinationDeg, float sunspotNumber,
                                  float elevationDeg, float frequencyMhz) {
   // ELayerAtPoint, in its parts.
-  ELayerResult r = EAtPointOfTrig(hourUtc, point, LatitudeTrig(point.latitudeDeg), DeclinationTrig(declinationDeg),
-                                  sunspotNumber);
+  ELayerResult r =
+      EAtPointOfTrig(hourUtc, point, LatitudeTrig(point.latitudeDeg), DeclinationTrig(declinationDeg), sunspotNumber);
   CompleteEForMode(ESecantOf(elevationDeg), frequencyMhz, r);
   return r;
 }
 
 float LayerModels::ESecantAt(float elevationDeg) { return ESecantOf(elevationDeg); }
 
+float LayerModels::HopElevationDeg(float halfArcDeg, float radiusRatio) {
+  return HopElevationAngle(halfArcDeg, radiusRatio);
+}
+
+float LayerModels::PathBudgetDb(const BudgetInputs& in) {
+  if (!budgetDistanceKm_ ||
+      std::bit_cast<std::uint32_t>(*budgetDistanceKm_) != std::bit_cast<std::uint32_t>(in.distanceKm)) {
+    budgetDistanceKm_ = in.distanceKm;
+    budgetDistance_ = PathBudgetDistanceTerms(in.distanceKm);
+  }
+  if (!budgetElevationDeg_ ||
+      std::bit_cast<std::uint32_t>(*budgetElevationDeg_) != std::bit_cast<std::uint32_t>(in.elevationDeg)) {
+    budgetElevationDeg_ = in.elevationDeg;
+    budgetElevation_ = PathBudgetElevationTerms(in.elevationDeg);
+  }
+  return PathBudgetOfTerms(in.fHops, in.eHops, in.rHops, in.candidateHops, in.reflectionHeightKm, in.distanceKm,
+                           in.elevationDeg, in.frequencyMhz, in.txPowerDb, budgetDistance_, budgetElevation_)
+      .budgetDb;
+}
+
 F2Result LayerModels::F2Layer(const F2Inputs& inputs) {
   // F2AtControlPoint, in its parts.
-  F2Result r = F2AtPointOfTrig(inputs, DateTerms(inputs.fractionalMonth, inputs.sunspotNumber), LatitudeTrig(inputs.point.latitudeDeg),
-                               DeclinationTrig(inputs.declinationDeg));
+  F2Result r = F2AtPointOfTrig(inputs, DateTerms(inputs.fractionalMonth, inputs.sunspotNumber),
+                               LatitudeTrig(inputs.point.latitudeDeg), DeclinationTrig(inputs.declinationDeg));
   CompleteF2ForMode(inputs, F2SecantOf(inputs.elevationDeg, r.f2HeightKm), r);
   return r;
 }

@@ -9,6 +9,7 @@
 #include "geo/great_circle.h"
 #include "iono/e_layer.h"
 #include "iono/f2_layer.h"
+#include "iono/signal_budget.h"
 
 namespace hopwise {
 
@@ -32,6 +33,22 @@ class LayerModels {
   [[nodiscard]] virtual float ESecantAt(float elevationDeg);
   // The F2 layer at a control point for the hour as given.
   [[nodiscard]] virtual F2Result F2Layer(const F2Inputs& inputs);
+
+  // The elevation in degrees of a hop of half arc halfArcDeg under a layer at radiusRatio (HopElevationAngle).
+  [[nodiscard]] virtual float HopElevationDeg(float halfArcDeg, float radiusRatio);
+  // A mode's budget in dB (PathBudget's budgetDb), with the terms of the last distance and the last elevation kept.
+  struct BudgetInputs {
+    int fHops = 0;
+    int eHops = 0;
+    int rHops = 0;
+    int candidateHops = 0;
+    float reflectionHeightKm = 0.0f;
+    float distanceKm = 0.0f;
+    float elevationDeg = 0.0f;
+    float frequencyMhz = 0.0f;
+    float txPowerDb = 0.0f;
+  };
+  [[nodiscard]] virtual float PathBudgetDb(const BudgetInputs& inputs);
 
  protected:
   // The great circle of the last PointAt, kept while the start and bearing stay the same (as they do for a path).
@@ -77,6 +94,12 @@ class LayerModels {
   std::optional<float> fractionalMonth_;
   float dateSunspotNumber_ = 0.0f;
   F2DateTerms dateTerms_;
+  // The path budget's terms of the distance (the same for a whole run) and of the elevation (for a candidate, whose
+  // budget is asked at its start and at its end).
+  std::optional<float> budgetDistanceKm_;
+  BudgetDistanceTerms budgetDistance_;
+  std::optional<float> budgetElevationDeg_;
+  BudgetElevationTerms budgetElevation_;
   std::optional<float> eSecantElevationDeg_;
   float eSecant_ = 0.0f;
   std::optional<float> f2SecantElevationDeg_;

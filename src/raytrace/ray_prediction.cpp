@@ -117,7 +117,7 @@ class StepSearch {
     s_.hopLengthKm = 2.0f * DistanceKm() / halfHops;
     s_.hopAngleDeg = 2.0f * in_.path.centralAngleDeg / halfHops;
     s_.elevationDeg =
-        HopElevationAngle(s_.hopAngleDeg / 2.0f, kEarthRadiusKm / (in_.path.f2HeightBaseKm + kEarthRadiusKm));
+        layers_.HopElevationDeg(s_.hopAngleDeg / 2.0f, kEarthRadiusKm / (in_.path.f2HeightBaseKm + kEarthRadiusKm));
     if (s_.elevationDeg < in_.path.minElevationThresholdDeg) return NextHopCount();
     if (s_.elevationDeg > s_.maxElevationDeg) {
       // Not traced: a failed mode with what the last traced candidate left.
@@ -145,8 +145,8 @@ class StepSearch {
     s_.singleEHopTried = true;
     s_.hopLengthKm = 2.0f * DistanceKm();
     s_.hopAngleDeg = 2.0f * in_.path.centralAngleDeg;
-    s_.elevationDeg =
-        HopElevationAngle(in_.path.centralAngleDeg / 2.0f, kEarthRadiusKm / (kSingleEHopHeightKm + kEarthRadiusKm));
+    s_.elevationDeg = layers_.HopElevationDeg(in_.path.centralAngleDeg / 2.0f,
+                                              kEarthRadiusKm / (kSingleEHopHeightKm + kEarthRadiusKm));
     return TraceThisCandidate();
   }
 

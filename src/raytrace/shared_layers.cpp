@@ -140,4 +140,72 @@ F2Result SharedLayers::F2Layer(const F2Inputs& in) {
   return layer;
 }
 
+template <std::size_t N>
+std::size_t SharedLayers::KeptFigures<N>::FirstSlot(const Key& key, std::size_t slotCount) {
+  std::uint64_t hash = 0;
+  for (const std::uint32_t word : key) hash = (hash ^ word) * 0x9e3779b97f4a7c15ull;
+  return static_cast<std::size_t>(hash >> 32) & (slotCount - 1);
+}
+
+template <std::size_t N>
+const float* SharedLayers::KeptFigures<N>::Find(const Key& key) const {
+  if (entries_.empty()) return nullptr;
+  const std::size_t mask = entries_.size() - 1;
+  for (std::size_t slot = FirstSlot(key, entries_.size()); entries_[slot].used; slot = (slot + 1) & mask) {
+    if (entries_[slot].key == key) return &entries_[slot].figure;
+  }
+  return nullptr;
+}
+
+template <std::size_t N>
+void SharedLayers::KeptFigures<N>::Keep(const Key& key, float figure) {
+  if (used_ >= kMostFigures) {
+    entries_.clear();
+    used_ = 0;
+  }
+  if (entries_.empty()) entries_.resize(kFirstEntries);
+  if (2 * (used_ + 1) > entries_.size()) {
+    // Kept at most half full: every figure goes again into a table twice the size.
+    std::vector<Entry> old(2 * entries_.size());
+    old.swap(entries_);
+    for (const Entry& entry : old) {
+      if (entry.used) Insert(entry.key, entry.figure);
+    }
+  }
+  Insert(key, figure);
+  ++used_;
+}
+
+template <std::size_t N>
+void SharedLayers::KeptFigures<N>::Insert(const Key& key, float figure) {
+  const std::size_t mask = entries_.size() - 1;
+  std::size_t slot = FirstSlot(key, entries_.size());
+  while (entries_[slot].used) slot = (slot + 1) & mask;
+  entries_[slot] = Entry{key, figure, true};
+}
+
+float SharedLayers::HopElevationDeg(float halfArcDeg, float radiusRatio) {
+  const KeptFigures<2>::Key key{Bits(halfArcDeg), Bits(radiusRatio)};
+  if (const float* kept = elevations_.Find(key)) return *kept;
+  const float elevationDeg = LayerModels::HopElevationDeg(halfArcDeg, radiusRatio);
+  elevations_.Keep(key, elevationDeg);
+  return elevationDeg;
+}
+
+float SharedLayers::PathBudgetDb(const BudgetInputs& in) {
+  const KeptFigures<9>::Key key{static_cast<std::uint32_t>(in.fHops),
+                                static_cast<std::uint32_t>(in.eHops),
+                                static_cast<std::uint32_t>(in.rHops),
+                                static_cast<std::uint32_t>(in.candidateHops),
+                                Bits(in.reflectionHeightKm),
+                                Bits(in.distanceKm),
+                                Bits(in.elevationDeg),
+                                Bits(in.frequencyMhz),
+                                Bits(in.txPowerDb)};
+  if (const float* kept = budgets_.Find(key)) return *kept;
+  const float budgetDb = LayerModels::PathBudgetDb(in);
+  budgets_.Keep(key, budgetDb);
+  return budgetDb;
+}
+
 }  // namespace hopwise

@@ -6,6 +6,7 @@
 // are kept for every band of that hour. A worker of a chart takes its hours one after the other, so one hour per
 // point is all that is ever asked for again. Every figure is bit for bit what the plain models give: a value is
 // reused only for inputs that are the same bit for bit, and any other point is handed to the plain models.
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -28,8 +29,34 @@ class SharedLayers : public LayerModels {
   [[nodiscard]] ELayerResult ELayer(float& hourUtc, GeoPoint point, float declinationDeg, float sunspotNumber,
                                     float elevationDeg, float frequencyMhz) override;
   [[nodiscard]] F2Result F2Layer(const F2Inputs& inputs) override;
+  // The candidates' elevations and the modes' budgets are the same every hour (and the elevations every band).
+  [[nodiscard]] float HopElevationDeg(float halfArcDeg, float radiusRatio) override;
+  [[nodiscard]] float PathBudgetDb(const BudgetInputs& inputs) override;
 
  private:
+  // Figures of a plain function kept by the bits of its N inputs: open addressing, at most half full, started
+  // afresh once it holds kMostFigures (a caller with inputs without end).
+  template <std::size_t N>
+  class KeptFigures {
+   public:
+    using Key = std::array<std::uint32_t, N>;
+    [[nodiscard]] const float* Find(const Key& key) const;
+    void Keep(const Key& key, float figure);
+
+   private:
+    struct Entry {
+      Key key{};
+      float figure = 0.0f;
+      bool used = false;
+    };
+    static constexpr std::size_t kFirstEntries = 64;
+    static constexpr std::size_t kMostFigures = 4096;
+    [[nodiscard]] static std::size_t FirstSlot(const Key& key, std::size_t slotCount);
+    void Insert(const Key& key, float figure);
+    std::vector<Entry> entries_;
+    std::size_t used_ = 0;
+  };
+
   // A point of the walk and what is known there. A figure counts only while its generation is the current one of
   // its layer (0 = never worked out): a new declination, sunspot number, date or height base starts a new one.
   struct Place {
@@ -94,6 +121,8 @@ class SharedLayers : public LayerModels {
   std::uint32_t eGeneration_ = 0;
   F2Context f2Context_;
   std::uint32_t f2Generation_ = 0;
+  KeptFigures<2> elevations_;
+  KeptFigures<9> budgets_;
 };
 
 }  // namespace hopwise
