@@ -58,7 +58,10 @@ GroundCell GroundCellOf(float latitudeDeg, float longitudeDeg) {
 }
 
 float GroundReflectionLoss(const GroundMap& map, float latitudeDeg, float longitudeDeg, float elevationDeg) {
-  const GroundCell cell = GroundCellOf(latitudeDeg, longitudeDeg);
+  return GroundReflectionLossInCell(map, GroundCellOf(latitudeDeg, longitudeDeg), elevationDeg);
+}
+
+float GroundReflectionLossInCell(const GroundMap& map, GroundCell cell, float elevationDeg) {
   const std::int16_t code = map.Code(cell.lineI, cell.bandJ);
   if (code == kGroundCodeSea) {
     return kSeaLossDb;

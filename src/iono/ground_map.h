@@ -38,5 +38,7 @@ struct GroundCell {
 // degrees, else 6 + 0.1 A. A code other than sea or land is charged as polar ice.
 [[nodiscard]] float GroundReflectionLoss(const GroundMap& map, float latitudeDeg, float longitudeDeg,
                                          float elevationDeg);
+// The same loss in a cell already looked up (GroundCellOf), for a caller that reflects at one point many times.
+[[nodiscard]] float GroundReflectionLossInCell(const GroundMap& map, GroundCell cell, float elevationDeg);
 
 }  // namespace hopwise

@@ -38,6 +38,11 @@ void AppendHopToModeLabelInPlace(std::string& label, char letter) {
   const int leadDigit = DigitValue(label[leadPos]);
   if (leadDigit < 1) {
     const char countChar = label.size() >= 2 ? label[label.size() - 2] : ' ';
+    if (countChar >= '1' && countChar <= '8') {
+      // A one-digit count that stays one digit: only that digit changes.
+      label[label.size() - 2] = static_cast<char>(countChar + 1);
+      return;
+    }
     ReplaceTail(label, 2, DigitValue(countChar) + 1, letter);
     return;
   }

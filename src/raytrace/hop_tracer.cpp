@@ -168,8 +168,7 @@ class Walk {
   void AddGroundLoss() {
     // A ground point that reaches the receiver ends the trace (GroundCheck): nothing is placed after it.
     PlacePoint(t_.position * search_.hopLengthKm > DistanceKm() - kReceiverToleranceKm);
-    t_.groundLossDb += GroundReflectionLoss(in_.groundMap, t_.controlPoint.point.latitudeDeg,
-                                            t_.controlPoint.point.longitudeDeg, Elevation());
+    t_.groundLossDb += layers_.GroundLossDb(in_.groundMap, t_.controlPoint.point, Elevation());
   }
 
   void Draw(DiagramRow row, std::string_view glyph) { observer_.Glyph(row, glyph); }

@@ -165,6 +165,10 @@ ELayerResult LayerModels::ELayer(float& hourUtc, GeoPoint point, float declinati
 
 float LayerModels::ESecantAt(float elevationDeg) { return ESecantOf(elevationDeg); }
 
+float LayerModels::GroundLossDb(const GroundMap& map, GeoPoint point, float elevationDeg) {
+  return GroundReflectionLoss(map, point.latitudeDeg, point.longitudeDeg, elevationDeg);
+}
+
 float LayerModels::HopElevationDeg(float halfArcDeg, float radiusRatio) {
   return HopElevationAngle(halfArcDeg, radiusRatio);
 }

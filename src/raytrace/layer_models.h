@@ -9,6 +9,7 @@
 #include "geo/great_circle.h"
 #include "iono/e_layer.h"
 #include "iono/f2_layer.h"
+#include "iono/ground_map.h"
 #include "iono/signal_budget.h"
 
 namespace hopwise {
@@ -34,6 +35,8 @@ class LayerModels {
   // The F2 layer at a control point for the hour as given.
   [[nodiscard]] virtual F2Result F2Layer(const F2Inputs& inputs);
 
+  // The loss in dB of a ground reflection at a control point for a ray at elevationDeg (GroundReflectionLoss).
+  [[nodiscard]] virtual float GroundLossDb(const GroundMap& map, GeoPoint point, float elevationDeg);
   // The elevation in degrees of a hop of half arc halfArcDeg under a layer at radiusRatio (HopElevationAngle).
   [[nodiscard]] virtual float HopElevationDeg(float halfArcDeg, float radiusRatio);
   // A mode's budget in dB (PathBudget's budgetDb), with the terms of the last distance and the last elevation kept.

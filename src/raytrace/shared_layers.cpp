@@ -1,5 +1,6 @@
 #include "raytrace/shared_layers.h"
 
+#include <array>
 #include <bit>
 
 namespace hopwise {
@@ -11,6 +12,10 @@ std::uint32_t Bits(float x) { return std::bit_cast<std::uint32_t>(x); }
 std::size_t ArcSlot(std::uint32_t arcBits, std::size_t slotCount) {
   return static_cast<std::size_t>((std::uint64_t{arcBits} * 0x9e3779b97f4a7c15ull) >> 32) & (slotCount - 1);
 }
+
+// Odd 64-bit constants, one per word of a key (cycled), for the hash of KeptFigures.
+constexpr std::array<std::uint64_t, 4> kHashFactors{0x9e3779b97f4a7c15ull, 0xc2b2ae3d27d4eb4full, 0x165667b19e3779f9ull,
+                                                    0xd6e8feb86659fd93ull};
 
 // A chart's walk places a few hundred points; far more (a caller walking arcs without end) starts afresh.
 constexpr std::size_t kMostPlaces = 4096;
@@ -142,9 +147,10 @@ F2Result SharedLayers::F2Layer(const F2Inputs& in) {
 
 template <std::size_t N>
 std::size_t SharedLayers::KeptFigures<N>::FirstSlot(const Key& key, std::size_t slotCount) {
+  // The words multiplied side by side rather than in a chain: a lookup is a few cycles.
   std::uint64_t hash = 0;
-  for (const std::uint32_t word : key) hash = (hash ^ word) * 0x9e3779b97f4a7c15ull;
-  return static_cast<std::size_t>(hash >> 32) & (slotCount - 1);
+  for (std::size_t i = 0; i < N; ++i) hash += std::uint64_t{key[i]} * kHashFactors[i % kHashFactors.size()];
+  return static_cast<std::size_t>(hash >> 40) & (slotCount - 1);
 }
 
 template <std::size_t N>
@@ -182,6 +188,13 @@ void SharedLayers::KeptFigures<N>::Insert(const Key& key, float figure) {
   std::size_t slot = FirstSlot(key, entries_.size());
   while (entries_[slot].used) slot = (slot + 1) & mask;
   entries_[slot] = Entry{key, figure, true};
+}
+
+float SharedLayers::GroundLossDb(const GroundMap& map, GeoPoint point, float elevationDeg) {
+  Place* place = LastPlaceAt(point);
+  if (place == nullptr) return LayerModels::GroundLossDb(map, point, elevationDeg);
+  if (!place->groundCell) place->groundCell = GroundCellOf(point.latitudeDeg, point.longitudeDeg);
+  return GroundReflectionLossInCell(map, *place->groundCell, elevationDeg);
 }
 
 float SharedLayers::HopElevationDeg(float halfArcDeg, float radiusRatio) {

@@ -29,6 +29,8 @@ class SharedLayers : public LayerModels {
   [[nodiscard]] ELayerResult ELayer(float& hourUtc, GeoPoint point, float declinationDeg, float sunspotNumber,
                                     float elevationDeg, float frequencyMhz) override;
   [[nodiscard]] F2Result F2Layer(const F2Inputs& inputs) override;
+  // The ground cell of a point is looked up once for the chart.
+  [[nodiscard]] float GroundLossDb(const GroundMap& map, GeoPoint point, float elevationDeg) override;
   // The candidates' elevations and the modes' budgets are the same every hour (and the elevations every band).
   [[nodiscard]] float HopElevationDeg(float halfArcDeg, float radiusRatio) override;
   [[nodiscard]] float PathBudgetDb(const BudgetInputs& inputs) override;
@@ -49,7 +51,7 @@ class SharedLayers : public LayerModels {
       float figure = 0.0f;
       bool used = false;
     };
-    static constexpr std::size_t kFirstEntries = 64;
+    static constexpr std::size_t kFirstEntries = 512;  // twice the figures of a chart's path
     static constexpr std::size_t kMostFigures = 4096;
     [[nodiscard]] static std::size_t FirstSlot(const Key& key, std::size_t slotCount);
     void Insert(const Key& key, float figure);
@@ -71,6 +73,7 @@ class SharedLayers : public LayerModels {
     std::uint32_t f2Generation = 0;
     std::uint32_t f2HourBits = 0;
     F2Result f2;
+    std::optional<GroundCell> groundCell;
   };
   // What the E and F2 layers read besides the point and the hour, the same for a whole chart.
   struct EContext {
