@@ -170,10 +170,12 @@ TEST(AppendHopToModeLabel, RunLengthGroups) {
     char letter;
     const char* expected;
   };
+  // A count raised in place stays one digit only from 1 to 8; a letter with no count, or the count 0, gets 1.
   const Case cases[] = {
       {" 1E", 'F', " 1E1F"},   {" 1E1F", 'F', " 1E2F"},  {" 1F", 'R', " 1F1R"},     {" 1F1R", 'R', " 1F2R"},
       {" 10F", 'E', " 10F1E"}, {" 1E9F", 'F', " 1E10F"}, {" 1E10F", 'F', " 1E11F"}, {" 2E", 'E', " 3E"},
-      {"", 'F', "1F"},         {"1F", 'F', "2F"},
+      {"", 'F', "1F"},         {"1F", 'F', "2F"},        {" 1E8F", 'F', " 1E9F"},   {"F", 'F', "1F"},
+      {" 0F", 'F', " 1F"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

@@ -4,10 +4,15 @@
 
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
+#include "geo/great_circle.h"
 #include "geo/hop_plan.h"
+#include "iono/ground_map.h"
+#include "iono/signal_budget.h"
 #include "raytrace/ray_prediction.h"
 
 namespace hopwise {
@@ -147,55 +152,162 @@ TEST(SharedLayersTest, KeptPointsAreThePointsOfTheWalkAskedFor) {
   }
 }
 
+float Up(float x) { return std::nextafter(x, std::numeric_limits<float>::infinity()); }
+float Down(float x) { return std::nextafter(x, -std::numeric_limits<float>::infinity()); }
+
+// The budgets, elevations and ground losses a chart keeps are those of the plain functions: an input one ulp away
+// from one kept (on both sides of the low-frequency, low-angle and steep-ground limits, where one ulp may change the
+// figure), -0 beside +0, and a not-a-number are each worked out for themselves, before and after the figure kept.
+TEST(SharedLayersTest, KeptFiguresAreThoseOfTheirOwnInputs) {
+  SharedLayers shared;
+  using Budget = LayerModels::BudgetInputs;
+  const Budget base{1, 0, 1, 2, 312.5f, 7700.0f, 4.5f, 2.0f, 10.0f};
+  std::vector<Budget> budgets{base};
+  for (int field = 0; field < 9; ++field) {
+    for (const bool up : {true, false}) {
+      Budget b = base;
+      int* const counts[] = {&b.fHops, &b.eHops, &b.rHops, &b.candidateHops};
+      float* const figures[] = {&b.reflectionHeightKm, &b.distanceKm, &b.elevationDeg, &b.frequencyMhz, &b.txPowerDb};
+      if (field < 4) {
+        *counts[field] += up ? 1 : -1;
+      } else {
+        float& x = *figures[field - 4];
+        x = up ? Up(x) : Down(x);
+      }
+      budgets.push_back(b);
+    }
+  }
+  Budget nanFrequency = base;
+  nanFrequency.frequencyMhz = std::numeric_limits<float>::quiet_NaN();
+  budgets.push_back(nanFrequency);
+  // Below 2 MHz the loss grows with the hops: one ulp lower is another budget.
+  const auto plainBudget = [](const Budget& b) {
+    return PathBudget(b.fHops, b.eHops, b.rHops, b.candidateHops, b.reflectionHeightKm, b.distanceKm, b.elevationDeg,
+                      b.frequencyMhz, b.txPowerDb)
+        .budgetDb;
+  };
+  Budget lowFrequency = base;
+  lowFrequency.frequencyMhz = Down(2.0f);
+  ASSERT_FALSE(Same(plainBudget(lowFrequency), plainBudget(base)));
+  for (int pass = 0; pass < 2; ++pass) {
+    for (std::size_t i = 0; i < budgets.size(); ++i) {
+      // Every variant straight after the figure it is one step from, the base.
+      for (const Budget& b : {budgets[i], base}) {
+        SCOPED_TRACE(testing::Message() << "pass " << pass << " budget " << i);
+        EXPECT_TRUE(Same(shared.PathBudgetDb(b), plainBudget(b)));
+      }
+    }
+  }
+
+  const float ratio = kEarthRadiusKm / (312.5f + kEarthRadiusKm);
+  const float halfArcs[] = {0.0f, -0.0f, 3.2f, Up(3.2f), Down(3.2f), std::numeric_limits<float>::quiet_NaN()};
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const float halfArc : halfArcs) {
+      for (const float r : {ratio, Up(ratio), Down(ratio), 1.0f}) {
+        SCOPED_TRACE(testing::Message() << "half arc " << halfArc << " ratio " << r);
+        EXPECT_TRUE(Same(shared.HopElevationDeg(halfArc, r), HopElevationAngle(halfArc, r)));
+      }
+    }
+  }
+
+  // Ground points over sea, land and polar ice, with the elevations either side of the steep limits.
+  const GroundMap map = BuiltInGroundMap();
+  const float elevations[] = {5.0f, 17.0f, Up(17.0f), 30.0f, Down(30.0f), 30.0f};
+  struct Walk {
+    GeoPoint start;
+    float bearingDeg;
+  };
+  for (const Walk walk : {Walk{{48.4f, 123.3f}, 31.5f}, Walk{{90.0f, 0.0f}, 180.0f}}) {
+    for (int pass = 0; pass < 2; ++pass) {
+      for (int k = 0; k < 40; ++k) {
+        const GeoPoint point = shared.PointAt(walk.start, walk.bearingDeg, 4.5f * static_cast<float>(k));
+        const GeoPoint beside{point.latitudeDeg, point.longitudeDeg + 10.0f};
+        for (const GeoPoint at : {point, beside}) {
+          for (const float elevation : elevations) {
+            SCOPED_TRACE(testing::Message() << at.latitudeDeg << " " << at.longitudeDeg << " at " << elevation);
+            EXPECT_TRUE(Same(shared.GroundLossDb(map, at, elevation),
+                             GroundReflectionLoss(map, at.latitudeDeg, at.longitudeDeg, elevation)));
+          }
+        }
+      }
+    }
+  }
+}
+
 // Whole runs: a day of hourly steps on short, medium and long paths, on the bands from 160 to 10 m, best mode and
-// all modes, every run sharing one set of layers, give the rows the plain models give, bit for bit.
+// all modes, every run sharing one set of layers, give the rows the plain models give, bit for bit; so do runs that
+// follow with another transmitter power, and with an F2 height base one ulp higher, on a path whose figures are kept.
 TEST(SharedLayersTest, RunsGiveTheRowsOfThePlainModels) {
   const GeoPoint transmitter{48.2f, 123.3f};
   const GeoPoint receivers[] = {{37.8f, 122.4f}, {51.5f, 0.1f}, {-33.9f, -151.2f}};
   const float frequencies[] = {1.85f, 3.6f, 7.1f, 14.2f, 21.2f, 28.5f};
-  SharedLayers shared;
-  int rows = 0;
+  enum class Variant { kAsPlanned, kPower, kHeightBase };
+  struct Run {
+    GeoPoint receiver;
+    float frequencyMhz;
+    bool bestModeOnly;
+    Variant variant;
+  };
+  std::vector<Run> runs;
   for (const GeoPoint receiver : receivers) {
     for (const float frequency : frequencies) {
-      for (const bool bestModeOnly : {true, false}) {
-        SCOPED_TRACE(testing::Message() << receiver.latitudeDeg << " " << frequency << " MHz best " << bestModeOnly);
-        RayPredictionInputs in;
-        in.solar.sunspotNumber = 105.0f;
-        in.month = 12;
-        in.fractionalMonth = 12.0f + 21.0f / 31.0f;
-        in.path = PlanPathHops(PathGeometryBetween(transmitter, receiver, PathDirection::kShort), PathDirection::kShort,
-                               in.solar.sunspotNumber, in.fractionalMonth);
-        in.transmitter = transmitter;
-        in.groundMap = BuiltInGroundMap();
-        in.station = StationSetup{frequency, Polarisation::kHorizontal, 20.0f, 8.0f, 1.0f,
-                                  0.0f,      Polarisation::kHorizontal, 20.0f, 6.0f, "",
-                                  ""};
-        in.run.startHourUtc = 0.0f;
-        in.run.endHourUtc = 23.0f;
-        in.run.stepHours = 1.0f;
-        in.run.modes = bestModeOnly ? Modes::kBest : Modes::kAll;
-        NullRayObserver nobody;
-        RayEngineState plainEngine;
-        RayEngineState sharedEngine;
-        ResultStore plainRows;
-        ResultStore sharedRows;
-        LayerModels plain;
-        const float plainHighest = RunRayPrediction(nobody, in, plainEngine, plainRows, plain);
-        const float sharedHighest = RunRayPrediction(nobody, in, sharedEngine, sharedRows, shared);
-        EXPECT_TRUE(Same(sharedHighest, plainHighest));
-        ASSERT_EQ(sharedRows.rows.size(), plainRows.rows.size());
-        for (std::size_t i = 0; i < plainRows.rows.size(); ++i) {
-          const ModeResult& got = sharedRows.rows[i].result;
-          const ModeResult& expected = plainRows.rows[i].result;
-          EXPECT_EQ(got.modeLabel, expected.modeLabel) << i;
-          for (const auto field : {&ModeResult::timeUtc, &ModeResult::elevationDeg, &ModeResult::txEndAngleDeg,
-                                   &ModeResult::rxEndAngleDeg, &ModeResult::days, &ModeResult::signalDb}) {
-            EXPECT_TRUE(Same(got.*field, expected.*field)) << "row " << i;
-          }
-        }
-        rows += static_cast<int>(plainRows.rows.size());
+      for (const bool bestModeOnly : {true, false})
+        runs.push_back({receiver, frequency, bestModeOnly, Variant::kAsPlanned});
+    }
+  }
+  for (const Variant variant : {Variant::kPower, Variant::kHeightBase}) {
+    for (const float frequency : {1.85f, 14.2f}) runs.push_back({receivers[1], frequency, false, variant});
+  }
+  SharedLayers shared;
+  int rows = 0;
+  for (const Run& run : runs) {
+    SCOPED_TRACE(testing::Message() << run.receiver.latitudeDeg << " " << run.frequencyMhz << " MHz best "
+                                    << run.bestModeOnly << " variant " << static_cast<int>(run.variant));
+    RayPredictionInputs in;
+    in.solar.sunspotNumber = 105.0f;
+    in.month = 12;
+    in.fractionalMonth = 12.0f + 21.0f / 31.0f;
+    in.path = PlanPathHops(PathGeometryBetween(transmitter, run.receiver, PathDirection::kShort), PathDirection::kShort,
+                           in.solar.sunspotNumber, in.fractionalMonth);
+    if (run.variant == Variant::kHeightBase) in.path.f2HeightBaseKm = Up(in.path.f2HeightBaseKm);
+    in.transmitter = transmitter;
+    in.groundMap = BuiltInGroundMap();
+    in.station = StationSetup{run.frequencyMhz,
+                              Polarisation::kHorizontal,
+                              20.0f,
+                              8.0f,
+                              1.0f,
+                              0.0f,
+                              Polarisation::kHorizontal,
+                              20.0f,
+                              6.0f,
+                              "",
+                              ""};
+    if (run.variant == Variant::kPower) in.station.txPowerDb = 7.0f;
+    in.run.startHourUtc = 0.0f;
+    in.run.endHourUtc = 23.0f;
+    in.run.stepHours = 1.0f;
+    in.run.modes = run.bestModeOnly ? Modes::kBest : Modes::kAll;
+    NullRayObserver nobody;
+    RayEngineState plainEngine;
+    RayEngineState sharedEngine;
+    ResultStore plainRows;
+    ResultStore sharedRows;
+    LayerModels plain;
+    const float plainHighest = RunRayPrediction(nobody, in, plainEngine, plainRows, plain);
+    const float sharedHighest = RunRayPrediction(nobody, in, sharedEngine, sharedRows, shared);
+    EXPECT_TRUE(Same(sharedHighest, plainHighest));
+    ASSERT_EQ(sharedRows.rows.size(), plainRows.rows.size());
+    for (std::size_t i = 0; i < plainRows.rows.size(); ++i) {
+      const ModeResult& got = sharedRows.rows[i].result;
+      const ModeResult& expected = plainRows.rows[i].result;
+      EXPECT_EQ(got.modeLabel, expected.modeLabel) << i;
+      for (const auto field : {&ModeResult::timeUtc, &ModeResult::elevationDeg, &ModeResult::txEndAngleDeg,
+                               &ModeResult::rxEndAngleDeg, &ModeResult::days, &ModeResult::signalDb}) {
+        EXPECT_TRUE(Same(got.*field, expected.*field)) << "row " << i;
       }
     }
+    if (run.variant == Variant::kAsPlanned) rows += static_cast<int>(plainRows.rows.size());
   }
   EXPECT_GT(rows, 24 * 3 * 6 * 2);  // the all-modes runs record more than one row a step
 }
