@@ -93,10 +93,9 @@ F2DateTerms F2DateTermsOf(float fractionalMonth) {
 F2DateTerms F2DateTermsOf(float fractionalMonth, float sunspotNumber) {
   F2DateTerms date = F2DateTermsOf(fractionalMonth);
   date.sunspotNumber = sunspotNumber;
-  date.terms =
-      F2TermConstantsOf(sunspotNumber, SummerFactor(date.seasonCosine), WinterFactor(date.seasonCosine));
-  date.shiftedTerms = F2TermConstantsOf(sunspotNumber, SummerFactor(date.shiftedSeasonCosine),
-                                        WinterFactor(date.shiftedSeasonCosine));
+  date.terms = F2TermConstantsOf(sunspotNumber, SummerFactor(date.seasonCosine), WinterFactor(date.seasonCosine));
+  date.shiftedTerms =
+      F2TermConstantsOf(sunspotNumber, SummerFactor(date.shiftedSeasonCosine), WinterFactor(date.shiftedSeasonCosine));
   return date;
 }
 
@@ -130,10 +129,10 @@ F2Result F2AtPointOfTrig(const F2Inputs& in, const F2DateTerms& date, SineCosine
   r.zenithDeg = SolarZenithAngleOfTrig(in.hourUtc, latitude, lon, declination);
   const bool termsGiven = date.sunspotNumber && std::bit_cast<std::uint32_t>(*date.sunspotNumber) ==
                                                     std::bit_cast<std::uint32_t>(in.sunspotNumber);
-  r.foF2Mhz = termsGiven ? F2CriticalFrequencyOfTerms(r.localTimeH, date.seasonCosine, lat, in.sunspotNumber, m, r.sx,
-                                                      r.wx, *terms)
-                         : F2CriticalFrequencyOfMonthCosine(r.localTimeH, date.seasonCosine, lat, in.sunspotNumber, m,
-                                                            r.sx, r.wx);
+  r.foF2Mhz =
+      termsGiven
+          ? F2CriticalFrequencyOfTerms(r.localTimeH, date.seasonCosine, lat, in.sunspotNumber, m, r.sx, r.wx, *terms)
+          : F2CriticalFrequencyOfMonthCosine(r.localTimeH, date.seasonCosine, lat, in.sunspotNumber, m, r.sx, r.wx);
   return r;
 }
 
@@ -192,9 +191,12 @@ float F2Secant(float elevationDeg, float f2HeightKm) {
 }
 
 void CompleteF2ForMode(const F2Inputs& in, float secant, F2Result& r) {
-  r.secant = secant;
-  const bool secantDefined = secant != 0.0f;
+  F2MufForMode(in, secant, r);
+  F2DaysForMode(in, r);
+}
 
+void F2MufForMode(const F2Inputs& in, float secant, F2Result& r) {
+  r.secant = secant;
   float muf = r.secant * r.foF2Mhz;
   const float hopKm = in.minFHops > 0.0f ? in.pathDistanceKm / in.minFHops : in.pathDistanceKm;
   const float hopThousands = hopKm / 1000.0f;
@@ -203,12 +205,14 @@ void CompleteF2ForMode(const F2Inputs& in, float secant, F2Result& r) {
     muf = kMinMufMhz;
   }
   r.mufMhz = muf;
+}
 
-  if (!secantDefined) {
+void F2DaysForMode(const F2Inputs& in, F2Result& r) {
+  if (r.secant == 0.0f) {
     r.days = 0.0f;
     return;
   }
-  float days = (1.0f - in.frequencyMhz / muf) / (r.zenithDeg / 1000.0f + 0.08f) * 12.0f + kDaysAtMuf;
+  float days = (1.0f - in.frequencyMhz / r.mufMhz) / (r.zenithDeg / 1000.0f + 0.08f) * 12.0f + kDaysAtMuf;
   if (days > kMaxDays) {
     days = kMaxDays;
   }

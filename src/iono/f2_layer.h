@@ -106,5 +106,10 @@ struct F2PointTerms {
                                         SineCosine latitude, SineCosine declination);
 [[nodiscard]] float F2Secant(float elevationDeg, float f2HeightKm);
 void CompleteF2ForMode(const F2Inputs& in, float secant, F2Result& r);
+// CompleteF2ForMode in its two steps, for a caller that asks at one point and hour for several frequencies: the
+// secant and the MUF, which read the path length and minimum F hops but not the frequency, then the days of the
+// frequency against that MUF.
+void F2MufForMode(const F2Inputs& in, float secant, F2Result& r);
+void F2DaysForMode(const F2Inputs& in, F2Result& r);
 
 }  // namespace hopwise

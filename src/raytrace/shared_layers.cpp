@@ -139,9 +139,19 @@ F2Result SharedLayers::F2Layer(const F2Inputs& in) {
     place->f2Generation = f2Generation_;
     place->f2HourBits = hourBits;
     place->f2 = F2AtPointOfTerms(in, date, place->f2Terms, place->walked.latitude, DeclinationTrig(in.declinationDeg));
+    place->f2ModeKept = false;
   }
-  F2Result layer = place->f2;
-  CompleteF2ForMode(in, F2SecantOf(in.elevationDeg, layer.f2HeightKm), layer);
+  if (!place->f2ModeKept || place->f2ModeElevationBits != Bits(in.elevationDeg) ||
+      place->f2ModeMinHopsBits != Bits(in.minFHops) || place->f2ModeDistanceBits != Bits(in.pathDistanceKm)) {
+    place->f2ModeKept = true;
+    place->f2ModeElevationBits = Bits(in.elevationDeg);
+    place->f2ModeMinHopsBits = Bits(in.minFHops);
+    place->f2ModeDistanceBits = Bits(in.pathDistanceKm);
+    place->f2Mode = place->f2;
+    F2MufForMode(in, F2SecantOf(in.elevationDeg, place->f2.f2HeightKm), place->f2Mode);
+  }
+  F2Result layer = place->f2Mode;
+  F2DaysForMode(in, layer);
   return layer;
 }
 

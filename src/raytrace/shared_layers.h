@@ -73,6 +73,13 @@ class SharedLayers : public LayerModels {
     std::uint32_t f2Generation = 0;
     std::uint32_t f2HourBits = 0;
     F2Result f2;
+    // The F2 layer of that hour with the secant and MUF of the last mode asked for (the days wait for the
+    // frequency), kept with the elevation, minimum F hops and path length they are of.
+    bool f2ModeKept = false;
+    std::uint32_t f2ModeElevationBits = 0;
+    std::uint32_t f2ModeMinHopsBits = 0;
+    std::uint32_t f2ModeDistanceBits = 0;
+    F2Result f2Mode;
     std::optional<GroundCell> groundCell;
   };
   // What the E and F2 layers read besides the point and the hour, the same for a whole chart.

@@ -155,9 +155,9 @@ TEST(SharedLayersTest, KeptPointsAreThePointsOfTheWalkAskedFor) {
 float Up(float x) { return std::nextafter(x, std::numeric_limits<float>::infinity()); }
 float Down(float x) { return std::nextafter(x, -std::numeric_limits<float>::infinity()); }
 
-// The budgets, elevations and ground losses a chart keeps are those of the plain functions: an input one ulp away
-// from one kept (on both sides of the low-frequency, low-angle and steep-ground limits, where one ulp may change the
-// figure), -0 beside +0, and a not-a-number are each worked out for themselves, before and after the figure kept.
+// The budgets, elevations, F2 MUFs and ground losses a chart keeps are those of the plain functions: an input one ulp
+// away from one kept (on both sides of the low-frequency, low-angle and steep-ground limits, where one ulp may change
+// the figure), -0 beside +0, and a not-a-number are each worked out for themselves, before and after the figure kept.
 TEST(SharedLayersTest, KeptFiguresAreThoseOfTheirOwnInputs) {
   SharedLayers shared;
   using Budget = LayerModels::BudgetInputs;
@@ -206,6 +206,48 @@ TEST(SharedLayersTest, KeptFiguresAreThoseOfTheirOwnInputs) {
       for (const float r : {ratio, Up(ratio), Down(ratio), 1.0f}) {
         SCOPED_TRACE(testing::Message() << "half arc " << halfArc << " ratio " << r);
         EXPECT_TRUE(Same(shared.HopElevationDeg(halfArc, r), HopElevationAngle(halfArc, r)));
+      }
+    }
+  }
+
+  // The F2 layer of a point and hour with the secant and MUF of one mode kept, asked again with the elevation, the
+  // minimum F hops, the path length or the frequency one ulp away or half as much again, and at 1.5 MHz.
+  {
+    const GeoPoint point = shared.PointAt({48.4f, 123.3f}, 31.5f, 21.0f);
+    F2Inputs f2Base;
+    f2Base.point = point;
+    f2Base.hourUtc = 14.0f;
+    f2Base.fractionalMonth = 6.0f + 21.0f / 31.0f;
+    f2Base.sunspotNumber = 80.0f;
+    f2Base.elevationDeg = 8.25f;
+    f2Base.frequencyMhz = 14.2f;
+    f2Base.pathDistanceKm = 7700.0f;
+    f2Base.minFHops = 2.0f;
+    f2Base.f2HeightBaseKm = 315.0f;
+    f2Base.declinationDeg = 23.4f;
+    std::vector<F2Inputs> asked{f2Base};
+    for (float F2Inputs::*field :
+         {&F2Inputs::elevationDeg, &F2Inputs::minFHops, &F2Inputs::pathDistanceKm, &F2Inputs::frequencyMhz}) {
+      for (const bool up : {true, false}) {
+        F2Inputs in = f2Base;
+        in.*field = up ? Up(in.*field) : Down(in.*field);
+        asked.push_back(in);
+      }
+    }
+    // And each far from the kept one, where a figure kept for another mode would show.
+    for (float F2Inputs::*field :
+         {&F2Inputs::elevationDeg, &F2Inputs::minFHops, &F2Inputs::pathDistanceKm, &F2Inputs::frequencyMhz}) {
+      F2Inputs in = f2Base;
+      in.*field = 1.5f * in.*field;
+      asked.push_back(in);
+    }
+    F2Inputs low = f2Base;
+    low.frequencyMhz = 1.5f;
+    asked.push_back(low);
+    for (std::size_t i = 0; i < asked.size(); ++i) {
+      for (const F2Inputs& in : {asked[i], f2Base}) {
+        SCOPED_TRACE(testing::Message() << "F2 question " << i);
+        ExpectSameF2(shared.F2Layer(in), F2AtControlPoint(in));
       }
     }
   }
