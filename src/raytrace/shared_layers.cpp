@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bit>
+#include <utility>
 
 namespace hopwise {
 namespace {
@@ -158,8 +159,10 @@ F2Result SharedLayers::F2Layer(const F2Inputs& in) {
 template <std::size_t N>
 std::size_t SharedLayers::KeptFigures<N>::FirstSlot(const Key& key, std::size_t slotCount) {
   // The words multiplied side by side rather than in a chain: a lookup is a few cycles.
-  std::uint64_t hash = 0;
-  for (std::size_t i = 0; i < N; ++i) hash += std::uint64_t{key[i]} * kHashFactors[i % kHashFactors.size()];
+  const std::uint64_t hash = [&key]<std::size_t... I>(std::index_sequence<I...>) {
+    return ((std::uint64_t{key[I]} * kHashFactors[I % kHashFactors.size()]) + ...);
+  }
+  (std::make_index_sequence<N>{});
   return static_cast<std::size_t>(hash >> 40) & (slotCount - 1);
 }
 

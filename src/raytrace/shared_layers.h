@@ -3,7 +3,9 @@
 // placed once for the whole chart and kept by arc, each with what the F2 model works out there whatever the hour
 // (the equator distance, season factors and foF2's latitude factors); at each point the E and F2 layers of the
 // latest hour asked for (the zenith angle, foE, foF2, local time and height, which do not depend on the frequency)
-// are kept for every band of that hour. A worker of a chart takes its hours one after the other, so one hour per
+// are kept for every band of that hour, with the F2 secant and MUF of the last mode asked for there. What is the same
+// every hour is kept for the chart: the ground cell of each point, the candidates' elevations and the modes' budgets
+// (by the bits of every input). A worker of a chart takes its hours one after the other, so one hour per
 // point is all that is ever asked for again. Every figure is bit for bit what the plain models give: a value is
 // reused only for inputs that are the same bit for bit, and any other point is handed to the plain models.
 #include <array>
