@@ -167,11 +167,18 @@ std::size_t SharedLayers::KeptFigures<N>::FirstSlot(const Key& key, std::size_t 
 }
 
 template <std::size_t N>
+bool SharedLayers::KeptFigures<N>::SameKey(const Key& a, const Key& b) {
+  // Word by word in line: the library's comparison of arrays calls memcmp for these few bytes.
+  return [&a, &b ]<std::size_t... I>(std::index_sequence<I...>) { return ((a[I] == b[I]) && ...); }
+  (std::make_index_sequence<N>{});
+}
+
+template <std::size_t N>
 const float* SharedLayers::KeptFigures<N>::Find(const Key& key) const {
   if (entries_.empty()) return nullptr;
   const std::size_t mask = entries_.size() - 1;
   for (std::size_t slot = FirstSlot(key, entries_.size()); entries_[slot].used; slot = (slot + 1) & mask) {
-    if (entries_[slot].key == key) return &entries_[slot].figure;
+    if (SameKey(entries_[slot].key, key)) return &entries_[slot].figure;
   }
   return nullptr;
 }

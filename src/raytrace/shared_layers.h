@@ -53,9 +53,10 @@ class SharedLayers : public LayerModels {
       float figure = 0.0f;
       bool used = false;
     };
-    static constexpr std::size_t kFirstEntries = 512;  // twice the figures of a chart's path
+    static constexpr std::size_t kFirstEntries = 256;  // about twice the figures of a chart's path
     static constexpr std::size_t kMostFigures = 4096;
     [[nodiscard]] static std::size_t FirstSlot(const Key& key, std::size_t slotCount);
+    [[nodiscard]] static bool SameKey(const Key& a, const Key& b);
     void Insert(const Key& key, float figure);
     std::vector<Entry> entries_;
     std::size_t used_ = 0;
