@@ -4,7 +4,6 @@
 #include "answers/number_text.h"
 #include "answers/readability_answers.h"
 
-#include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
@@ -370,19 +369,13 @@ void AppendJsonNumber(std::string& out, float value) {
     out += "null";
     return;
   }
-  std::array<char, 32> digits{};
-  const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), value);
-  double number = 0.0;
-  std::from_chars(digits.data(), written.ptr, number);
-  AppendJsonDouble(out, number);
+  AppendJsonDouble(out, JsonDoubleOf(value));
 }
 
 // The text nlohmann-json writes for a string: printable ASCII but the quote and the backslash stand for themselves;
 // anything else is left to it (JsonStringText).
 void AppendJsonString(std::string& out, std::string_view text) {
-  const bool plain =
-      std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c <= '~' && c != '"' && c != '\\'; });
-  if (!plain) {
+  if (!IsBareJsonString(text)) {
     out += JsonStringText(text);
     return;
   }

@@ -199,8 +199,7 @@ std::string ShortestText(float value) {
   return std::string(buffer, WriteShortestText(buffer, value));
 }
 
-nlohmann::ordered_json JsonNumber(float value) {
-  if (!std::isfinite(value)) return nullptr;
+double JsonDoubleOf(float value) {
   // The double the shortest text reads back as: nlohmann-json writes that double with the same digits. The text
   // stays in a buffer of its own (ShortestText's digits, without a string made of them).
   char buffer[32];
@@ -208,6 +207,11 @@ nlohmann::ordered_json JsonNumber(float value) {
   double number = 0.0;
   std::from_chars(buffer, written.ptr, number);
   return number;
+}
+
+nlohmann::ordered_json JsonNumber(float value) {
+  if (!std::isfinite(value)) return nullptr;
+  return JsonDoubleOf(value);
 }
 
 std::string JsonNumberText(float value) { return std::isfinite(value) ? ShortestText(value) : std::string("null"); }

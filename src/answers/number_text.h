@@ -21,6 +21,8 @@ namespace hopwise::answers {
 inline constexpr std::size_t kShortestTextMost = 32;
 // ShortestText written at `out`, which has room for kShortestTextMost characters; returns the end of the text.
 char* WriteShortestText(char* out, float value);
+// The double a finite float's shortest text reads back as, which nlohmann-json writes with the same digits.
+[[nodiscard]] double JsonDoubleOf(float value);
 // A JSON number with the digits of ShortestText; null when not finite.
 [[nodiscard]] nlohmann::ordered_json JsonNumber(float value);
 // ShortestText as a JSON number's text; "null" when not finite.
