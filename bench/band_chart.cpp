@@ -1,13 +1,16 @@
 // The ten-band chart of Victoria to London (21 December 1990, sunspot number 105): 240 one-hour best-mode runs
 // and the hourly MUF table, model work only on 1 thread, on all cores and on as many threads as the work is worth;
 // then the whole `hopwise bands` process, started, run and waited for, on 1 thread and with the default threads.
-// The time_per_cell counter is the model work of one band-hour cell (the chart's time over its cells).
+// The time_per_cell counter is the model work of one band-hour cell (the chart's time over its cells). The bands
+// answer as the web page's /api/bands makes it (the path set up, the chart on one thread and its JSON text), and its
+// JSON text alone.
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "answers/answers.h"
 #include "hopwise/hopwise.h"
 #include "process_timer.h"
 
@@ -15,14 +18,16 @@ extern char** environ;
 
 namespace {
 
-hopwise::api::Path VictoriaToLondon() {
+hopwise::api::PathRequest VictoriaToLondonRequest() {
   hopwise::api::PathRequest request;
   request.transmitter = hopwise::api::Place{"VICTORIA", 48.4f, 123.3f};
   request.receiver = hopwise::api::Place{"LONDON", 51.5f, 0.1f};
   request.date = hopwise::api::Date{1990, 12, 21};
   request.solar = hopwise::api::SolarActivity::FromSunspotNumber(105.0f);
-  return hopwise::api::SetUpPath(request);
+  return request;
 }
+
+hopwise::api::Path VictoriaToLondon() { return hopwise::api::SetUpPath(VictoriaToLondonRequest()); }
 
 int AllCores() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
 
@@ -41,6 +46,28 @@ void BM_BandChartModel(benchmark::State& state) {
 }
 // 1 thread, -1 = all cores, and 0 = as many as the work is worth (hopwise::api::kThreadsFromWork).
 BENCHMARK(BM_BandChartModel)->Arg(1)->Arg(-1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BandsAnswerJson(benchmark::State& state) {
+  const hopwise::api::PathRequest pathRequest = VictoriaToLondonRequest();
+  const hopwise::api::BandChartRequest request = hopwise::api::DefaultBandChartRequest();
+  for (auto _ : state) {
+    const hopwise::answers::BandsAnswer answer =
+        hopwise::answers::AnswerBands(hopwise::api::SetUpPath(pathRequest), request, 1);
+    std::string text = hopwise::answers::Write(answer, hopwise::answers::Format::kJson);
+    benchmark::DoNotOptimize(text);
+  }
+}
+BENCHMARK(BM_BandsAnswerJson)->Unit(benchmark::kMicrosecond);
+
+void BM_BandsJsonText(benchmark::State& state) {
+  const hopwise::answers::BandsAnswer answer =
+      hopwise::answers::AnswerBands(VictoriaToLondon(), hopwise::api::DefaultBandChartRequest(), 1);
+  for (auto _ : state) {
+    std::string text = hopwise::answers::Write(answer, hopwise::answers::Format::kJson);
+    benchmark::DoNotOptimize(text);
+  }
+}
+BENCHMARK(BM_BandsJsonText)->Unit(benchmark::kMicrosecond);
 
 void BM_BandsProcess(benchmark::State& state) {
   std::vector<std::string> environment;

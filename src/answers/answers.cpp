@@ -4,6 +4,7 @@
 #include "answers/number_text.h"
 #include "answers/readability_answers.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
@@ -365,11 +366,9 @@ void AppendJsonDouble(std::string& out, double number) {
 
 // The text nlohmann-json writes for JsonNumber(value): the double its shortest digits read back as.
 void AppendJsonNumber(std::string& out, float value) {
-  if (!std::isfinite(value)) {
-    out += "null";
-    return;
-  }
-  AppendJsonDouble(out, JsonDoubleOf(value));
+  std::array<char, kJsonNumberTextMost> text{};
+  char* const end = WriteJsonNumberText(text.data(), value);
+  out.append(text.data(), static_cast<std::size_t>(end - text.data()));
 }
 
 // The text nlohmann-json writes for a string: printable ASCII but the quote and the backslash stand for themselves;
@@ -421,15 +420,29 @@ class MembersText {
   // Opens a member that holds an array or an object: its key, ready for the value.
   // The keys are the answer's own names, which need no escaping.
   void Key(std::string_view key) {
-    out_.append(first_ ? std::string_view("\n") : std::string_view(",\n"));
+    const std::string_view lead = first_ ? std::string_view("\n") : std::string_view(",\n");
     first_ = false;
-    out_.append(indent_);
-    out_ += '"';
-    out_.append(key);
-    out_.append(std::string_view("\": "));
+    const std::size_t size = lead.size() + indent_.size() + key.size() + 4;
+    if (size > kMostKeyText) {
+      out_.append(lead);
+      out_.append(indent_);
+      out_ += '"';
+      out_.append(key);
+      out_.append(std::string_view("\": "));
+      return;
+    }
+    // Made whole in a buffer of its own and appended at once: a cell's dozen keys are much of its text.
+    std::array<char, kMostKeyText> text{};
+    char* at = std::copy(lead.begin(), lead.end(), text.data());
+    at = std::copy(indent_.begin(), indent_.end(), at);
+    *at++ = '"';
+    at = std::copy(key.begin(), key.end(), at);
+    std::copy_n("\": ", 3, at);
+    out_.append(text.data(), size);
   }
 
  private:
+  static constexpr std::size_t kMostKeyText = 64;
   std::string& out_;
   std::string_view indent_;
   bool first_ = true;

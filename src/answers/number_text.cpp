@@ -209,6 +209,28 @@ double JsonDoubleOf(float value) {
   return number;
 }
 
+char* WriteJsonNumberText(char* out, float value) {
+  if (!std::isfinite(value)) {
+    std::memcpy(out, "null", 4);
+    return out + 4;
+  }
+  // A whole float below 2^24 reads back as the very same double, which nlohmann-json writes as its digits and ".0"
+  // (its digit generation stops at the first digit past which nothing is left). Any other float goes the long way:
+  // for fractions nlohmann-json's digits of the double are now and then longer than the float's shortest text.
+  const float magnitude = std::fabs(value);
+  if (magnitude < kWholeLimit) {
+    const auto whole = static_cast<std::uint32_t>(magnitude);
+    if (static_cast<float>(whole) == magnitude) {
+      if (std::signbit(value)) *out++ = '-';
+      out = Digits(out, whole, DigitCount(whole), kNoPoint);
+      *out++ = '.';
+      *out++ = '0';
+      return out;
+    }
+  }
+  return nlohmann::detail::to_chars(out, out + kJsonNumberTextMost, JsonDoubleOf(value));
+}
+
 nlohmann::ordered_json JsonNumber(float value) {
   if (!std::isfinite(value)) return nullptr;
   return JsonDoubleOf(value);

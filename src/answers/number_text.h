@@ -25,6 +25,10 @@ char* WriteShortestText(char* out, float value);
 [[nodiscard]] double JsonDoubleOf(float value);
 // A JSON number with the digits of ShortestText; null when not finite.
 [[nodiscard]] nlohmann::ordered_json JsonNumber(float value);
+// The text nlohmann-json writes for JsonNumber(value) ("12.0" for a whole number, "null" when not finite; a fraction
+// may have more digits than ShortestText, "0.0013823481999999999"), written at `out`, which has room for kJsonNumberTextMost characters; returns the end of the text.
+inline constexpr std::size_t kJsonNumberTextMost = 32;
+char* WriteJsonNumberText(char* out, float value);
 // ShortestText as a JSON number's text; "null" when not finite.
 [[nodiscard]] std::string JsonNumberText(float value);
 // A JSON string's text; invalid UTF-8 has each bad byte replaced by U+FFFD.

@@ -91,6 +91,62 @@ TEST(AnswerNumberTextTest, ShortestTextIsToCharsTextOverASampleOfAllFloats) {
   EXPECT_EQ(differing, 0);
 }
 
+// What nlohmann-json writes for JsonNumber(value): its text of the double the shortest digits read back as.
+std::string NlohmannText(float value) { return JsonNumber(value).dump(); }
+
+std::string JsonText(float value) {
+  char buffer[kJsonNumberTextMost];
+  return std::string(buffer, WriteJsonNumberText(buffer, value));
+}
+
+// WriteJsonNumberText is nlohmann-json's text of JsonNumber: whole numbers with ".0" where the shortest text goes
+// scientific, on both sides of 2^24, and fractions whose digits are longer than the shortest text; over a sample of
+// all floats too. tools/shortest_text --json checks every float its own writer takes.
+TEST(AnswerNumberTextTest, JsonNumberTextIsNlohmannJsonsText) {
+  struct Case {
+    float value;
+    const char* text;
+  };
+  const std::vector<Case> cases{
+      {0.0f, "0.0"},
+      {-0.0f, "-0.0"},
+      {89.0f, "89.0"},
+      {-179.0f, "-179.0"},
+      {100000.0f, "100000.0"},
+      {-900000.0f, "-900000.0"},
+      {12000000.0f, "12000000.0"},
+      {16777215.0f, "16777215.0"},
+      {16777216.0f, "16777216.0"},
+      {1e16f, "1e+16"},
+      {0.5f, "0.5"},
+      {-23.4567f, "-23.4567"},
+      {8388607.5f, "8388607.5"},
+      {0.001f, "0.001"},
+      {std::bit_cast<float>(0x3ab52fe9u), "0.0013823481999999999"},
+      {1.2e-4f, "0.00012"},
+      {1e-4f, "0.0001"},
+      {1.5e-5f, "1.5e-05"},
+      {std::numeric_limits<float>::denorm_min(), "1e-45"},
+      {std::numeric_limits<float>::max(), "3.4028235e+38"},
+      {std::numeric_limits<float>::infinity(), "null"},
+      {-std::numeric_limits<float>::infinity(), "null"},
+      {std::numeric_limits<float>::quiet_NaN(), "null"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(JsonText(c.value), c.text);
+    EXPECT_EQ(JsonText(c.value), NlohmannText(c.value));
+  }
+  int differing = 0;
+  for (std::uint64_t bits = 0; bits <= 0xFFFFFFFFull; bits += 4099) {
+    const float value = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
+    if (JsonText(value) == NlohmannText(value)) continue;
+    if (++differing <= 5)
+      ADD_FAILURE() << "bits " << bits << ": " << JsonText(value) << " against " << NlohmannText(value);
+  }
+  EXPECT_EQ(differing, 0);
+}
+
 TEST(AnswerNumberTextTest, BareFieldsAreThoseWrittenAsTheyAre) {
   struct Case {
     std::string text;
