@@ -26,6 +26,8 @@ constexpr std::size_t kFirstSlots = 512;
 
 void SharedLayers::ForgetPlaces() {
   places_.clear();
+  // A chart's few hundred places, so that adding one never moves the others.
+  places_.reserve(kFirstSlots / 2);
   slots_.assign(kFirstSlots, Slot{});
   lastPlace_ = kNoPlace;
 }
