@@ -132,16 +132,17 @@ F2Result SharedLayers::F2Layer(const F2Inputs& in) {
       return LayerModels::F2Layer(in);
     }
   }
-  const F2DateTerms& date = DateTerms(in.fractionalMonth, in.sunspotNumber);
+  // The date's terms are asked for only where something is worked out (the generation stands for the date).
   if (place->f2TermsGeneration != f2Generation_) {
     place->f2TermsGeneration = f2Generation_;
-    place->f2Terms = F2PointTermsOf(in.point, date);
+    place->f2Terms = F2PointTermsOf(in.point, DateTerms(in.fractionalMonth, in.sunspotNumber));
   }
   const std::uint32_t hourBits = Bits(in.hourUtc);
   if (place->f2Generation != f2Generation_ || place->f2HourBits != hourBits) {
     place->f2Generation = f2Generation_;
     place->f2HourBits = hourBits;
-    place->f2 = F2AtPointOfTerms(in, date, place->f2Terms, place->walked.latitude, DeclinationTrig(in.declinationDeg));
+    place->f2 = F2AtPointOfTerms(in, DateTerms(in.fractionalMonth, in.sunspotNumber), place->f2Terms,
+                                 place->walked.latitude, DeclinationTrig(in.declinationDeg));
     place->f2ModeKept = false;
   }
   if (!place->f2ModeKept || place->f2ModeElevationBits != Bits(in.elevationDeg) ||
