@@ -32,7 +32,7 @@ struct Asked {
   const answers::CommandEnvironment& environment;
 };
 
-Answer Json(const std::string& text) { return Answer{200, kJsonMediaType, text, {}}; }
+Answer Json(std::string text) { return Answer{200, kJsonMediaType, std::move(text), {}}; }
 Answer Svg(std::string text) { return Answer{200, kSvgMediaType, std::move(text), {}}; }
 
 api::Path PathOf(const Asked& a) { return api::SetUpPath(answers::PathRequestOf(a.inputs, a.station, a.environment)); }
