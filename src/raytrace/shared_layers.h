@@ -19,7 +19,7 @@
 
 namespace hopwise {
 
-class SharedLayers : public LayerModels {
+class SharedLayers final : public LayerModels {
  public:
   [[nodiscard]] GeoPoint PointAt(GeoPoint start, float bearingDeg, float arcDeg) override;
   // A chart's points are kept for the whole chart, with what is known there: the point asked for is placed (or found)
