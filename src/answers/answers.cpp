@@ -5,11 +5,13 @@
 #include "answers/readability_answers.h"
 
 #include <algorithm>
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "charts/band_chart_text.h"
@@ -337,12 +339,18 @@ std::string Write(const PredictAnswer& answer, Format format) {
 
 namespace {
 
-// The bands answer but its last member, the bands.
-Json BandsHead(const BandsAnswer& answer) {
-  const api::BandChart& chart = answer.chart;
+// The bands answer up to its hours.
+Json BandsHeadBeforeHours(const BandsAnswer& answer) {
   auto json = Head("bands", answer.path);
   json["maxAngleDeg"] = JsonNumber(answer.request.maxAngleDeg);
   if (answer.request.readability) json["readability"] = ReadabilityJson(*answer.request.readability);
+  return json;
+}
+
+// The bands answer but its last member, the bands.
+Json BandsHead(const BandsAnswer& answer) {
+  const api::BandChart& chart = answer.chart;
+  auto json = BandsHeadBeforeHours(answer);
   auto& hours = json["hours"] = Json::array();
   for (std::size_t c = 0; c < chart.hoursUtc.size(); ++c) {
     hours.push_back(Json{{"hourUtc", chart.hoursUtc[c]},
@@ -353,128 +361,197 @@ Json BandsHead(const BandsAnswer& answer) {
   return json;
 }
 
-// The text nlohmann-json writes for a double (its own shortest form, "12.0" for a whole number).
-void AppendJsonDouble(std::string& out, double number) {
-  if (!std::isfinite(number)) {
-    out += "null";
-    return;
+// A text made in a buffer of its own, piece by piece, and appended to `out` a buffer at a time (and as it ends):
+// the bands' text is thousands of short pieces, each of which would otherwise be an append of its own. Nothing else
+// may write to `out` while it lives.
+class PiecesText {
+ public:
+  explicit PiecesText(std::string& out) : out_(out) {}
+  ~PiecesText() { Flush(); }
+  PiecesText(const PiecesText&) = delete;
+  PiecesText& operator=(const PiecesText&) = delete;
+
+  void Put(std::string_view piece) {
+    if (piece.size() > kRoom - used_) {
+      Flush();
+      if (piece.size() > kRoom) {
+        out_.append(piece);
+        return;
+      }
+    }
+    std::memcpy(buffer_.data() + used_, piece.data(), piece.size());
+    used_ += piece.size();
   }
-  std::array<char, 64> text{};
-  char* const end = nlohmann::detail::to_chars(text.data(), text.data() + text.size(), number);
-  out.append(text.data(), static_cast<std::size_t>(end - text.data()));
-}
+  // Room for at most kMostWritten characters written in place, then taken with Took(end of what was written).
+  static constexpr std::size_t kMostWritten = 64;
+  [[nodiscard]] char* Room() {
+    if (kMostWritten > kRoom - used_) Flush();
+    return buffer_.data() + used_;
+  }
+  void Took(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.data()); }
+  void Flush() {
+    out_.append(buffer_.data(), used_);
+    used_ = 0;
+  }
+
+ private:
+  static constexpr std::size_t kRoom = 8192;
+  std::string& out_;
+  std::array<char, kRoom> buffer_;
+  std::size_t used_ = 0;
+};
 
 // The text nlohmann-json writes for JsonNumber(value): the double its shortest digits read back as.
-void AppendJsonNumber(std::string& out, float value) {
-  std::array<char, kJsonNumberTextMost> text{};
-  char* const end = WriteJsonNumberText(text.data(), value);
-  out.append(text.data(), static_cast<std::size_t>(end - text.data()));
+void PutJsonNumber(PiecesText& out, float value) {
+  static_assert(kJsonNumberTextMost <= PiecesText::kMostWritten);
+  out.Took(WriteJsonNumberText(out.Room(), value));
 }
 
 // The text nlohmann-json writes for a string: printable ASCII but the quote and the backslash stand for themselves;
 // anything else is left to it (JsonStringText).
-void AppendJsonString(std::string& out, std::string_view text) {
+void PutJsonString(PiecesText& out, std::string_view text) {
   if (!IsBareJsonString(text)) {
-    out += JsonStringText(text);
+    out.Put(JsonStringText(text));
     return;
   }
-  out += '"';
-  out += text;
-  out += '"';
+  out.Put("\"");
+  out.Put(text);
+  out.Put("\"");
 }
 
-// The members of one object of the bands' text, at one indent, written as nlohmann-json's dump(2) lays them out.
+// The texts that open the members of a run of objects at one indent whose members come in the same order (the
+// cells of the bands): the n-th key's text (",\n", the indent, the quoted key and ": ") made once and reused for as
+// long as the n-th key is the same.
+class KeyTexts {
+ public:
+  explicit KeyTexts(std::string_view indent) : indent_(indent) {}
+
+  [[nodiscard]] std::string_view Of(std::size_t index, std::string_view key) {
+    if (index >= texts_.size()) texts_.resize(index + 1);
+    auto& [kept, text] = texts_[index];
+    if (text.empty() || kept != key) {
+      kept = key;
+      text.assign(",\n").append(indent_).append("\"").append(key).append("\": ");
+    }
+    return text;
+  }
+
+ private:
+  std::string_view indent_;
+  std::vector<std::pair<std::string, std::string>> texts_;
+};
+
+// The members of one object of the bands' text, at one indent (that of `keys`), written as nlohmann-json's dump(2)
+// lays them out.
 class MembersText {
  public:
   // `more`: the object holds members already.
-  MembersText(std::string& out, std::string_view indent, bool more = false)
-      : out_(out), indent_(indent), first_(!more) {}
+  MembersText(PiecesText& out, KeyTexts& keys, bool more = false) : out_(out), keys_(keys), first_(!more) {}
 
   void Null(std::string_view key) {
     Key(key);
-    out_ += "null";
+    out_.Put("null");
   }
   void Text(std::string_view key, std::string_view text) {
     Key(key);
-    AppendJsonString(out_, text);
+    PutJsonString(out_, text);
   }
   void Integer(std::string_view key, int n) {
     Key(key);
-    std::array<char, 16> digits{};
-    const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), n);
-    out_.append(digits.data(), static_cast<std::size_t>(written.ptr - digits.data()));
+    char* const at = out_.Room();
+    out_.Took(std::to_chars(at, at + PiecesText::kMostWritten, n).ptr);
+  }
+  void Boolean(std::string_view key, bool value) {
+    Key(key);
+    out_.Put(value ? std::string_view("true") : std::string_view("false"));
   }
   void Number(std::string_view key, float figure) {
     Key(key);
-    AppendJsonNumber(out_, figure);
+    PutJsonNumber(out_, figure);
   }
   // A member already made a document (a number, null, or anything nlohmann-json writes on one line).
   void Value(std::string_view key, const Json& value) {
     Key(key);
     if (value.is_number_float()) {
-      AppendJsonDouble(out_, value.get<double>());
+      static_assert(PiecesText::kMostWritten >= 64);
+      char* const at = out_.Room();
+      out_.Took(std::isfinite(value.get<double>())
+                    ? nlohmann::detail::to_chars(at, at + PiecesText::kMostWritten, value.get<double>())
+                    : std::copy_n("null", 4, at));
     } else {
-      out_ += value.dump(-1, ' ', false, Json::error_handler_t::replace);
+      out_.Put(value.dump(-1, ' ', false, Json::error_handler_t::replace));
     }
   }
   // Opens a member that holds an array or an object: its key, ready for the value.
   // The keys are the answer's own names, which need no escaping.
   void Key(std::string_view key) {
-    const std::string_view lead = first_ ? std::string_view("\n") : std::string_view(",\n");
+    const std::string_view text = keys_.Of(keyCount_++, key);
+    out_.Put(first_ ? text.substr(1) : text);
     first_ = false;
-    const std::size_t size = lead.size() + indent_.size() + key.size() + 4;
-    if (size > kMostKeyText) {
-      out_.append(lead);
-      out_.append(indent_);
-      out_ += '"';
-      out_.append(key);
-      out_.append(std::string_view("\": "));
-      return;
-    }
-    // Made whole in a buffer of its own and appended at once: a cell's dozen keys are much of its text.
-    std::array<char, kMostKeyText> text{};
-    char* at = std::copy(lead.begin(), lead.end(), text.data());
-    at = std::copy(indent_.begin(), indent_.end(), at);
-    *at++ = '"';
-    at = std::copy(key.begin(), key.end(), at);
-    std::copy_n("\": ", 3, at);
-    out_.append(text.data(), size);
   }
 
  private:
-  static constexpr std::size_t kMostKeyText = 64;
-  std::string& out_;
-  std::string_view indent_;
+  PiecesText& out_;
+  KeyTexts& keys_;
   bool first_ = true;
+  std::size_t keyCount_ = 0;
 };
 
-// The text of the bands answer, byte for byte what JsonText(JsonOf(answer)) writes: the head is nlohmann-json's
-// dump; the bands, a table of 240 cells for a day, are laid out here with nlohmann-json's texts of their strings and
-// numbers, without a document of each cell.
+// The members of an array of objects, each written by `members(MembersText&, index)` at the indent of `keys` (an
+// array at the indent two less): "[]" when there are none, as nlohmann-json's dump(2) lays them out.
+template <typename Members>
+void PutObjects(PiecesText& out, std::size_t count, KeyTexts& keys, std::string_view arrayIndent, Members members) {
+  if (count == 0) {
+    out.Put("[]");
+    return;
+  }
+  out.Put("[");
+  for (std::size_t i = 0; i < count; ++i) {
+    out.Put(i == 0 ? std::string_view("\n") : std::string_view(",\n"));
+    out.Put(arrayIndent);
+    out.Put("  {");
+    MembersText object(out, keys);
+    members(object, i);
+    out.Put("\n");
+    out.Put(arrayIndent);
+    out.Put("  }");
+  }
+  out.Put("\n");
+  out.Put(arrayIndent);
+  out.Put("]");
+}
+
+// The text of the bands answer, byte for byte what JsonText(JsonOf(answer)) writes: the head up to the hours is
+// nlohmann-json's dump; the hours and the bands, a table of 240 cells for a day, are laid out here with
+// nlohmann-json's texts of their strings and numbers, without a document of each cell.
 std::string BandsJsonText(const BandsAnswer& answer) {
   const api::BandChart& chart = answer.chart;
   const auto& bands = api::AmateurBands();
-  std::string out = JsonText(BandsHead(answer));
-  // The head ends with its closing brace and a line end; the bands are its last member. A cell takes some 350
-  // characters.
+  std::string out = JsonText(BandsHeadBeforeHours(answer));
+  // The head ends with its closing brace and a line end; the hours and the bands are its last members. A cell takes
+  // some 350 characters.
   out.resize(out.size() - 3);
-  out.reserve(out.size() + 400 * (chart.cells.size() + bands.size()));
-  MembersText top(out, "  ", true);
-  top.Key("bands");
-  out += "[";
-  for (std::size_t band = 0; band < bands.size(); ++band) {
-    out.append(band == 0 ? std::string_view("\n    {") : std::string_view(",\n    {"));
-    MembersText entry(out, "      ");
-    entry.Text("band", bands[band].name);
-    entry.Number("frequencyMhz", bands[band].frequencyMhz);
-    entry.Key("cells");
-    if (chart.hoursUtc.empty()) {
-      out += "[]";
-    } else {
-      out += "[";
-      for (std::size_t c = 0; c < chart.hoursUtc.size(); ++c) {
-        out.append(c == 0 ? std::string_view("\n        {") : std::string_view(",\n        {"));
-        MembersText cell(out, "          ");
+  out.reserve(out.size() + 100 * chart.hoursUtc.size() + 400 * (chart.cells.size() + bands.size()));
+  {
+    PiecesText text(out);
+    KeyTexts topKeys("  ");
+    MembersText top(text, topKeys, true);
+    KeyTexts hourKeys("      ");
+    top.Key("hours");
+    PutObjects(text, chart.hoursUtc.size(), hourKeys, "  ", [&](MembersText& hour, std::size_t c) {
+      hour.Integer("hourUtc", chart.hoursUtc[c]);
+      hour.Number("mufMhz", chart.mufMhz[c]);
+      hour.Number("lufMhz", chart.lufMhz[c]);
+      hour.Boolean("grayline", chart.graylineHour[c]);
+    });
+    KeyTexts bandKeys("      ");
+    KeyTexts cellKeys("          ");
+    top.Key("bands");
+    PutObjects(text, bands.size(), bandKeys, "  ", [&](MembersText& entry, std::size_t band) {
+      entry.Text("band", bands[band].name);
+      entry.Number("frequencyMhz", bands[band].frequencyMhz);
+      entry.Key("cells");
+      PutObjects(text, chart.hoursUtc.size(), cellKeys, "      ", [&](MembersText& cell, std::size_t c) {
         cell.Integer("hourUtc", chart.hoursUtc[c]);
         api::VisitRowMembers(chart.Cell(band, c), cell);
         if (answer.request.readability) {
@@ -482,14 +559,10 @@ std::string BandsJsonText(const BandsAnswer& answer) {
           AddReadabilityJson(chart.Cell(band, c).readability, readability);
           for (const auto& [key, value] : readability.items()) cell.Value(key, value);
         }
-        out.append(std::string_view("\n        }"));
-      }
-      out += "\n      ]";
-    }
-    out += "\n    }";
+      });
+    });
+    text.Put("\n}\n");
   }
-  out += bands.empty() ? "]" : "\n  ]";
-  out += "\n}\n";
   return out;
 }
 
