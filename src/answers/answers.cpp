@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <limits>
 
 #include "charts/band_chart_text.h"
 #include "charts/svg_chart.h"
@@ -473,7 +474,8 @@ class MembersText {
   void Value(std::string_view key, const Json& value) {
     Key(key);
     if (value.is_number_float()) {
-      static_assert(PiecesText::kMostWritten >= 64);
+      // Room for nlohmann-json's longest text of a double (its digits, point, sign and exponent).
+      static_assert(PiecesText::kMostWritten > 2 * std::numeric_limits<double>::max_digits10);
       char* const at = out_.Room();
       out_.Took(std::isfinite(value.get<double>())
                     ? nlohmann::detail::to_chars(at, at + PiecesText::kMostWritten, value.get<double>())
