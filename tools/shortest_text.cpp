@@ -33,7 +33,8 @@ bool JsonOwnWriters(float x) {
 
 std::string JsonReference(float x) {
   char buffer[64];
-  return std::string(buffer, nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, hopwise::answers::JsonDoubleOf(x)));
+  return std::string(buffer,
+                     nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, hopwise::answers::JsonDoubleOf(x)));
 }
 
 std::string JsonText(float x) {

@@ -5,7 +5,6 @@
 #include "answers/readability_answers.h"
 
 #include <algorithm>
-#include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>

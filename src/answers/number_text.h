@@ -26,7 +26,8 @@ char* WriteShortestText(char* out, float value);
 // A JSON number with the digits of ShortestText; null when not finite.
 [[nodiscard]] nlohmann::ordered_json JsonNumber(float value);
 // The text nlohmann-json writes for JsonNumber(value) ("12.0" for a whole number, "null" when not finite; a fraction
-// may have more digits than ShortestText, "0.0013823481999999999"), written at `out`, which has room for kJsonNumberTextMost characters; returns the end of the text.
+// may have more digits than ShortestText, "0.0013823481999999999"), written at `out`, which has room for
+// kJsonNumberTextMost characters; returns the end of the text.
 inline constexpr std::size_t kJsonNumberTextMost = 32;
 char* WriteJsonNumberText(char* out, float value);
 // ShortestText as a JSON number's text; "null" when not finite.
