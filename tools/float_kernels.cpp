@@ -3,7 +3,8 @@
 // the 2^32 float bit patterns: both sides must give the same float (any NaN for a NaN). Prints the count of inputs
 // checked and of those that differ, with the first few, per check; exits 1 when any differ.
 //
-//   float_kernels [threads]     (default 8; about four minutes on 8 cores)
+//   float_kernels [threads] [name]     (default 8 threads; about four minutes on 8 cores for all checks; with a
+//                                       name, only the checks whose names contain it)
 //
 // Not part of ctest: a run takes far longer than a test may.
 #include <atomic>
@@ -45,6 +46,7 @@ struct Tally {
 
 int main(int argc, char** argv) {
   const int threads = argc > 1 ? std::max(1, std::atoi(argv[1])) : 8;
+  const std::string only = argc > 2 ? argv[2] : "";
   const std::vector<Check> checks{
       {"x^0.5 by the square root", [](float x) { return hopwise::math::SquareRootPower(x); },
        [](float x) { return hopwise::math::Pow(x, 0.5f); }},
@@ -56,6 +58,8 @@ int main(int argc, char** argv) {
        [](float x) { return hopwise::math::Pow(x, 32.0f); }},
       {"x^64 by squaring", [](float x) { return hopwise::math::PowerOfSquares<6>(x); },
        [](float x) { return hopwise::math::Pow(x, 64.0f); }},
+      {"x^0.3 by its tables", [](float x) { return hopwise::math::FixedPower<0.3f>(x); },
+       [](float x) { return hopwise::math::Pow(x, 0.3f); }},
       {"sin by its polynomial", [](float x) { return hopwise::math::Sin(x); },
        [](float x) { return static_cast<float>(std::sin(static_cast<double>(x))); }},
       {"cos by its polynomial", [](float x) { return hopwise::math::Cos(x); },
@@ -71,6 +75,7 @@ int main(int argc, char** argv) {
   };
   int failures = 0;
   for (const Check& check : checks) {
+    if (std::string(check.name).find(only) == std::string::npos) continue;
     Tally tally;
     std::vector<std::thread> pool;
     for (int t = 0; t < threads; ++t) {

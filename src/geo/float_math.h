@@ -170,6 +170,74 @@ constexpr std::uint32_t kOneBits = 0x3F800000u;
   return static_cast<float>(1.0 / std::sqrt(static_cast<double>(x)));
 }
 
+namespace detail {
+
+// The tables of FixedPower, worked out once: for the 128 intervals of [1, 2) that the top seven bits of a float's
+// significand pick, the reciprocal of the interval's middle and minus the logarithm of that reciprocal (so that
+// log(m) = log1p(m * reciprocal - 1) + minusLogReciprocal exactly, whatever the reciprocal's rounding); and 2^(j/32).
+struct PowerTables {
+  double reciprocal[128];
+  double minusLogReciprocal[128];
+  double twoToThe[32];
+  PowerTables() {
+    for (int j = 0; j < 128; ++j) {
+      reciprocal[j] = 1.0 / (1.0 + (j + 0.5) / 128.0);
+      minusLogReciprocal[j] = -std::log(reciprocal[j]);
+    }
+    for (int j = 0; j < 32; ++j) twoToThe[j] = std::exp2(j / 32.0);
+  }
+};
+// Filled as the program starts (nothing reads it before main), so that a call need not check that it was.
+inline const PowerTables kPowerTables;
+
+// ln 2 split so that k * kLn2Hi is exact for any float exponent k, and ln 2 / 32 split likewise for n up to 2^12.
+constexpr double kLn2Hi = 0x1.62e42fefa3800p-1;
+constexpr double kLn2Lo = 0x1.ef35793c76730p-45;
+constexpr double kLn2By32Hi = 0x1.62e42fefa0000p-6;
+constexpr double kLn2By32Lo = 0x1.cf79abc9e3b3ap-45;
+constexpr double kThirtyTwoByLn2 = 0x1.71547652b82fep+5;
+constexpr double kRoundingShift = 0x1.8p52;  // adding and taking it away rounds a double below 2^51 to an integer
+constexpr std::uint64_t kPowerMargin = 1u << 8;  // within 2^-46 relative: at most 2^7 units, with room
+
+}  // namespace detail
+
+// Pow(x, kExponent) for one fixed exponent, for x a normal float above 0: exp(kExponent * log(x)) in double
+// precision from the tables above (log: the exponent, the interval's logarithm and log1p of the rest, |rest| below
+// 2^-8, to degree 5; exp: 2^(n/32) times exp of the rest, |rest| up to ln 2 / 64, to degree 6), within 2^-46
+// relative of the exact power. A result too near the halfway point between two floats and any other argument go to
+// Pow itself. tools/float_kernels checks all 2^32 floats for each exponent used.
+template <float kExponent>
+[[nodiscard]] inline float FixedPower(float x) {
+  static_assert(kExponent == 0.3f, "only the power 0.3 is checked");
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(x);
+  // Normal and above 0: the biased exponent 1 to 254 and no sign.
+  if (bits - 0x00800000u >= 0x7F000000u) return Pow(x, kExponent);
+  const detail::PowerTables& tables = detail::kPowerTables;
+  const int k = static_cast<int>(bits >> 23) - 127;
+  const std::uint32_t j = (bits >> 16) & 0x7Fu;
+  const double m = static_cast<double>(std::bit_cast<float>((bits & 0x007FFFFFu) | 0x3F800000u));
+  const double r = m * tables.reciprocal[j] - 1.0;
+  const double r2 = r * r;
+  const double log1p =
+      r + r2 * ((-0.5 + 0.3333333333333333 * r) + r2 * (-0.25 + 0.2 * r));
+  const double kd = static_cast<double>(k);
+  const double logX = (kd * detail::kLn2Hi + tables.minusLogReciprocal[j]) + (kd * detail::kLn2Lo + log1p);
+  const double y = static_cast<double>(kExponent) * logX;
+  const double shifted = y * detail::kThirtyTwoByLn2 + detail::kRoundingShift;
+  const double n = shifted - detail::kRoundingShift;
+  // n read from the shifted double's low bits, where it lies as an integer: the table and scale need not wait for
+  // a conversion.
+  const std::int64_t ni = std::bit_cast<std::int64_t>(shifted) - std::bit_cast<std::int64_t>(detail::kRoundingShift);
+  const double f = (y - n * detail::kLn2By32Hi) - n * detail::kLn2By32Lo;
+  const double f2 = f * f;
+  const double expF = ((1.0 + f) + f2 * (0.5 + 0.16666666666666666 * f)) +
+                      (f2 * f2) * ((0.041666666666666664 + 0.008333333333333333 * f) + f2 * 0.001388888888888889);
+  const double scale = std::bit_cast<double>(static_cast<std::uint64_t>((ni >> 5) + 1023) << 52);
+  const double approx = tables.twoToThe[ni & 31] * expF * scale;
+  if (detail::RoundsAsExact(approx, detail::kPowerMargin)) return static_cast<float>(approx);
+  return Pow(x, kExponent);
+}
+
 // Pow(x, 2^squarings) by squaring in double precision, for the powers 16, 32 and 64 of the F2 model's terms: the
 // first square of a float is exact, and the error of the later ones stays so far below half a float ulp that the
 // result rounds to the float Pow gives, for every one of the 2^32 floats (tools/float_kernels checks them all;
