@@ -66,6 +66,10 @@ int main(int argc, char** argv) {
        [](float x) { return static_cast<float>(std::cos(static_cast<double>(x))); }},
       {"atan by its polynomial", [](float x) { return hopwise::math::Atan(x); },
        [](float x) { return static_cast<float>(std::atan(static_cast<double>(x))); }},
+      {"SinCos's sine == Sin", [](float x) { return hopwise::math::SinCos(x).sine; },
+       [](float x) { return hopwise::math::Sin(x); }},
+      {"SinCos's cosine == Cos", [](float x) { return hopwise::math::SinCos(x).cosine; },
+       [](float x) { return hopwise::math::Cos(x); }},
       {"asin by its polynomial", [](float x) { return hopwise::math::Asin(x); },
        [](float x) { return static_cast<float>(std::asin(static_cast<double>(x))); }},
       // A path's central angle is worked out once for both directions, whose longitude differences are each

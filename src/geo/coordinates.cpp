@@ -12,8 +12,8 @@ constexpr float kHalfPiRad = 1.570796f;
 }  // namespace
 
 SineCosine SineCosineOfDeg(float angleDeg) {
-  const float angleRad = angleDeg * kDegToRad;
-  return SineCosine{math::Sin(angleRad), math::Cos(angleRad)};
+  const math::SinCosPair pair = math::SinCos(angleDeg * kDegToRad);
+  return SineCosine{pair.sine, pair.cosine};
 }
 
 float ClampedArcCos(float x) {

@@ -49,6 +49,43 @@ constexpr double kPiLo = 0x1.1a62633145c07p-53;
 }
 constexpr std::uint64_t kSinMargin = 1u << 11;  // 2^-43.5 relative is at most 2^9.5 units, with room for rounding
 
+// Two doubles side by side in one SSE2 register: each operation on them is the IEEE operation on each lane.
+using Double2 = double __attribute__((vector_size(16)));
+
+// SinOfReduced's coefficients, each in both lanes of a register.
+struct alignas(16) SinCoefficients2 {
+  Double2 c[7];
+};
+inline constexpr SinCoefficients2 kSinCoefficients2{{{0.9999999999999493, 0.9999999999999493},
+                                                     {-0.1666666666646541, -0.1666666666646541},
+                                                     {0.008333333320290301, 0.008333333320290301},
+                                                     {-0.00019841266669904894, -0.00019841266669904894},
+                                                     {2.755695176519609e-06, 2.755695176519609e-06},
+                                                     {-2.5030222744699566e-08, -2.5030222744699566e-08},
+                                                     {1.5410550499296228e-10, 1.5410550499296228e-10}}};
+
+// A table read through a pointer the compiler cannot see through: GCC would otherwise fold its constants and load
+// each as one double, copied to the other lane, instead of the whole register at once.
+template <typename Table>
+[[nodiscard]] inline const Table& InMemory(const Table& table) {
+  const Table* p = &table;
+  asm("" : "+r"(p));
+  return *p;
+}
+
+// SinOfReduced of two arguments at once, with the very operations of SinOfReduced on each lane (and so the very
+// figures): the sine and cosine of one angle share its registers and instructions.
+[[nodiscard]] inline Double2 SinOfReduced2(Double2 t) {
+  const Double2* c = InMemory(kSinCoefficients2).c;
+  const Double2 y = t * t;
+  const Double2 y2 = y * y;
+  const Double2 y4 = y2 * y2;
+  const Double2 low = c[0] + c[1] * y;
+  const Double2 middle = c[2] + c[3] * y;
+  const Double2 high = (c[4] + c[5] * y) + c[6] * y2;
+  return t * ((low + y2 * middle) + y4 * high);
+}
+
 // atan(t) for |t| <= 1, within 2^-39 relative: an odd polynomial (a Chebyshev fit of atan(t)/t in t^2) by Estrin's
 // scheme, six multiplications and additions after t^2.
 [[nodiscard]] inline double AtanOfReduced(double t) {
@@ -113,6 +150,26 @@ constexpr std::uint32_t kOneBits = 0x3F800000u;
     return static_cast<float>(approx);
   }
   return static_cast<float>(std::cos(static_cast<double>(x)));
+}
+
+// Sin(x) and Cos(x), the same floats, with the two polynomials evaluated side by side in one register.
+struct SinCosPair {
+  float sine = 0.0f;
+  float cosine = 1.0f;
+};
+[[nodiscard]] inline SinCosPair SinCos(float x) {
+  const double xd = static_cast<double>(x);
+  const double a = std::fabs(xd);
+  const double ts = a <= detail::kHalfPiHi ? xd : std::copysign((detail::kPiHi - a) + detail::kPiLo, xd);
+  const double tc = (detail::kHalfPiHi - a) + detail::kHalfPiLo;
+  const detail::Double2 approx = detail::SinOfReduced2(detail::Double2{ts, tc});
+  const bool fastRange = detail::MagnitudeBits(x) <= detail::kBelowPiBits;
+  SinCosPair r;
+  r.sine = fastRange && detail::RoundsAsExact(approx[0], detail::kSinMargin) ? static_cast<float>(approx[0])
+                                                                             : static_cast<float>(std::sin(xd));
+  r.cosine = fastRange && detail::RoundsAsExact(approx[1], detail::kSinMargin) ? static_cast<float>(approx[1])
+                                                                               : static_cast<float>(std::cos(xd));
+  return r;
 }
 
 [[nodiscard]] inline float Tan(float x) { return static_cast<float>(std::tan(static_cast<double>(x))); }

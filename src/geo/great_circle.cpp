@@ -175,10 +175,10 @@ void PointsOnHalfCircle(const std::array<float, N>& arc, const std::array<float,
   std::array<bool, N> atPole{};
   std::array<float, N> s{};
   for (std::size_t i = 0; i < N; ++i) {
-    const float arcRad = arc[i] * kDegToRad;
-    cosArc[i] = math::Cos(arcRad);
+    const math::SinCosPair arcTrig = math::SinCos(arc[i] * kDegToRad);
+    cosArc[i] = arcTrig.cosine;
     // Rounding can carry s a little past +-1, where arcsin has no value.
-    s[i] = std::clamp(trig[i].sinLat0 * cosArc[i] + trig[i].cosLat0 * math::Sin(arcRad) * trig[i].cosBearing, -1.0f,
+    s[i] = std::clamp(trig[i].sinLat0 * cosArc[i] + trig[i].cosLat0 * arcTrig.sine * trig[i].cosBearing, -1.0f,
                       1.0f);
     atPole[i] = s[i] >= 1.0f || s[i] <= -1.0f;
   }
@@ -302,9 +302,9 @@ template std::array<WalkedPoint, 3> GreatCircleWalk::WalkedPointsAt<3>(const std
 template std::array<WalkedPoint, 4> GreatCircleWalk::WalkedPointsAt<4>(const std::array<float, 4>&) const;
 
 float HopElevationAngle(float halfArcDeg, float radiusRatio) {
-  const float halfArcRad = halfArcDeg * kDegToRad;
-  const float rise = math::Cos(halfArcRad) - radiusRatio;
-  const float run = math::Sin(halfArcRad);
+  const math::SinCosPair halfArc = math::SinCos(halfArcDeg * kDegToRad);
+  const float rise = halfArc.cosine - radiusRatio;
+  const float run = halfArc.sine;
   if (run == 0.0f) {
     // A hop of no length goes straight up (or down when the layer lies below the start).
     return rise < 0.0f ? -90.0f : 90.0f;
