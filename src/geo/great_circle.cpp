@@ -174,6 +174,7 @@ void PointsOnHalfCircle(const std::array<float, N>& arc, const std::array<float,
   std::array<float, N> cosArc{};
   std::array<bool, N> atPole{};
   std::array<float, N> s{};
+  #pragma GCC unroll 4
   for (std::size_t i = 0; i < N; ++i) {
     const math::SinCosPair arcTrig = math::SinCos(arc[i] * kDegToRad);
     cosArc[i] = arcTrig.cosine;
@@ -182,13 +183,16 @@ void PointsOnHalfCircle(const std::array<float, N>& arc, const std::array<float,
                       1.0f);
     atPole[i] = s[i] >= 1.0f || s[i] <= -1.0f;
   }
+  #pragma GCC unroll 4
   for (std::size_t i = 0; i < N; ++i) {
     out[i].point.longitudeDeg = start.longitudeDeg;
     // At a pole every longitude is the same place: the point keeps the start's.
     out[i].point.latitudeDeg = atPole[i] ? (s[i] > 0.0f ? kPoleLatitudeDeg : -kPoleLatitudeDeg)
                                          : math::Asin(s[i]) * kRadToDeg;
   }
+  #pragma GCC unroll 4
   for (std::size_t i = 0; i < N; ++i) out[i].latitude = SineCosineOfDeg(out[i].point.latitudeDeg);
+  #pragma GCC unroll 4
   for (std::size_t i = 0; i < N; ++i) {
     if (atPole[i]) continue;
     const SineCosine& latitude = out[i].latitude;
@@ -278,6 +282,7 @@ std::array<WalkedPoint, N> GreatCircleWalk::WalkedPointsAt(const std::array<floa
   std::array<float, N> bearings{};
   std::array<StartTrig, N> trig{};
   bool anyStart = false;
+  #pragma GCC unroll 4
   for (std::size_t i = 0; i < N; ++i) {
     bearings[i] = bearingDeg_;
     trig[i] = StartTrig{sinLat0_, cosLat0_, cosBearing_};
