@@ -62,10 +62,18 @@ ELayerResult EAtPoint(float& hourUtc, GeoPoint point, float declinationDeg, floa
 
 ELayerResult EAtPointOfTrig(float& hourUtc, GeoPoint point, SineCosine latitude, SineCosine declination,
                             float sunspotNumber) {
-  ELayerResult r;
+  RaiseNegativeHour(hourUtc);
+  return EOfZenith(SolarZenithAngleOfTrig(hourUtc, latitude, point.longitudeDeg, declination), sunspotNumber);
+}
+
+void RaiseNegativeHour(float& hourUtc) {
   if (hourUtc < 0.0f) hourUtc += kHoursPerDay;
-  r.zenithDeg = SolarZenithAngleOfTrig(hourUtc, latitude, point.longitudeDeg, declination);
-  r.foEMhz = ECriticalFrequency(r.zenithDeg, sunspotNumber);
+}
+
+ELayerResult EOfZenith(float zenithDeg, float sunspotNumber) {
+  ELayerResult r;
+  r.zenithDeg = zenithDeg;
+  r.foEMhz = ECriticalFrequency(zenithDeg, sunspotNumber);
   return r;
 }
 

@@ -38,6 +38,11 @@ struct ELayerResult {
 // EAtPoint with the sine and cosine of the point's latitude and of the declination given (SineCosineOfDeg).
 [[nodiscard]] ELayerResult EAtPointOfTrig(float& hourUtc, GeoPoint point, SineCosine latitude, SineCosine declination,
                                           float sunspotNumber);
+// EAtPointOfTrig in its two steps, for a caller that keeps the zenith angles of its points: the hour raised by 24
+// when negative, then the zenith angle and foE from the zenith angle the point has at that hour
+// (SolarZenithAngleOfTrig).
+void RaiseNegativeHour(float& hourUtc);
+[[nodiscard]] ELayerResult EOfZenith(float zenithDeg, float sunspotNumber);
 [[nodiscard]] float ESecant(float elevationDeg);
 void CompleteEForMode(float secant, float frequencyMhz, ELayerResult& r);
 

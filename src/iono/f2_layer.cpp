@@ -105,6 +105,11 @@ F2Result F2AtPoint(const F2Inputs& in) {
 }
 
 F2Result F2AtPointOfTrig(const F2Inputs& in, const F2DateTerms& date, SineCosine latitude, SineCosine declination) {
+  return F2AtPointOfZenith(in, date,
+                           SolarZenithAngleOfTrig(in.hourUtc, latitude, in.point.longitudeDeg, declination));
+}
+
+F2Result F2AtPointOfZenith(const F2Inputs& in, const F2DateTerms& date, float zenithDeg) {
   F2Result r;
   const float lat = in.point.latitudeDeg;
   const float lon = in.point.longitudeDeg;
@@ -126,7 +131,7 @@ F2Result F2AtPointOfTrig(const F2Inputs& in, const F2DateTerms& date, SineCosine
   r.ws = 0.5f + (r.wx - r.sx) * 0.5f;
 
   r.f2HeightKm = F2Height(in.f2HeightBaseKm, m, r.localTimeH, r.sx, r.wx);
-  r.zenithDeg = SolarZenithAngleOfTrig(in.hourUtc, latitude, lon, declination);
+  r.zenithDeg = zenithDeg;
   const bool termsGiven = date.sunspotNumber && std::bit_cast<std::uint32_t>(*date.sunspotNumber) ==
                                                     std::bit_cast<std::uint32_t>(in.sunspotNumber);
   r.foF2Mhz =

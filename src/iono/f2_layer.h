@@ -86,6 +86,9 @@ struct F2DateTerms {
 // in.declinationDeg (SineCosineOfDeg) given: the same result bit for bit.
 [[nodiscard]] F2Result F2AtPointOfTrig(const F2Inputs& in, const F2DateTerms& date, SineCosine latitude,
                                        SineCosine declination);
+// F2AtPointOfTrig with the zenith angle of in.point at in.hourUtc given instead of the trigonometry it is worked out
+// from (SolarZenithAngleOfTrig): the same result bit for bit.
+[[nodiscard]] F2Result F2AtPointOfZenith(const F2Inputs& in, const F2DateTerms& date, float zenithDeg);
 
 // What F2AtPointOfTrig works out at a point whatever the hour, for a date with its sunspot number (F2DateTermsOf
 // with one): the equator distance, which side of the equator curve's seasons the point takes, its season factors

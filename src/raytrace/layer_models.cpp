@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "geo/sun_position.h"
+
 namespace hopwise {
 namespace {
 
@@ -24,13 +26,42 @@ std::size_t LayerModels::SlotFor(std::uint32_t arcBits) const {
   return slot;
 }
 
-void LayerModels::Keep(std::size_t slot, std::uint32_t arcBits, const WalkedPoint& point) {
+void LayerModels::Keep(std::size_t slot, std::uint32_t arcBits, const WalkedPoint& point, const KeptZenith& zenith) {
   if (2 * (pointsUsed_ + 1) > kPointSlots) {
     ForgetPoints();
     slot = SlotOf(arcBits);
   }
-  points_[slot] = PointSlot{arcBits, generation_, point};
+  points_[slot] = PointSlot{arcBits, generation_, point, zenith};
   ++pointsUsed_;
+}
+
+template <std::size_t N>
+void LayerModels::ZenithsAhead(const std::array<WalkedPoint, N>& points, std::size_t count,
+                               std::array<KeptZenith, N>& out) {
+  if (!sunHourUtc_) return;
+  const float hourUtc = *sunHourUtc_;
+  const SineCosine declination = DeclinationTrig(sunDeclinationDeg_);
+  const KeptZenith inputs{std::bit_cast<std::uint32_t>(hourUtc), std::bit_cast<std::uint32_t>(sunDeclinationDeg_),
+                          0.0f, true};
+#pragma GCC unroll 4
+  for (std::size_t i = 0; i < count; ++i) {
+    out[i] = inputs;
+    out[i].zenithDeg =
+        SolarZenithAngleOfTrig(hourUtc, points[i].latitude, points[i].point.longitudeDeg, declination);
+  }
+}
+
+float LayerModels::ZenithAt(float hourUtc, GeoPoint point, float declinationDeg) {
+  sunHourUtc_ = hourUtc;
+  sunDeclinationDeg_ = declinationDeg;
+  if (lastPoint_ && lastZenith_.kept && Same(lastPoint_->point.latitudeDeg, point.latitudeDeg) &&
+      Same(lastPoint_->point.longitudeDeg, point.longitudeDeg) &&
+      lastZenith_.hourBits == std::bit_cast<std::uint32_t>(hourUtc) &&
+      lastZenith_.declinationBits == std::bit_cast<std::uint32_t>(declinationDeg)) {
+    return lastZenith_.zenithDeg;
+  }
+  return SolarZenithAngleOfTrig(hourUtc, LatitudeTrig(point.latitudeDeg), point.longitudeDeg,
+                                DeclinationTrig(declinationDeg));
 }
 
 GeoPoint LayerModels::PointAt(GeoPoint start, float bearingDeg, float arcDeg) {
@@ -39,10 +70,12 @@ GeoPoint LayerModels::PointAt(GeoPoint start, float bearingDeg, float arcDeg) {
   const std::size_t slot = SlotFor(arcBits);
   if (points_[slot].generation == generation_) {
     lastPoint_ = points_[slot].point;
+    lastZenith_ = points_[slot].zenith;
     return lastPoint_->point;
   }
   lastPoint_ = walk.WalkedPointAt(arcDeg);
-  Keep(slot, arcBits, *lastPoint_);
+  lastZenith_ = KeptZenith{};
+  Keep(slot, arcBits, *lastPoint_, lastZenith_);
   return lastPoint_->point;
 }
 
@@ -52,6 +85,7 @@ GeoPoint LayerModels::PointAndNextAt(GeoPoint start, float bearingDeg, const std
   const std::size_t slot = SlotFor(arcBits);
   if (points_[slot].generation == generation_) {
     lastPoint_ = points_[slot].point;
+    lastZenith_ = points_[slot].zenith;
     return lastPoint_->point;
   }
   // The first arc and those after it up to the first that is kept already (or repeats one before it).
@@ -84,12 +118,15 @@ GeoPoint LayerModels::PointAndNextAt(GeoPoint start, float bearingDeg, const std
       break;
     }
   }
+  std::array<KeptZenith, kPointsAhead> zeniths{};
+  ZenithsAhead(points, count, zeniths);
   lastPoint_ = points[0];
-  Keep(slot, arcBits, points[0]);
+  lastZenith_ = zeniths[0];
+  Keep(slot, arcBits, points[0], zeniths[0]);
   // Keeping one may forget every point: each next one's slot is looked for afterwards.
   for (std::size_t i = 1; i < count; ++i) {
     const std::uint32_t bits = std::bit_cast<std::uint32_t>(arcsDeg[i]);
-    Keep(SlotFor(bits), bits, points[i]);
+    Keep(SlotFor(bits), bits, points[i], zeniths[i]);
   }
   return lastPoint_->point;
 }
@@ -157,8 +194,8 @@ float LayerModels::F2SecantOf(float elevationDeg, float f2HeightKm) {
 ELayerResult LayerModels::ELayer(float& hourUtc, GeoPoint point, float declinationDeg, float sunspotNumber,
                                  float elevationDeg, float frequencyMhz) {
   // ELayerAtPoint, in its parts.
-  ELayerResult r =
-      EAtPointOfTrig(hourUtc, point, LatitudeTrig(point.latitudeDeg), DeclinationTrig(declinationDeg), sunspotNumber);
+  RaiseNegativeHour(hourUtc);
+  ELayerResult r = EOfZenith(ZenithAt(hourUtc, point, declinationDeg), sunspotNumber);
   CompleteEForMode(ESecantOf(elevationDeg), frequencyMhz, r);
   return r;
 }
@@ -191,8 +228,8 @@ float LayerModels::PathBudgetDb(const BudgetInputs& in) {
 
 F2Result LayerModels::F2Layer(const F2Inputs& inputs) {
   // F2AtControlPoint, in its parts.
-  F2Result r = F2AtPointOfTrig(inputs, DateTerms(inputs.fractionalMonth, inputs.sunspotNumber),
-                               LatitudeTrig(inputs.point.latitudeDeg), DeclinationTrig(inputs.declinationDeg));
+  F2Result r = F2AtPointOfZenith(inputs, DateTerms(inputs.fractionalMonth, inputs.sunspotNumber),
+                                 ZenithAt(inputs.hourUtc, inputs.point, inputs.declinationDeg));
   CompleteF2ForMode(inputs, F2SecantOf(inputs.elevationDeg, r.f2HeightKm), r);
   return r;
 }

@@ -74,16 +74,32 @@ class LayerModels {
   // them are taken.
   static constexpr int kPointSlotBits = 8;
   static constexpr std::size_t kPointSlots = std::size_t{1} << kPointSlotBits;
+  // The solar zenith angle at a point (SolarZenithAngleOfTrig) for the hour and declination it was worked out for.
+  struct KeptZenith {
+    std::uint32_t hourBits = 0;
+    std::uint32_t declinationBits = 0;
+    float zenithDeg = 0.0f;
+    bool kept = false;
+  };
   struct PointSlot {
     std::uint32_t arcBits = 0;
     std::uint32_t generation = 0;  // taken in the generation of that number
     WalkedPoint point;
+    KeptZenith zenith;
   };
   [[nodiscard]] static std::size_t SlotOf(std::uint32_t arcBits);
   // The slot that holds the arc's point, or the free slot where it goes.
   [[nodiscard]] std::size_t SlotFor(std::uint32_t arcBits) const;
   // Keeps a point just worked out in the free slot `slot` found for it.
-  void Keep(std::size_t slot, std::uint32_t arcBits, const WalkedPoint& point);
+  void Keep(std::size_t slot, std::uint32_t arcBits, const WalkedPoint& point, const KeptZenith& zenith);
+  // The zenith angles of points just worked out, for the hour and declination last asked for (none before any),
+  // side by side: each is a long chain of dependent functions, and the layers ask for them one after the other.
+  template <std::size_t N>
+  void ZenithsAhead(const std::array<WalkedPoint, N>& points, std::size_t count, std::array<KeptZenith, N>& out);
+  // The zenith angle at `point` for the hour and declination: the one kept with the last point placed when that is
+  // the point and it was worked out for the same hour and declination, else worked out now. Notes them as the last
+  // asked for.
+  [[nodiscard]] float ZenithAt(float hourUtc, GeoPoint point, float declinationDeg);
   void ForgetPoints();
 
   std::optional<GreatCircleWalk> walk_;
@@ -92,6 +108,9 @@ class LayerModels {
   std::size_t pointsUsed_ = 0;
   std::uint32_t generation_ = 1;
   std::optional<WalkedPoint> lastPoint_;
+  KeptZenith lastZenith_;  // of lastPoint_
+  std::optional<float> sunHourUtc_;  // the hour and declination of the last zenith angle asked for
+  float sunDeclinationDeg_ = 0.0f;
   std::optional<float> declinationDeg_;
   SineCosine declination_;
   std::optional<float> fractionalMonth_;
