@@ -70,6 +70,13 @@ int main(int argc, char** argv) {
        [](float x) { return hopwise::math::Sin(x); }},
       {"SinCos's cosine == Cos", [](float x) { return hopwise::math::SinCos(x).cosine; },
        [](float x) { return hopwise::math::Cos(x); }},
+      // The pair's lanes, each with the other lane's argument from another part of the range.
+      {"CosAnd's first == Cos", [](float x) { return hopwise::math::CosAnd<false>(x, 0.7f * x).first; },
+       [](float x) { return hopwise::math::Cos(x); }},
+      {"CosAnd<cos>'s second == Cos", [](float x) { return hopwise::math::CosAnd<false>(1.3f * x, x).second; },
+       [](float x) { return hopwise::math::Cos(x); }},
+      {"CosAnd<sin>'s second == Sin", [](float x) { return hopwise::math::CosAnd<true>(0.4f * x, x).second; },
+       [](float x) { return hopwise::math::Sin(x); }},
       {"asin by its polynomial", [](float x) { return hopwise::math::Asin(x); },
        [](float x) { return static_cast<float>(std::asin(static_cast<double>(x))); }},
       // A path's central angle is worked out once for both directions, whose longitude differences are each

@@ -172,6 +172,39 @@ struct SinCosPair {
   return r;
 }
 
+// Cos(a) and Cos(b), or Cos(a) and Sin(b), the same floats, with the two polynomials side by side in one register,
+// for the terms of a sum that each take two.
+struct TrigPair {
+  float first = 1.0f;
+  float second = 0.0f;
+};
+template <bool kSecondIsSine>
+[[nodiscard]] inline TrigPair CosAnd(float a, float b) {
+  const double ad = std::fabs(static_cast<double>(a));
+  const double ta = (detail::kHalfPiHi - ad) + detail::kHalfPiLo;
+  const double bd = static_cast<double>(b);
+  const double bm = std::fabs(bd);
+  double tb = 0.0;
+  if constexpr (kSecondIsSine) {
+    tb = bm <= detail::kHalfPiHi ? bd : std::copysign((detail::kPiHi - bm) + detail::kPiLo, bd);
+  } else {
+    tb = (detail::kHalfPiHi - bm) + detail::kHalfPiLo;
+  }
+  const detail::Double2 approx = detail::SinOfReduced2(detail::Double2{ta, tb});
+  TrigPair r;
+  r.first = detail::MagnitudeBits(a) <= detail::kBelowPiBits && detail::RoundsAsExact(approx[0], detail::kSinMargin)
+                ? static_cast<float>(approx[0])
+                : static_cast<float>(std::cos(static_cast<double>(a)));
+  const bool secondFast =
+      detail::MagnitudeBits(b) <= detail::kBelowPiBits && detail::RoundsAsExact(approx[1], detail::kSinMargin);
+  if constexpr (kSecondIsSine) {
+    r.second = secondFast ? static_cast<float>(approx[1]) : static_cast<float>(std::sin(bd));
+  } else {
+    r.second = secondFast ? static_cast<float>(approx[1]) : static_cast<float>(std::cos(bd));
+  }
+  return r;
+}
+
 [[nodiscard]] inline float Tan(float x) { return static_cast<float>(std::tan(static_cast<double>(x))); }
 
 // asin(x) = x * ratio(x^2) up to 1/2, and pi/2 - 2 sqrt(z) ratio(z) above, z = (1 - |x|)/2, where 1 - |x| is exact.
@@ -253,7 +286,7 @@ constexpr double kLn2Lo = 0x1.ef35793c76730p-45;
 constexpr double kLn2By32Hi = 0x1.62e42fefa0000p-6;
 constexpr double kLn2By32Lo = 0x1.cf79abc9e3b3ap-45;
 constexpr double kThirtyTwoByLn2 = 0x1.71547652b82fep+5;
-constexpr double kRoundingShift = 0x1.8p52;  // adding and taking it away rounds a double below 2^51 to an integer
+constexpr double kRoundingShift = 0x1.8p52;      // adding and taking it away rounds a double below 2^51 to an integer
 constexpr std::uint64_t kPowerMargin = 1u << 8;  // within 2^-46 relative: at most 2^7 units, with room
 
 }  // namespace detail
@@ -275,8 +308,7 @@ template <float kExponent>
   const double m = static_cast<double>(std::bit_cast<float>((bits & 0x007FFFFFu) | 0x3F800000u));
   const double r = m * tables.reciprocal[j] - 1.0;
   const double r2 = r * r;
-  const double log1p =
-      r + r2 * ((-0.5 + 0.3333333333333333 * r) + r2 * (-0.25 + 0.2 * r));
+  const double log1p = r + r2 * ((-0.5 + 0.3333333333333333 * r) + r2 * (-0.25 + 0.2 * r));
   const double kd = static_cast<double>(k);
   const double logX = (kd * detail::kLn2Hi + tables.minusLogReciprocal[j]) + (kd * detail::kLn2Lo + log1p);
   const double y = static_cast<double>(kExponent) * logX;

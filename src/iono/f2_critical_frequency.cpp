@@ -36,12 +36,6 @@ float PowerOf(float x, float power) {
   return math::Pow(x, power);
 }
 
-// cos(argument)^power, the argument in degrees.
-float CosPower(float argumentDeg, float power) { return PowerOf(math::Cos(argumentDeg * kDegToRad), power); }
-
-// cos(argument)^power, the argument in radians.
-float CosPowerRad(float argumentRad, float power) { return PowerOf(math::Cos(argumentRad), power); }
-
 // The polar-zone formula, from 77.5 degrees off the equator curve.
 float PolarF2(float lt, float lat, float r, float s, float w) {
   const float absLat = std::fabs(lat);
@@ -56,14 +50,15 @@ float PolarF2(float lt, float lat, float r, float s, float w) {
   return a1 + a2 + a3 + a4;
 }
 
-// Adds amplitude * cos(phase) * latitude factor to the sum unless |phase| is above 90 degrees.
-// The latitude factor is only evaluated for a term that counts.
-template <typename LatitudeFactor>
-void AddTerm(float& sum, float phaseDeg, float amplitude, LatitudeFactor latitudeFactor) {
+// Adds amplitude * cos(phase) * latitude factor to the sum unless |phase| is above 90 degrees, with
+// `cosineAndFactor(phaseRad)` giving the two. The latitude factor is only evaluated for a term that counts.
+template <typename CosineAndFactor>
+void AddTerm(float& sum, float phaseDeg, float amplitude, CosineAndFactor cosineAndFactor) {
   if (std::fabs(phaseDeg) > kTermPhaseLimitDeg) {
     return;
   }
-  sum = sum + amplitude * math::Cos(phaseDeg * kDegToRad) * latitudeFactor();
+  const math::TrigPair term = cosineAndFactor(phaseDeg * kDegToRad);
+  sum = sum + amplitude * term.first * term.second;
 }
 
 }  // namespace
@@ -136,57 +131,106 @@ struct LazyFactors {
   float r;
   const F2TermConstants& k;
 
+  // A main term's latitude factor is a power of the cosine (of the sine for term 8) of an argument in radians.
   template <int Term>
-  [[nodiscard]] float Main() const {
+  static constexpr bool kMainOfSine = Term == 7;
+
+  template <int Term>
+  [[nodiscard]] float MainArgumentRad() const {
     const auto& latitude = k.latitudeShift;
     if constexpr (Term == 0) {
-      // The base is positive for every equator distance below the polar zone; a negative one
-      // (an equator distance below 0, outside the model) counts as 0 rather than a NaN root.
-      const float c = math::Cos((m - 5.0f * s + 5.0f * w) * kDegToRad);
-      return c > 0.0f ? math::SquareRootPower(c) : 0.0f;
+      return (m - 5.0f * s + 5.0f * w) * kDegToRad;
     } else if constexpr (Term == 1) {
-      return CosPower(m - 4.0f + 4.0f * s - 3.0f * w - latitude[1], 16.0f);
+      return (m - 4.0f + 4.0f * s - 3.0f * w - latitude[1]) * kDegToRad;
     } else if constexpr (Term == 2) {
-      return CosPower(m - 20.0f + 3.0f * s - 5.0f * w - latitude[2], 64.0f);
+      return (m - 20.0f + 3.0f * s - 5.0f * w - latitude[2]) * kDegToRad;
     } else if constexpr (Term == 3) {
-      return CosPower(m - 10.0f + 6.0f * s - w - latitude[3], 64.0f);
+      return (m - 10.0f + 6.0f * s - w - latitude[3]) * kDegToRad;
     } else if constexpr (Term == 4) {
-      return CosPower(m - 3.0f - 7.0f * s - w - latitude[4], 64.0f);
+      return (m - 3.0f - 7.0f * s - w - latitude[4]) * kDegToRad;
     } else if constexpr (Term == 5) {
-      return CosPower(m - 3.0f + s - latitude[5], 64.0f);
+      return (m - 3.0f + s - latitude[5]) * kDegToRad;
     } else if constexpr (Term == 6) {
-      return CosPower(m - 10.0f + 10.0f * s - w - latitude[6], 16.0f);
+      return (m - 10.0f + 10.0f * s - w - latitude[6]) * kDegToRad;
     } else if constexpr (Term == 7) {
-      // A power of the sine, with 13 degrees held in radians.
-      return math::PowerOfSquares<6>(math::Sin(m * kDegToRad + kPlus13DegRad));
+      // 13 degrees held in radians.
+      return m * kDegToRad + kPlus13DegRad;
     } else if constexpr (Term == 8) {
-      return CosPower(m - 35.0f + 5.0f * s - 11.0f * w - latitude[8], 64.0f);
+      return (m - 35.0f + 5.0f * s - 11.0f * w - latitude[8]) * kDegToRad;
     } else if constexpr (Term == 9) {
-      return CosPower(m - 20.0f - 10.0f * s + 2.0f * w - latitude[9], 64.0f);
+      return (m - 20.0f - 10.0f * s + 2.0f * w - latitude[9]) * kDegToRad;
     } else {
       static_assert(Term == 10);
-      return CosPower(m - 58.0f + 22.0f * s + w + latitude[10], 32.0f);
+      return (m - 58.0f + 22.0f * s + w + latitude[10]) * kDegToRad;
     }
   }
 
-  // The winter terms 12..18 as 0..6.
+  // The factor from the cosine (or sine) of the argument.
+  template <int Term>
+  [[nodiscard]] static float MainOfTrig(float c) {
+    if constexpr (Term == 0) {
+      // The base is positive for every equator distance below the polar zone; a negative one
+      // (an equator distance below 0, outside the model) counts as 0 rather than a NaN root.
+      return c > 0.0f ? math::SquareRootPower(c) : 0.0f;
+    } else if constexpr (Term == 1 || Term == 6) {
+      return PowerOf(c, 16.0f);
+    } else if constexpr (Term == 10) {
+      return PowerOf(c, 32.0f);
+    } else {
+      return PowerOf(c, 64.0f);
+    }
+  }
+
+  template <int Term>
+  [[nodiscard]] float Main() const {
+    const float argumentRad = MainArgumentRad<Term>();
+    return MainOfTrig<Term>(kMainOfSine<Term> ? math::Sin(argumentRad) : math::Cos(argumentRad));
+  }
+
+  // The winter terms 12..18 as 0..6: powers of cosines.
+  template <int Term>
+  [[nodiscard]] float WinterArgumentRad() const {
+    const float mRad = m * kDegToRad;
+    if constexpr (Term == 0 || Term == 5) {
+      return mRad + kMinus60DegRad;
+    } else if constexpr (Term == 1) {
+      return (m - 60.0f + r / 10.0f) * kDegToRad;
+    } else if constexpr (Term == 2) {
+      return (m - 67.0f - r / 75.0f) * kDegToRad;
+    } else if constexpr (Term == 3 || Term == 6) {
+      return mRad + kMinus35DegRad;
+    } else {
+      static_assert(Term == 4);
+      return (m - 57.0f - r / 12.0f) * kDegToRad;
+    }
+  }
+
+  template <int Term>
+  [[nodiscard]] static float WinterOfCosine(float c) {
+    if constexpr (Term == 1) {
+      return PowerOf(c, 16.0f);
+    } else if constexpr (Term == 4) {
+      return PowerOf(c, 32.0f);
+    } else {
+      return PowerOf(c, 64.0f);
+    }
+  }
+
   template <int Term>
   [[nodiscard]] float Winter() const {
-    const float mRad = m * kDegToRad;
-    if constexpr (Term == 0) {
-      return CosPowerRad(mRad + kMinus60DegRad, 64.0f);
-    } else if constexpr (Term == 1) {
-      return CosPower(m - 60.0f + r / 10.0f, 16.0f);
-    } else if constexpr (Term == 2) {
-      return CosPower(m - 67.0f - r / 75.0f, 64.0f);
-    } else if constexpr (Term == 3 || Term == 6) {
-      return CosPowerRad(mRad + kMinus35DegRad, 64.0f);
-    } else if constexpr (Term == 4) {
-      return CosPower(m - 57.0f - r / 12.0f, 32.0f);
-    } else {
-      static_assert(Term == 5);
-      return CosPowerRad(mRad + kMinus60DegRad, 64.0f);
-    }
+    return WinterOfCosine<Term>(math::Cos(WinterArgumentRad<Term>()));
+  }
+
+  // The cosine of a term's phase and its latitude factor, the two cosines (or cosine and sine) side by side.
+  template <int Term>
+  [[nodiscard]] math::TrigPair CosineAndMain(float phaseRad) const {
+    const math::TrigPair trig = math::CosAnd<kMainOfSine<Term>>(phaseRad, MainArgumentRad<Term>());
+    return math::TrigPair{trig.first, MainOfTrig<Term>(trig.second)};
+  }
+  template <int Term>
+  [[nodiscard]] math::TrigPair CosineAndWinter(float phaseRad) const {
+    const math::TrigPair trig = math::CosAnd<false>(phaseRad, WinterArgumentRad<Term>());
+    return math::TrigPair{trig.first, WinterOfCosine<Term>(trig.second)};
   }
 };
 
@@ -194,12 +238,12 @@ struct GivenFactors {
   const F2LatitudeFactors& factors;
 
   template <int Term>
-  [[nodiscard]] float Main() const {
-    return factors.main[Term];
+  [[nodiscard]] math::TrigPair CosineAndMain(float phaseRad) const {
+    return math::TrigPair{math::Cos(phaseRad), factors.main[Term]};
   }
   template <int Term>
-  [[nodiscard]] float Winter() const {
-    return factors.winter[Term];
+  [[nodiscard]] math::TrigPair CosineAndWinter(float phaseRad) const {
+    return math::TrigPair{math::Cos(phaseRad), factors.winter[Term]};
   }
 };
 
@@ -218,48 +262,49 @@ float MainTerms(float t1, float t2, float s, float w, const F2TermConstants& k, 
     if (std::fabs(p) > kTerm1PhaseLimitDeg) {
       p = kTerm1PhaseLimitDeg;
     }
-    const float latitudeFactor = factors.template Main<0>();
-    g = g + amplitude[0] * math::Cos(p * kDegToRad) * latitudeFactor;
+    const math::TrigPair term = factors.template CosineAndMain<0>(p * kDegToRad);
+    g = g + amplitude[0] * term.first * term.second;
   }
 
   // Term 2.
   AddTerm(g, (t1 - 8.3f - 1.2f * s - 0.6f * w - shift[1]) * factor[1], amplitude[1],
-          [&] { return factors.template Main<1>(); });
+          [&](float phaseRad) { return factors.template CosineAndMain<1>(phaseRad); });
 
   // Term 3.
   AddTerm(g, (t1 - 14.0f - 1.2f * s + 0.5f * w + shift[2]) * factor[2], amplitude[2],
-          [&] { return factors.template Main<2>(); });
+          [&](float phaseRad) { return factors.template CosineAndMain<2>(phaseRad); });
 
   // Term 4.
   AddTerm(g, (t1 - 15.0f - 2.1f * s + 0.2f * w + shift[3]) * factor[3], amplitude[3],
-          [&] { return factors.template Main<3>(); });
+          [&](float phaseRad) { return factors.template CosineAndMain<3>(phaseRad); });
 
   // Term 5.
   AddTerm(g, (t1 - 18.7f - 3.8f * s + 0.9f * w - shift[4]) * factor[4], amplitude[4],
-          [&] { return factors.template Main<4>(); });
+          [&](float phaseRad) { return factors.template CosineAndMain<4>(phaseRad); });
 
   // Term 6: both -2.2 and +0.8 multiply w in its phase, as the model was fitted.
   AddTerm(g, (t1 - 23.3f - 2.2f * w + 0.8f * w - shift[5]) * factor[5], amplitude[5],
-          [&] { return factors.template Main<5>(); });
+          [&](float phaseRad) { return factors.template CosineAndMain<5>(phaseRad); });
 
   // Term 7.
   AddTerm(g, (t2 - 28.9f + 0.2f * s + 0.3f * w - shift[6]) * factor[6], amplitude[6],
-          [&] { return factors.template Main<6>(); });
+          [&](float phaseRad) { return factors.template CosineAndMain<6>(phaseRad); });
 
   // Term 8.
   AddTerm(g, (t2 - 26.5f - 2.5f * s + 3.5f * w + shift[7]) * factor[7], amplitude[7],
-          [&] { return factors.template Main<7>(); });
+          [&](float phaseRad) { return factors.template CosineAndMain<7>(phaseRad); });
 
   // Term 9.
   AddTerm(g, (t1 - 12.0f - 1.5f * s + 0.5f * w + shift[8]) * factor[8], amplitude[8],
-          [&] { return factors.template Main<8>(); });
+          [&](float phaseRad) { return factors.template CosineAndMain<8>(phaseRad); });
 
   // Term 10.
-  AddTerm(g, (t1 - 22.5f + 3.4f * s - shift[9]) * factor[9], amplitude[9], [&] { return factors.template Main<9>(); });
+  AddTerm(g, (t1 - 22.5f + 3.4f * s - shift[9]) * factor[9], amplitude[9],
+          [&](float phaseRad) { return factors.template CosineAndMain<9>(phaseRad); });
 
   // Term 11.
   AddTerm(g, (t2 - 27.0f + 0.7f * s + 7.0f * w - shift[10]) * factor[10], amplitude[10],
-          [&] { return factors.template Main<10>(); });
+          [&](float phaseRad) { return factors.template CosineAndMain<10>(phaseRad); });
 
   return g;
 }
@@ -270,23 +315,25 @@ float WinterTerms(float t1, float t2, float r, const Factors& factors) {
   float v = 0.0f;
   // Term 12.
   AddTerm(v, (t1 - 11.0f - r / 100.0f) * (26.0f - r / 20.0f), 0.3f + 0.3f * r / 15.0f,
-          [&] { return factors.template Winter<0>(); });
+          [&](float phaseRad) { return factors.template CosineAndWinter<0>(phaseRad); });
   // Term 13.
   AddTerm(v, (t2 - 29.0f + r / 300.0f) * (45.0f - r / 10.0f), -0.5f - 0.5f * r / 750.0f,
-          [&] { return factors.template Winter<1>(); });
+          [&](float phaseRad) { return factors.template CosineAndWinter<1>(phaseRad); });
   // Term 14.
   AddTerm(v, (t1 - 8.5f + r / 450.0f) * (30.0f - r / 30.0f), -0.6f - 0.6f * r / 600.0f,
-          [&] { return factors.template Winter<2>(); });
+          [&](float phaseRad) { return factors.template CosineAndWinter<2>(phaseRad); });
   // Term 15.
-  AddTerm(v, 30.0f * t1 - 300.0f, r / 165.0f, [&] { return factors.template Winter<3>(); });
+  AddTerm(v, 30.0f * t1 - 300.0f, r / 165.0f,
+          [&](float phaseRad) { return factors.template CosineAndWinter<3>(phaseRad); });
   // Term 16.
   AddTerm(v, (t1 - 16.5f - r / 150.0f) * (45.0f + r / 15.0f), -0.6f * (1.0f - r / 450.0f),
-          [&] { return factors.template Winter<4>(); });
+          [&](float phaseRad) { return factors.template CosineAndWinter<4>(phaseRad); });
   // Term 17.
-  AddTerm(v, 22.0f * t2 - 539.0f, r / 150.0f, [&] { return factors.template Winter<5>(); });
+  AddTerm(v, 22.0f * t2 - 539.0f, r / 150.0f,
+          [&](float phaseRad) { return factors.template CosineAndWinter<5>(phaseRad); });
   // Term 18.
   AddTerm(v, (t2 - 28.2f) * (19.0f + r / 5.0f), 0.5f * (1.0f - r / 150.0f),
-          [&] { return factors.template Winter<6>(); });
+          [&](float phaseRad) { return factors.template CosineAndWinter<6>(phaseRad); });
   return v;
 }
 
