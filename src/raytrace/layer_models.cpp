@@ -41,20 +41,20 @@ void LayerModels::ZenithsAhead(const std::array<WalkedPoint, N>& points, std::si
   if (!sunHourUtc_) return;
   const float hourUtc = *sunHourUtc_;
   const SineCosine declination = DeclinationTrig(sunDeclinationDeg_);
-  const KeptZenith inputs{std::bit_cast<std::uint32_t>(hourUtc), std::bit_cast<std::uint32_t>(sunDeclinationDeg_),
-                          0.0f, true};
+  const std::uint32_t hourBits = std::bit_cast<std::uint32_t>(hourUtc);
+  const std::uint32_t declinationBits = std::bit_cast<std::uint32_t>(sunDeclinationDeg_);
 #pragma GCC unroll 4
   for (std::size_t i = 0; i < count; ++i) {
-    out[i] = inputs;
-    out[i].zenithDeg =
-        SolarZenithAngleOfTrig(hourUtc, points[i].latitude, points[i].point.longitudeDeg, declination);
+    out[i] = KeptZenith{
+        hourBits, declinationBits,
+        SolarZenithAngleOfTrig(hourUtc, points[i].latitude, points[i].point.longitudeDeg, declination), 1};
   }
 }
 
 float LayerModels::ZenithAt(float hourUtc, GeoPoint point, float declinationDeg) {
   sunHourUtc_ = hourUtc;
   sunDeclinationDeg_ = declinationDeg;
-  if (lastPoint_ && lastZenith_.kept && Same(lastPoint_->point.latitudeDeg, point.latitudeDeg) &&
+  if (lastPoint_ && lastZenith_.kept != 0 && Same(lastPoint_->point.latitudeDeg, point.latitudeDeg) &&
       Same(lastPoint_->point.longitudeDeg, point.longitudeDeg) &&
       lastZenith_.hourBits == std::bit_cast<std::uint32_t>(hourUtc) &&
       lastZenith_.declinationBits == std::bit_cast<std::uint32_t>(declinationDeg)) {

@@ -79,7 +79,7 @@ class LayerModels {
     std::uint32_t hourBits = 0;
     std::uint32_t declinationBits = 0;
     float zenithDeg = 0.0f;
-    bool kept = false;
+    std::uint32_t kept = 0;  // 1 when worked out (a whole word, so that the record is copied in whole words)
   };
   struct PointSlot {
     std::uint32_t arcBits = 0;
