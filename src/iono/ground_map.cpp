@@ -35,13 +35,16 @@ int BandIndex(float x, int bands) {
 }  // namespace
 
 GroundMap BuiltInGroundMap() {
-  GroundMap map;
-  for (int i = 1; i <= kGroundMapLongitudeBands; ++i) {
-    for (int j = 1; j <= kGroundMapLatitudeBands; ++j) {
-      map.codes[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(j - 1)] = BuiltInGroundCode(i, j);
+  static const GroundCodes table = [] {
+    GroundCodes codes{};
+    for (int i = 1; i <= kGroundMapLongitudeBands; ++i) {
+      for (int j = 1; j <= kGroundMapLatitudeBands; ++j) {
+        codes[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(j - 1)] = BuiltInGroundCode(i, j);
+      }
     }
-  }
-  return map;
+    return codes;
+  }();
+  return GroundMap{&table};
 }
 
 GroundCell GroundCellOf(float latitudeDeg, float longitudeDeg) {

@@ -12,12 +12,17 @@ namespace hopwise {
 
 // 36 longitude bands (I, 10 degrees west each from 0 west) by 18 latitude bands (J, 10 degrees
 // each from 90 north), holding the codes 1 sea, 2 land, 0 polar ice. All zeros when empty.
+using GroundCodes = std::array<std::array<std::int16_t, kGroundMapLatitudeBands>, kGroundMapLongitudeBands>;
+inline constexpr GroundCodes kNoGroundCodes{};
+
+// A ground map: a view of a table that lives as long as the program and never changes, so that the many copies of a
+// map (one with every prediction's inputs) copy no table.
 struct GroundMap {
-  std::array<std::array<std::int16_t, kGroundMapLatitudeBands>, kGroundMapLongitudeBands> codes{};
+  const GroundCodes* codes = &kNoGroundCodes;
 
   // Code of cell (I, J), both 1-based as in the table.
   [[nodiscard]] constexpr std::int16_t Code(int lineI, int bandJ) const {
-    return codes[static_cast<std::size_t>(lineI - 1)][static_cast<std::size_t>(bandJ - 1)];
+    return (*codes)[static_cast<std::size_t>(lineI - 1)][static_cast<std::size_t>(bandJ - 1)];
   }
 };
 
