@@ -134,16 +134,16 @@ TEST_F(FloatMathTest, PowAndAtan2AreCorrectlyRounded) {
   EXPECT_LE(atan2.doubleRounding, 2);
 }
 
-// Sin, Cos, Atan and Asin take a polynomial on their fast ranges and the C library's function elsewhere, and
-// FixedPower its tables on the normal floats above 0; at the edges of those ranges and at the special values they
-// give the very float of the library's double function (any NaN for a NaN, the sign of a zero kept).
-// tools/float_kernels compares every float.
+// Sin, Cos, Atan and Asin take a polynomial on their fast ranges and the C library's function elsewhere, FixedPower
+// its tables on the normal floats above 0, and each lane of the pairs (SinCos, CosAnd) does as Sin or Cos does; at
+// the edges of those ranges and at the special values they give the very float of the library's double function
+// (any NaN for a NaN, the sign of a zero kept). tools/float_kernels compares every float.
 TEST(FloatKernelsTest, EdgeValuesGiveTheLibrarysFloat) {
   const float inf = std::numeric_limits<float>::infinity();
   const float fastEnds[] = {3.140625f, 1.5707963f, 1.0f, 0.5f};  // Sin and Cos; Sin's reduction; Atan; Asin
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  std::vector<float> inputs = {0.0f,       1e-45f, 1e-40f,      FLT_MIN, 1e-20f, 2e-8f, 0.0871557f, 1.9999999f,
-                               3.1415927f, 3.0e38f, FLT_MAX, inf,     nan};
+  std::vector<float> inputs = {0.0f,       1e-45f,     1e-40f,  FLT_MIN, 1e-20f, 2e-8f, 0.0871557f,
+                               1.9999999f, 3.1415927f, 3.0e38f, FLT_MAX, inf,    nan};
   for (const float end : fastEnds) {
     inputs.push_back(std::nextafter(end, 0.0f));
     inputs.push_back(end);
@@ -157,12 +157,20 @@ TEST(FloatKernelsTest, EdgeValuesGiveTheLibrarysFloat) {
     float (*fast)(float);
     double (*library)(double);
   };
-  const Kernel kernels[] = {{"Sin", math::Sin, [](double x) { return std::sin(x); }},
-                            {"Cos", math::Cos, [](double x) { return std::cos(x); }},
-                            {"Atan", math::Atan, [](double x) { return std::atan(x); }},
-                            {"Asin", math::Asin, [](double x) { return std::asin(x); }},
-                            {"FixedPower<0.3>", math::FixedPower<0.3f>,
-                             [](double x) { return std::pow(x, static_cast<double>(0.3f)); }}};
+  const Kernel kernels[] = {
+      {"Sin", math::Sin, [](double x) { return std::sin(x); }},
+      {"Cos", math::Cos, [](double x) { return std::cos(x); }},
+      {"Atan", math::Atan, [](double x) { return std::atan(x); }},
+      {"Asin", math::Asin, [](double x) { return std::asin(x); }},
+      {"FixedPower<0.3>", math::FixedPower<0.3f>, [](double x) { return std::pow(x, static_cast<double>(0.3f)); }},
+      // The pairs' lanes, each beside another argument.
+      {"SinCos sine", [](float x) { return math::SinCos(x).sine; }, [](double x) { return std::sin(x); }},
+      {"SinCos cosine", [](float x) { return math::SinCos(x).cosine; }, [](double x) { return std::cos(x); }},
+      {"CosAnd first", [](float x) { return math::CosAnd<true>(x, 1.5f).first; }, [](double x) { return std::cos(x); }},
+      {"CosAnd<sin> second", [](float x) { return math::CosAnd<true>(-0.25f, x).second; },
+       [](double x) { return std::sin(x); }},
+      {"CosAnd<cos> second", [](float x) { return math::CosAnd<false>(3.0f, x).second; },
+       [](double x) { return std::cos(x); }}};
   for (const Kernel& kernel : kernels) {
     for (const float x : inputs) {
       SCOPED_TRACE(std::string(kernel.name) + "(" + std::to_string(x) + ")");
