@@ -30,9 +30,8 @@ TEST(LayerModelsTest, ZenithAnglesWorkedOutAheadAreThoseOfTheirOwnHourAndDeclina
       const std::size_t turn = static_cast<std::size_t>(k) % std::size(hours);
       const float hourAsked = hours[turn];
       const float declinationDeg = declinationsDeg[turn];
-      const std::array<float, LayerModels::kPointsAhead> arcsDeg{0.9f * static_cast<float>(k),
-                                                                  0.9f * static_cast<float>(k + 1),
-                                                                  0.9f * static_cast<float>(k + 2)};
+      const std::array<float, LayerModels::kPointsAhead> arcsDeg{
+          0.9f * static_cast<float>(k), 0.9f * static_cast<float>(k + 1), 0.9f * static_cast<float>(k + 2)};
       const GeoPoint point = run.PointAndNextAt(start, bearingDeg, arcsDeg);
       const GeoPoint expectedPoint = PointAlongPath(arcsDeg[0], bearingDeg, start);
       ASSERT_TRUE(Same(point.latitudeDeg, expectedPoint.latitudeDeg));
