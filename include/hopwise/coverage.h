@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -15,6 +16,10 @@
 #include <vector>
 
 #include "hopwise/hopwise.h"
+
+namespace hopwise {
+class WorkPool;
+}
 
 namespace hopwise::api {
 
@@ -124,15 +129,44 @@ struct CoverageBand {
   std::span<const CoverageCell> cells;
 };
 
+// Threads kept for the maps of a program that makes many (a server): a map streamed on them starts no thread of
+// its own. Maps streamed at once take the threads in turn, and none of the threads ever waits for a map's reader,
+// so a slow reader holds back its own map only. Destroy it after every map streamed on it has returned.
+class MapThreadPool {
+ public:
+  explicit MapThreadPool(int threads);  // besides the caller's own thread of each map
+  ~MapThreadPool();
+  MapThreadPool(const MapThreadPool&) = delete;
+  MapThreadPool& operator=(const MapThreadPool&) = delete;
+
+  [[nodiscard]] int Threads() const;
+
+ private:
+  friend struct MapThreadPoolAccess;  // the map streams', in the library
+  std::unique_ptr<WorkPool> pool_;
+};
+
+// How StreamCoverageMap runs, beyond its request and its writers.
+struct CoverageStreamSettings {
+  int threadCount = 1;  // as ComputeCoverageMap's; the caller's thread is one of them
+  // Threads kept for maps, taken instead of starting new ones (no more than threadCount asks for).
+  MapThreadPool* pool = nullptr;
+  // Called once on the caller's thread when the request has been accepted and the other threads have begun on its
+  // cells, before the first write: what it does (open the file the map goes to, say) is done beside the cells.
+  // What it throws stops the map, as a write's failure does.
+  std::function<void()> accepted;
+};
+
 // The map of the request, cell for cell the one ComputeCoverageMap makes, handed out as text and never held whole:
-// every hour's cells in bands of consecutive cells, in the order of the hours and of the grid. `bandText` makes a
-// band's text; it is called on the work threads, several at once. `write` takes the texts in that order, one at a
+// every hour's cells in bands of consecutive cells, in the order of the hours and of the grid. `bandText` appends
+// a band's text to the string it is given, which comes empty (with the room of an earlier band's text, which it
+// reuses); it is called on the work threads, several at once. `write` takes the texts in that order, one at a
 // time, on the caller's thread, while the threads go on with the next bands; at most a few bands' texts wait for
 // it. The cells themselves are kept in a compact form, as many hours at a time as a few tens of megabytes hold.
-// Refuses a request as ComputeCoverageMap does, before the first write. What either function throws stops the map
-// and is thrown again once every thread has finished.
-void StreamCoverageMap(const CoverageRequest& request, int threadCount,
-                       const std::function<std::string(const CoverageBand&)>& bandText,
+// Refuses a request as ComputeCoverageMap does, before `accepted` and the first write. What any of the three
+// functions throws stops the map and is thrown again once every thread has finished with it.
+void StreamCoverageMap(const CoverageRequest& request, const CoverageStreamSettings& settings,
+                       const std::function<void(const CoverageBand&, std::string& text)>& bandText,
                        const std::function<void(std::string_view)>& write);
 
 }  // namespace hopwise::api

@@ -384,13 +384,11 @@ std::string MapCellWriter::Cell(std::size_t hour, std::size_t cell) const {
   return out;
 }
 
-std::string MapCellWriter::Band(const api::CoverageBand& band) const {
-  std::string out;
-  out.reserve(band.cells.size() * (format_ == Format::kJson ? kJsonCellBytes : kCsvCellBytes));
+void MapCellWriter::AppendBand(std::string& out, const api::CoverageBand& band) const {
+  out.reserve(out.size() + band.cells.size() * (format_ == Format::kJson ? kJsonCellBytes : kCsvCellBytes));
   for (std::size_t k = 0; k < band.cells.size(); ++k) {
     Append(out, band.hourIndex, band.hourUtc, band.firstCell + k, band.receivers[k], band.cells[k]);
   }
-  return out;
 }
 
 std::string MapCellWriter::Tail() const {
@@ -421,12 +419,17 @@ std::string Write(const MapAnswer& answer, Format format, bool colour, std::size
 
 void StreamMap(const api::CoverageRequest& request, MapQuantity show, Format format, int threads,
                const std::function<void(std::string_view)>& write) {
+  StreamMap(request, show, format, api::CoverageStreamSettings{threads, nullptr, {}}, write);
+}
+
+void StreamMap(const api::CoverageRequest& request, MapQuantity show, Format format,
+               const api::CoverageStreamSettings& settings, const std::function<void(std::string_view)>& write) {
   // A step the map refuses is refused before the first write; the grid is then the step's.
   const api::CoverageGrid grid = api::CoverageGridOfStep(request.gridStepDeg).value_or(api::CoverageGrid{});
   const MapCellWriter writer(request, grid, show, format);
   bool started = false;
   api::StreamCoverageMap(
-      request, threads, [&writer](const api::CoverageBand& band) { return writer.Band(band); },
+      request, settings, [&writer](const api::CoverageBand& band, std::string& text) { writer.AppendBand(text, band); },
       [&](std::string_view text) {
         if (!started) {
           started = true;

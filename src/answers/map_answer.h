@@ -36,8 +36,8 @@ class MapCellWriter {
   // Appends to `out` the cell `cellIndex` (into the grid) of the hour `hourIndex` (into the hours, hourUtc).
   void Append(std::string& out, std::size_t hourIndex, int hourUtc, std::size_t cellIndex,
               const api::CoverageReceiver& receiver, const api::CoverageCell& cell) const;
-  // The cells of a band, one after the other.
-  [[nodiscard]] std::string Band(const api::CoverageBand& band) const;
+  // Appends to `out` the cells of a band, one after the other.
+  void AppendBand(std::string& out, const api::CoverageBand& band) const;
   [[nodiscard]] std::string Tail() const;
 
  private:
@@ -60,5 +60,8 @@ class MapCellWriter {
 // whole. A request the map refuses is refused before the first piece.
 void StreamMap(const api::CoverageRequest& request, MapQuantity show, Format format, int threads,
                const std::function<void(std::string_view)>& write);
+// The same, with the stream's settings: its threads (or a pool of them) and what to do once the map is accepted.
+void StreamMap(const api::CoverageRequest& request, MapQuantity show, Format format,
+               const api::CoverageStreamSettings& settings, const std::function<void(std::string_view)>& write);
 
 }  // namespace hopwise::answers

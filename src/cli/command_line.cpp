@@ -88,14 +88,20 @@ class AnswerSink {
       out_ << text;
       return;
     }
-    if (!file_.is_open()) file_.open(*path_, std::ios::binary | std::ios::trunc);
+    Open();
     file_ << text;
     if (!file_) Refuse();
   }
   void Finish() {
     if (path_ == nullptr) return;
-    if (!file_.is_open()) file_.open(*path_, std::ios::binary | std::ios::trunc);
+    Open();
     file_.flush();
+    if (!file_) Refuse();
+  }
+  // Opens the file now, before the first write (emptying a file of that name takes a while).
+  void Open() {
+    if (path_ == nullptr || file_.is_open()) return;
+    file_.open(*path_, std::ios::binary | std::ios::trunc);
     if (!file_) Refuse();
   }
 
@@ -219,7 +225,9 @@ std::string MapAnswerText(const answers::Inputs& c, const Output& o, const answe
     }
   }
   if (!o.svg && o.format != Format::kText) {
-    answers::StreamMap(coverage, c.show, o.format, answers::ThreadsOf(environment),
+    // The file is opened (and a file of that name emptied) once the map is accepted, beside its first cells.
+    answers::StreamMap(coverage, c.show, o.format,
+                       api::CoverageStreamSettings{answers::ThreadsOf(environment), nullptr, [&sink] { sink.Open(); }},
                        [&sink](std::string_view text) { sink.Write(text); });
     return "";
   }

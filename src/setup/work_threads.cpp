@@ -71,4 +71,97 @@ void RunOnThreads(int threads, const std::function<void()>& work) {
   for (std::thread& thread : pool) thread.join();
 }
 
+WorkPool::WorkPool(int threads) : threads_(std::max(threads, 0)) {
+  if (threads_ == 0) return;
+  try {
+    const int cpu = CurrentCpu();
+    first_ = std::thread([this, cpu] {
+      LeaveCpu(cpu);
+      Serve(0, threads_);
+    });
+  } catch (const std::system_error&) {
+    threads_ = 0;  // no thread to be had: every team works alone
+  }
+}
+
+WorkPool::~WorkPool() {
+  Retire();
+  if (first_.joinable()) first_.join();
+}
+
+void WorkPool::Retire() {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  invited_.notify_all();
+}
+
+void WorkPool::Serve(int first, int last) {
+  // Halves of the range go to new threads, the larger first: every thread started starts its own half in turn,
+  // so that all are running after about log2(threads) starts rather than one start after another.
+  std::vector<std::thread> started;
+  while (last - first > 1) {
+    const int middle = first + (last - first + 1) / 2;
+    try {
+      const int cpu = CurrentCpu();
+      started.emplace_back([this, middle, last, cpu] {
+        LeaveCpu(cpu);
+        Serve(middle, last);
+      });
+    } catch (const std::system_error&) {
+      break;  // no more threads to be had: the ones running serve
+    }
+    last = middle;
+  }
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    invited_.wait(lock, [this] { return stopping_ || !invitations_.empty(); });
+    if (invitations_.empty()) break;  // stopping, every invitation taken or withdrawn
+    WorkTeam* team = invitations_.front();
+    invitations_.pop_front();
+    lock.unlock();
+    team->help_();
+    lock.lock();
+    if (--team->helpers_ == 0) team->returned_.notify_all();
+  }
+  lock.unlock();
+  for (std::thread& thread : started) thread.join();
+}
+
+WorkTeam::WorkTeam(WorkPool* pool, std::function<void()> help)
+    : pool_(pool != nullptr && pool->Threads() > 0 ? pool : nullptr), help_(std::move(help)) {}
+
+WorkTeam::~WorkTeam() { Disband(); }
+
+void WorkTeam::Invite(int helpers) {
+  if (pool_ == nullptr || helpers <= 0) return;
+  {
+    const std::lock_guard<std::mutex> lock(pool_->mutex_);
+    pool_->invitations_.insert(pool_->invitations_.end(), static_cast<std::size_t>(helpers), this);
+    helpers_ += helpers;
+  }
+  if (helpers == 1) {
+    pool_->invited_.notify_one();
+  } else {
+    pool_->invited_.notify_all();
+  }
+}
+
+int WorkTeam::Helpers() {
+  if (pool_ == nullptr) return 0;
+  const std::lock_guard<std::mutex> lock(pool_->mutex_);
+  return helpers_;
+}
+
+void WorkTeam::Disband() {
+  if (pool_ == nullptr) return;
+  std::unique_lock<std::mutex> lock(pool_->mutex_);
+  std::deque<WorkTeam*>& invitations = pool_->invitations_;
+  const auto untaken = std::remove(invitations.begin(), invitations.end(), this);
+  helpers_ -= static_cast<int>(invitations.end() - untaken);
+  invitations.erase(untaken, invitations.end());
+  returned_.wait(lock, [this] { return helpers_ == 0; });
+}
+
 }  // namespace hopwise
