@@ -263,14 +263,18 @@ std::size_t ComputeCellsOnThread(const CoverageRequest& request, const MapRuns& 
 
 // Asks the system for the pages of the `bytes` bytes at `at` now, ready to be written, without writing them (the
 // threads of a map may be writing there already). Where the system cannot, the pages come as they are first
-// written, as they would anyway.
+// written, as they would anyway. A few pages at a time: while the system fills them in it lets no thread start.
 void PreparePages(void* at, std::size_t bytes) {
 #if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+  constexpr std::uintptr_t kPagesAtOnce = 32;
   const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
   if (page == 0 || bytes < page) return;
-  const auto first = (reinterpret_cast<std::uintptr_t>(at) + page - 1) / page * page;
   const auto end = (reinterpret_cast<std::uintptr_t>(at) + bytes) / page * page;
-  if (end > first) (void)::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+  for (auto first = (reinterpret_cast<std::uintptr_t>(at) + page - 1) / page * page; first < end;
+       first += kPagesAtOnce * page) {
+    const std::uintptr_t length = std::min(kPagesAtOnce * page, end - first);
+    if (::madvise(reinterpret_cast<void*>(first), length, MADV_POPULATE_WRITE) != 0) return;
+  }
 #else
   (void)at;
   (void)bytes;

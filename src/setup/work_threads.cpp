@@ -41,6 +41,17 @@ void LeaveCpu(int makerCpu) {
 #endif
 }
 
+// A thread just started waits on its maker's CPU until the maker gives it up, which one that goes on working does
+// only at the end of its turn (milliseconds); the maker therefore steps aside for a moment, and the new thread,
+// run at once, moves to another CPU (LeaveCpu) and lets the maker go on.
+void StepAside() {
+#if defined(__linux__)
+  (void)sched_yield();
+#else
+  std::this_thread::yield();
+#endif
+}
+
 }  // namespace
 
 int ThreadsForWork(std::size_t chunks, double chunkUs, int requested, unsigned hardwareThreads) {
@@ -79,6 +90,7 @@ WorkPool::WorkPool(int threads) : threads_(std::max(threads, 0)) {
       LeaveCpu(cpu);
       Serve(0, threads_);
     });
+    StepAside();
   } catch (const std::system_error&) {
     threads_ = 0;  // no thread to be had: every team works alone
   }
@@ -109,6 +121,7 @@ void WorkPool::Serve(int first, int last) {
         LeaveCpu(cpu);
         Serve(middle, last);
       });
+      StepAside();
     } catch (const std::system_error&) {
       break;  // no more threads to be had: the ones running serve
     }
