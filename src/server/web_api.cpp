@@ -30,6 +30,7 @@ struct Asked {
   Inputs inputs;
   answers::FileStation station;
   const answers::CommandEnvironment& environment;
+  api::MapThreadPool* mapThreads = nullptr;  // a map's threads, when the server keeps some
 };
 
 Answer Json(std::string text) { return Answer{200, kJsonMediaType, std::move(text), {}}; }
@@ -99,10 +100,10 @@ Answer MapJson(const Asked& a) {
   auto request =
       std::make_shared<const api::CoverageRequest>(answers::CoverageRequestOf(a.inputs, a.station, a.environment));
   const auto show = a.inputs.show;
-  const int threads = answers::ThreadsOf(a.environment);
-  return Answer{200, kJsonMediaType, {}, [request, show, threads](const PieceWriter& write) {
+  const api::CoverageStreamSettings settings{answers::ThreadsOf(a.environment), a.mapThreads, {}};
+  return Answer{200, kJsonMediaType, {}, [request, show, settings](const PieceWriter& write) {
                   try {
-                    answers::StreamMap(*request, show, answers::Format::kJson, threads, [&](std::string_view piece) {
+                    answers::StreamMap(*request, show, answers::Format::kJson, settings, [&](std::string_view piece) {
                       if (!write(piece)) throw ClientGone{};
                     });
                   } catch (const ClientGone&) {
@@ -394,7 +395,7 @@ bool IsHeavyAnswer(std::string_view path) {
 }
 
 Answer AnswerRequest(std::string_view path, const QueryParameters& query,
-                     const answers::CommandEnvironment& environment) {
+                     const answers::CommandEnvironment& environment, api::MapThreadPool* mapThreads) {
   if (const PageQuestion* question = PageQuestionOf(path)) {
     return AnsweredOrRefused([&] { return question->handler(query, environment); });
   }
@@ -402,7 +403,8 @@ Answer AnswerRequest(std::string_view path, const QueryParameters& query,
   if (endpoint == nullptr) return ErrorAnswer(404, "no such page: " + std::string(path));
   return AnsweredOrRefused([&] {
     const Asked asked{InputsOf(*endpoint, query),
-                      answers::ReadStation(environment.stationFile, environment.stationFileNamedInFull), environment};
+                      answers::ReadStation(environment.stationFile, environment.stationFileNamedInFull), environment,
+                      mapThreads};
     return endpoint->handler(asked);
   });
 }

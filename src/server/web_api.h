@@ -12,6 +12,10 @@
 
 #include "answers/requests.h"
 
+namespace hopwise::api {
+class MapThreadPool;
+}
+
 namespace hopwise::web {
 
 // The media types of the answers. Named with their character set, which also keeps the HTTP library from
@@ -65,10 +69,12 @@ inline constexpr std::size_t kLargestSpotLogBytes = 16 * 1024 * 1024;
 
 // The answer to GET `path`?`query`: the one-shot command's JSON (or SVG chart) for the options the parameters
 // name, or 400 naming the parameter refused, and why. `environment` gives the defaults the command
-// line would use (today, the stored transmitter, the station file); its colour setting is not used. Safe to call
+// line would use (today, the stored transmitter, the station file); its colour setting is not used. A map is
+// computed on `mapThreads` when given (the server's, kept for its maps), else on threads of its own. Safe to call
 // from several threads at once.
 [[nodiscard]] Answer AnswerRequest(std::string_view path, const QueryParameters& query,
-                                   const answers::CommandEnvironment& environment);
+                                   const answers::CommandEnvironment& environment,
+                                   api::MapThreadPool* mapThreads = nullptr);
 
 // The answer to POST `path`?`query` with the spot log `body`, read in memory where it is (nothing of it is kept):
 // the parameters are hopwise spots's options, and `file`, the name the answer gives the log (the dropped file's;

@@ -30,6 +30,7 @@
 #include "answers/serve_options.h"
 #include "charts/utf8_text.h"
 #include "hopwise/bounds.h"
+#include "hopwise/coverage.h"
 #include "server/page_files.h"
 #include "server/web_api.h"
 
@@ -298,6 +299,9 @@ struct WebServer::Impl {
   tcp::acceptor acceptor{io};
   net::steady_timer acceptRetry{io};
   net::steady_timer trimTimer{io};
+  // The threads every map is computed on beside its own computing thread, kept from map to map; gone after the
+  // computing threads, whose maps use them.
+  std::unique_ptr<api::MapThreadPool> mapThreads;
   // Declared last, so gone first: their last jobs still post to the connection thread.
   std::unique_ptr<Workers> light;
   std::unique_ptr<Workers> heavy;
@@ -307,6 +311,8 @@ struct WebServer::Impl {
         lightSlots(LightThreads(given) + std::max(given.waitingLight, 0)),
         heavySlots(std::max(given.heavyThreads, 1) + std::max(given.waitingHeavy, 0)),
         bodySlots(given.bodiesAtOnce) {
+    mapThreads = std::make_unique<api::MapThreadPool>(
+        std::min(static_cast<int>(std::thread::hardware_concurrency()), api::kMostThreads) - 1);
     light = std::make_unique<Workers>(static_cast<std::size_t>(LightThreads(given)));
     heavy = std::make_unique<Workers>(static_cast<std::size_t>(std::max(given.heavyThreads, 1)));
   }
@@ -593,7 +599,7 @@ class Session : public std::enable_shared_from_this<Session> {
       Answer answer;
       try {
         answer = upload.bytes ? AnswerUpload(path, query, *upload.bytes, environment())
-                              : AnswerRequest(path, query, environment());
+                              : AnswerRequest(path, query, environment(), server.mapThreads.get());
         // The log is scored: its bytes and their room go now, not after the answer has been sent.
         upload = {};
         if (answer.stream) {
@@ -740,17 +746,18 @@ class Session : public std::enable_shared_from_this<Session> {
   // Sends what the computing thread has handed over, one piece at a time, and ends the body after the last.
   void Drain() {
     if (writing_ || state_ == State::kClosing || !pending_ || !streamSerializer_) return;
-    std::string piece;
+    // The piece sent last leaves its room to the computing thread, which fills it again rather than a new one.
+    piece_.clear();
     bool finished = false;
     bool failed = false;
     {
       const std::lock_guard<std::mutex> lock(pending_->mutex);
-      piece.swap(pending_->unsent);
+      piece_.swap(pending_->unsent);
       finished = pending_->finished;
       failed = pending_->failed;
     }
     pending_->room.notify_all();
-    if (piece.empty()) {
+    if (piece_.empty()) {
       if (!finished) return;
       if (failed) return Close();  // cut off: a client must not take a part for the whole
       if (!chunked_) return Close();
@@ -765,7 +772,6 @@ class Session : public std::enable_shared_from_this<Session> {
     }
     if (Clock::now() > sendDeadline_) return Close();
     writing_ = true;
-    piece_ = std::move(piece);
     stream_.expires_after(std::chrono::seconds(Limits().sendSeconds));
     const auto written = [self = shared_from_this()](beast::error_code ec, std::size_t) {
       self->writing_ = false;
@@ -968,6 +974,7 @@ WebServer::~WebServer() {
   // Run() has returned. The computing threads go first: their last jobs post to the connections.
   impl_->light.reset();
   impl_->heavy.reset();
+  impl_->mapThreads.reset();
   impl_->stopping = true;
 }
 
