@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,6 +12,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace hopwise::answers {
@@ -111,6 +113,47 @@ TEST(MapAnswerTest, StreamedMapIsTheWholeAnswer) {
         EXPECT_EQ(streamed, expected) << threads;
         EXPECT_GT(pieces, 4u);  // never the answer in one piece
       }
+    }
+  }
+}
+
+// Maps streamed at the same time on one pool of kept threads, and again on the same threads, are each the answer
+// of the map held whole, also the one whose writer is slow (the pool's threads never wait for a writer); each is
+// accepted once, before its first piece.
+TEST(MapAnswerTest, MapsStreamedAtOnceOnKeptThreadsAreEachTheWholeAnswer) {
+  api::MapThreadPool pool(5);
+  std::vector<api::CoverageRequest> requests;
+  std::vector<std::string> expected;
+  for (const float sunspots : {40.0f, 105.0f, 160.0f}) {
+    api::CoverageRequest request = SmallRequest("LONDON");
+    request.solar = api::SolarActivity::FromSunspotNumber(sunspots);
+    request.gridStepDeg = 5.0;
+    requests.push_back(request);
+    expected.push_back(Write(MapAnswer{api::ComputeCoverageMap(request, 1), MapQuantity::kDays, {}}, Format::kCsv));
+  }
+  for (int again = 0; again < 2; ++again) {
+    std::vector<std::string> streamed(requests.size());
+    std::vector<int> accepted(requests.size(), 0);
+    std::vector<bool> acceptedFirst(requests.size(), false);
+    std::vector<std::thread> callers;
+    for (std::size_t m = 0; m < requests.size(); ++m) {
+      callers.emplace_back([&, m] {
+        const api::CoverageStreamSettings settings{8, &pool, [&, m] {
+                                                     ++accepted[m];
+                                                     acceptedFirst[m] = streamed[m].empty();
+                                                   }};
+        StreamMap(requests[m], MapQuantity::kDays, Format::kCsv, settings, [&, m](std::string_view text) {
+          if (m == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+          streamed[m] += text;
+        });
+      });
+    }
+    for (std::thread& caller : callers) caller.join();
+    for (std::size_t m = 0; m < requests.size(); ++m) {
+      SCOPED_TRACE(m);
+      EXPECT_EQ(streamed[m], expected[m]);
+      EXPECT_EQ(accepted[m], 1);
+      EXPECT_TRUE(acceptedFirst[m]);
     }
   }
 }
