@@ -134,7 +134,7 @@ TEST(MapAnswerTest, MapsStreamedAtOnceOnKeptThreadsAreEachTheWholeAnswer) {
   for (int again = 0; again < 2; ++again) {
     std::vector<std::string> streamed(requests.size());
     std::vector<int> accepted(requests.size(), 0);
-    std::vector<bool> acceptedFirst(requests.size(), false);
+    std::vector<char> acceptedFirst(requests.size(), 0);  // not vector<bool>: each caller writes its own byte
     std::vector<std::thread> callers;
     for (std::size_t m = 0; m < requests.size(); ++m) {
       callers.emplace_back([&, m] {
