@@ -111,8 +111,9 @@ class Walk {
   }
 
   // Places the control point at the current position along the path. A trace goes on a quarter hop at a time, so
-  // unless `last` the point a quarter hop on is worked out alongside for the next placing.
-  void PlacePoint(bool last = false) {
+  // unless `last` the points a quarter and a half hop on are worked out alongside for the next placings; `layerAt`
+  // says at which of the three a layer is likely to be asked (the ground alone needs no sun).
+  void PlacePoint(LayerModels::LayersAhead layerAt, bool last = false) {
     const float arcDeg = t_.position * search_.hopAngleDeg;
     if (last) {
       t_.controlPoint.point = layers_.PointAt(in_.transmitter, in_.path.txBearingDeg, arcDeg);
@@ -124,11 +125,13 @@ class Walk {
       position += kQuarterHop;
       arcsDeg[i] = position * search_.hopAngleDeg;
     }
-    t_.controlPoint.point = layers_.PointAndNextAt(in_.transmitter, in_.path.txBearingDeg, arcsDeg);
+    t_.controlPoint.point = layers_.PointAndNextAt(in_.transmitter, in_.path.txBearingDeg, arcsDeg, layerAt);
   }
 
-  void EvaluateELayer() {
-    PlacePoint();
+  // On the way up an E point is followed by the F2 layer (or the ground, when the E layer reflects) and the next E
+  // point; on the way down by the ground (or the F2 layer again, after an R hop) and the next hop's E point.
+  void EvaluateELayer(bool goingUp) {
+    PlacePoint(LayerModels::LayerAt(0) | (goingUp ? LayerModels::LayerAt(1) : 0) | LayerModels::LayerAt(2));
     t_.controlPoint.e = layers_.ELayer(search_.timeUtc, t_.controlPoint.point, in_.path.declinationDeg,
                                        in_.solar.sunspotNumber, Elevation(), Frequency());
   }
@@ -166,8 +169,10 @@ class Walk {
   }
 
   void AddGroundLoss() {
-    // A ground point that reaches the receiver ends the trace (GroundCheck): nothing is placed after it.
-    PlacePoint(t_.position * search_.hopLengthKm > DistanceKm() - kReceiverToleranceKm);
+    // A ground point that reaches the receiver ends the trace (GroundCheck): nothing is placed after it. The next
+    // hop's E point follows, then its F2 point (or the ground after an E hop).
+    PlacePoint(LayerModels::LayerAt(1) | LayerModels::LayerAt(2),
+               t_.position * search_.hopLengthKm > DistanceKm() - kReceiverToleranceKm);
     t_.groundLossDb += layers_.GroundLossDb(in_.groundMap, t_.controlPoint.point, Elevation());
   }
 
@@ -185,7 +190,7 @@ class Walk {
     }
     t_.position += kQuarterHop;
     Draw(DiagramRow::kGround, "/");
-    EvaluateELayer();
+    EvaluateELayer(true);
     Draw(DiagramRow::kELayer, "/");
     const float ratio = Ratio();
     if (ratio > kEPenetratedUpRatio) {
@@ -231,7 +236,8 @@ class Walk {
   Step FLeg() {
     for (;;) {
       t_.position += kQuarterHop;
-      PlacePoint();
+      // The E point on the way down follows, then (mostly) the ground.
+      PlacePoint(LayerModels::LayerAt(0) | LayerModels::LayerAt(1));
       t_.controlPoint.f2 =
           layers_.F2Layer(F2InputsOnPath(in_.path, t_.controlPoint.point, search_.timeUtc, in_.fractionalMonth,
                                          in_.solar.sunspotNumber, Elevation(), Frequency()));
@@ -241,7 +247,7 @@ class Walk {
       Draw(DiagramRow::kFLayer, "\\");
 
       t_.position += kQuarterHop;
-      EvaluateELayer();
+      EvaluateELayer(false);
       // A ray that passes the layer on the way down never reads the angle.
       NoteCriticalAngle();
       if (Ratio() < kEPenetratedDownRatio && LatestCriticalAngle() > kCriticalAngleBoundDeg) {

@@ -36,7 +36,7 @@ void LayerModels::Keep(std::size_t slot, std::uint32_t arcBits, const WalkedPoin
 }
 
 template <std::size_t N>
-void LayerModels::ZenithsAhead(const std::array<WalkedPoint, N>& points, std::size_t count,
+void LayerModels::ZenithsAhead(const std::array<WalkedPoint, N>& points, std::size_t count, LayersAhead layerAt,
                                std::array<KeptZenith, N>& out) {
   if (!sunHourUtc_) return;
   const float hourUtc = *sunHourUtc_;
@@ -45,9 +45,10 @@ void LayerModels::ZenithsAhead(const std::array<WalkedPoint, N>& points, std::si
   const std::uint32_t declinationBits = std::bit_cast<std::uint32_t>(sunDeclinationDeg_);
 #pragma GCC unroll 4
   for (std::size_t i = 0; i < count; ++i) {
-    out[i] = KeptZenith{
-        hourBits, declinationBits,
-        SolarZenithAngleOfTrig(hourUtc, points[i].latitude, points[i].point.longitudeDeg, declination), 1};
+    if ((layerAt & LayerAt(i)) == 0) continue;
+    out[i] =
+        KeptZenith{hourBits, declinationBits,
+                   SolarZenithAngleOfTrig(hourUtc, points[i].latitude, points[i].point.longitudeDeg, declination), 1};
   }
 }
 
@@ -79,7 +80,8 @@ GeoPoint LayerModels::PointAt(GeoPoint start, float bearingDeg, float arcDeg) {
   return lastPoint_->point;
 }
 
-GeoPoint LayerModels::PointAndNextAt(GeoPoint start, float bearingDeg, const std::array<float, kPointsAhead>& arcsDeg) {
+GeoPoint LayerModels::PointAndNextAt(GeoPoint start, float bearingDeg, const std::array<float, kPointsAhead>& arcsDeg,
+                                     LayersAhead layerAt) {
   const GreatCircleWalk& walk = WalkFrom(start, bearingDeg);
   const std::uint32_t arcBits = std::bit_cast<std::uint32_t>(arcsDeg[0]);
   const std::size_t slot = SlotFor(arcBits);
@@ -119,7 +121,7 @@ GeoPoint LayerModels::PointAndNextAt(GeoPoint start, float bearingDeg, const std
     }
   }
   std::array<KeptZenith, kPointsAhead> zeniths{};
-  ZenithsAhead(points, count, zeniths);
+  ZenithsAhead(points, count, layerAt, zeniths);
   lastPoint_ = points[0];
   lastZenith_ = zeniths[0];
   Keep(slot, arcBits, points[0], zeniths[0]);

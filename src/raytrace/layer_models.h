@@ -22,10 +22,14 @@ class LayerModels {
   [[nodiscard]] virtual GeoPoint PointAt(GeoPoint start, float bearingDeg, float arcDeg);
   // PointAt(arcsDeg[0]), with the arcs after it those the caller will most likely ask for next, in that order: when
   // the first point is not kept yet, it and the next ones up to the first that is are worked out side by side, which
-  // costs little more time than one, and kept for their turn.
+  // costs little more time than one, and kept for their turn. Bit i of `layerAt` (LayerAt(i)) says that the caller
+  // expects to ask a layer at arcsDeg[i], not only the ground: only those points get their zenith angles worked out
+  // alongside. A wrong guess costs time only, never a figure.
   static constexpr std::size_t kPointsAhead = 3;
+  using LayersAhead = std::uint32_t;
+  [[nodiscard]] static constexpr LayersAhead LayerAt(std::size_t i) { return LayersAhead{1} << i; }
   [[nodiscard]] virtual GeoPoint PointAndNextAt(GeoPoint start, float bearingDeg,
-                                                const std::array<float, kPointsAhead>& arcsDeg);
+                                                const std::array<float, kPointsAhead>& arcsDeg, LayersAhead layerAt);
 
   // foE, E MUF and ratio f / E MUF at a point for the hour, which is raised by 24 in place when negative.
   [[nodiscard]] virtual ELayerResult ELayer(float& hourUtc, GeoPoint point, float declinationDeg, float sunspotNumber,
@@ -95,7 +99,8 @@ class LayerModels {
   // The zenith angles of points just worked out, for the hour and declination last asked for (none before any),
   // side by side: each is a long chain of dependent functions, and the layers ask for them one after the other.
   template <std::size_t N>
-  void ZenithsAhead(const std::array<WalkedPoint, N>& points, std::size_t count, std::array<KeptZenith, N>& out);
+  void ZenithsAhead(const std::array<WalkedPoint, N>& points, std::size_t count, LayersAhead layerAt,
+                    std::array<KeptZenith, N>& out);
   // The zenith angle at `point` for the hour and declination: the one kept with the last point placed when that is
   // the point and it was worked out for the same hour and declination, else worked out now. Notes them as the last
   // asked for.
@@ -108,7 +113,7 @@ class LayerModels {
   std::size_t pointsUsed_ = 0;
   std::uint32_t generation_ = 1;
   std::optional<WalkedPoint> lastPoint_;
-  KeptZenith lastZenith_;  // of lastPoint_
+  KeptZenith lastZenith_;            // of lastPoint_
   std::optional<float> sunHourUtc_;  // the hour and declination of the last zenith angle asked for
   float sunDeclinationDeg_ = 0.0f;
   std::optional<float> declinationDeg_;

@@ -25,7 +25,8 @@ class SharedLayers final : public LayerModels {
   // A chart's points are kept for the whole chart, with what is known there: the point asked for is placed (or found)
   // as PointAt places it, so that the layers asked next find its place; nothing is worked out ahead.
   [[nodiscard]] GeoPoint PointAndNextAt(GeoPoint start, float bearingDeg,
-                                        const std::array<float, kPointsAhead>& arcsDeg) override {
+                                        const std::array<float, kPointsAhead>& arcsDeg,
+                                        LayersAhead /*layerAt*/) override {
     return PointAt(start, bearingDeg, arcsDeg[0]);
   }
   [[nodiscard]] ELayerResult ELayer(float& hourUtc, GeoPoint point, float declinationDeg, float sunspotNumber,

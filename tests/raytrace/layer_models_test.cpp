@@ -18,7 +18,8 @@ bool Same(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit
 // The run's layer models work out the zenith angles of the points they place ahead for the hour and declination
 // asked for last, and hand them to the E and F2 layers at those points. Asked at another hour (a negative one, which
 // the E layer raises, among them) or declination than the one they were worked out for, at a point other than the
-// last one placed, or after a new walk, the layers still give what the plain models give, bit for bit.
+// last one placed, after a new walk, or at a point placed ahead without its zenith angle (the caller expected only
+// the ground there), the layers still give what the plain models give, bit for bit.
 TEST(LayerModelsTest, ZenithAnglesWorkedOutAheadAreThoseOfTheirOwnHourAndDeclination) {
   const GeoPoint start{51.5f, 0.1f};
   const float bearingsDeg[] = {291.7f, 95.0f};
@@ -32,7 +33,9 @@ TEST(LayerModelsTest, ZenithAnglesWorkedOutAheadAreThoseOfTheirOwnHourAndDeclina
       const float declinationDeg = declinationsDeg[turn];
       const std::array<float, LayerModels::kPointsAhead> arcsDeg{
           0.9f * static_cast<float>(k), 0.9f * static_cast<float>(k + 1), 0.9f * static_cast<float>(k + 2)};
-      const GeoPoint point = run.PointAndNextAt(start, bearingDeg, arcsDeg);
+      // The points ahead of each turn, from none to all, with a layer expected at them or not.
+      const auto layerAt = static_cast<LayerModels::LayersAhead>(k % 8);
+      const GeoPoint point = run.PointAndNextAt(start, bearingDeg, arcsDeg, layerAt);
       const GeoPoint expectedPoint = PointAlongPath(arcsDeg[0], bearingDeg, start);
       ASSERT_TRUE(Same(point.latitudeDeg, expectedPoint.latitudeDeg));
       ASSERT_TRUE(Same(point.longitudeDeg, expectedPoint.longitudeDeg));

@@ -137,7 +137,8 @@ TEST(SharedLayersTest, KeptPointsAreThePointsOfTheWalkAskedFor) {
           std::array<float, LayerModels::kPointsAhead> ahead{};
           for (std::size_t i = 0; i < ahead.size(); ++i) ahead[i] = arcs[(k + 2 * i) % arcs.size()];
           const GeoPoint got = n % 2 == 0 ? run.PointAt(starts[w], bearingsDeg[w], arcs[k])
-                                          : run.PointAndNextAt(starts[w], bearingsDeg[w], ahead);
+                                          : run.PointAndNextAt(starts[w], bearingsDeg[w], ahead,
+                                                               LayerModels::LayerAt(0) | LayerModels::LayerAt(2));
           ASSERT_TRUE(Same(got.latitudeDeg, expected.latitudeDeg));
           ASSERT_TRUE(Same(got.longitudeDeg, expected.longitudeDeg));
           if (k % 37 == 0) {
