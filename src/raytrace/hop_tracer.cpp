@@ -110,30 +110,26 @@ class Walk {
     return static_cast<float>(t_.eHops + t_.rHops) / 2.0f + static_cast<float>(t_.fHops);
   }
 
-  // Places the control point at the current position along the path. A trace goes on a quarter hop at a time, so
-  // unless `last` the points a quarter and a half hop on are worked out alongside for the next placings; `layerAt`
-  // says at which of the three a layer is likely to be asked (the ground alone needs no sun).
-  void PlacePoint(LayerModels::LayersAhead layerAt, bool last = false) {
-    const float arcDeg = t_.position * search_.hopAngleDeg;
-    if (last) {
-      t_.controlPoint.point = layers_.PointAt(in_.transmitter, in_.path.txBearingDeg, arcDeg);
-      return;
-    }
-    std::array<float, LayerModels::kPointsAhead> arcsDeg{arcDeg};
+  // The arcs of the control point at the current position along the path and of those a quarter and a half hop on:
+  // a trace goes on a quarter hop at a time, and the points after it are worked out alongside for the next placings.
+  [[nodiscard]] std::array<float, LayerModels::kPointsAhead> ArcsAhead() const {
+    std::array<float, LayerModels::kPointsAhead> arcsDeg{t_.position * search_.hopAngleDeg};
     float position = t_.position;
     for (std::size_t i = 1; i < arcsDeg.size(); ++i) {
       position += kQuarterHop;
       arcsDeg[i] = position * search_.hopAngleDeg;
     }
-    t_.controlPoint.point = layers_.PointAndNextAt(in_.transmitter, in_.path.txBearingDeg, arcsDeg, layerAt);
+    return arcsDeg;
   }
 
   // On the way up an E point is followed by the F2 layer (or the ground, when the E layer reflects) and the next E
   // point; on the way down by the ground (or the F2 layer again, after an R hop) and the next hop's E point.
   void EvaluateELayer(bool goingUp) {
-    PlacePoint(LayerModels::LayerAt(0) | (goingUp ? LayerModels::LayerAt(1) : 0) | LayerModels::LayerAt(2));
-    t_.controlPoint.e = layers_.ELayer(search_.timeUtc, t_.controlPoint.point, in_.path.declinationDeg,
-                                       in_.solar.sunspotNumber, Elevation(), Frequency());
+    t_.controlPoint.e =
+        layers_.ELayerAhead(in_.transmitter, in_.path.txBearingDeg, ArcsAhead(),
+                            LayerModels::LayerAt(0) | (goingUp ? LayerModels::LayerAt(1) : 0) | LayerModels::LayerAt(2),
+                            t_.controlPoint.point, search_.timeUtc, in_.path.declinationDeg, in_.solar.sunspotNumber,
+                            Elevation(), Frequency());
   }
 
   [[nodiscard]] float Ratio() const { return t_.controlPoint.e.ratio; }
@@ -171,8 +167,13 @@ class Walk {
   void AddGroundLoss() {
     // A ground point that reaches the receiver ends the trace (GroundCheck): nothing is placed after it. The next
     // hop's E point follows, then its F2 point (or the ground after an E hop).
-    PlacePoint(LayerModels::LayerAt(1) | LayerModels::LayerAt(2),
-               t_.position * search_.hopLengthKm > DistanceKm() - kReceiverToleranceKm);
+    if (t_.position * search_.hopLengthKm > DistanceKm() - kReceiverToleranceKm) {
+      t_.controlPoint.point =
+          layers_.PointAt(in_.transmitter, in_.path.txBearingDeg, t_.position * search_.hopAngleDeg);
+    } else {
+      t_.controlPoint.point = layers_.PointAndNextAt(in_.transmitter, in_.path.txBearingDeg, ArcsAhead(),
+                                                     LayerModels::LayerAt(1) | LayerModels::LayerAt(2));
+    }
     t_.groundLossDb += layers_.GroundLossDb(in_.groundMap, t_.controlPoint.point, Elevation());
   }
 
@@ -237,10 +238,11 @@ class Walk {
     for (;;) {
       t_.position += kQuarterHop;
       // The E point on the way down follows, then (mostly) the ground.
-      PlacePoint(LayerModels::LayerAt(0) | LayerModels::LayerAt(1));
-      t_.controlPoint.f2 =
-          layers_.F2Layer(F2InputsOnPath(in_.path, t_.controlPoint.point, search_.timeUtc, in_.fractionalMonth,
-                                         in_.solar.sunspotNumber, Elevation(), Frequency()));
+      F2Inputs f2Inputs = F2InputsOnPath(in_.path, GeoPoint{}, search_.timeUtc, in_.fractionalMonth,
+                                         in_.solar.sunspotNumber, Elevation(), Frequency());
+      t_.controlPoint.f2 = layers_.F2LayerAhead(in_.transmitter, in_.path.txBearingDeg, ArcsAhead(),
+                                                LayerModels::LayerAt(0) | LayerModels::LayerAt(1), f2Inputs);
+      t_.controlPoint.point = f2Inputs.point;
       const float s = t_.controlPoint.f2.days;
       if (s < t_.days) t_.days = s;
       if (t_.days < kLeastDays) return Step::kFLayerFailure;

@@ -195,11 +195,30 @@ float LayerModels::F2SecantOf(float elevationDeg, float f2HeightKm) {
 
 ELayerResult LayerModels::ELayer(float& hourUtc, GeoPoint point, float declinationDeg, float sunspotNumber,
                                  float elevationDeg, float frequencyMhz) {
+  return ELayerHere(hourUtc, point, declinationDeg, sunspotNumber, elevationDeg, frequencyMhz);
+}
+
+ELayerResult LayerModels::ELayerHere(float& hourUtc, GeoPoint point, float declinationDeg, float sunspotNumber,
+                                     float elevationDeg, float frequencyMhz) {
   // ELayerAtPoint, in its parts.
   RaiseNegativeHour(hourUtc);
   ELayerResult r = EOfZenith(ZenithAt(hourUtc, point, declinationDeg), sunspotNumber);
   CompleteEForMode(ESecantOf(elevationDeg), frequencyMhz, r);
   return r;
+}
+
+ELayerResult LayerModels::ELayerAhead(GeoPoint start, float bearingDeg, const std::array<float, kPointsAhead>& arcsDeg,
+                                      LayersAhead layerAt, GeoPoint& point, float& hourUtc, float declinationDeg,
+                                      float sunspotNumber, float elevationDeg, float frequencyMhz) {
+  // This class's own calls, not those of a subclass, which overrides these two as well.
+  point = LayerModels::PointAndNextAt(start, bearingDeg, arcsDeg, layerAt);
+  return ELayerHere(hourUtc, point, declinationDeg, sunspotNumber, elevationDeg, frequencyMhz);
+}
+
+F2Result LayerModels::F2LayerAhead(GeoPoint start, float bearingDeg, const std::array<float, kPointsAhead>& arcsDeg,
+                                   LayersAhead layerAt, F2Inputs& inputs) {
+  inputs.point = LayerModels::PointAndNextAt(start, bearingDeg, arcsDeg, layerAt);
+  return F2LayerHere(inputs);
 }
 
 float LayerModels::ESecantAt(float elevationDeg) { return ESecantOf(elevationDeg); }
@@ -228,7 +247,9 @@ float LayerModels::PathBudgetDb(const BudgetInputs& in) {
       .budgetDb;
 }
 
-F2Result LayerModels::F2Layer(const F2Inputs& inputs) {
+F2Result LayerModels::F2Layer(const F2Inputs& inputs) { return F2LayerHere(inputs); }
+
+F2Result LayerModels::F2LayerHere(const F2Inputs& inputs) {
   // F2AtControlPoint, in its parts.
   F2Result r = F2AtPointOfZenith(inputs, DateTerms(inputs.fractionalMonth, inputs.sunspotNumber),
                                  ZenithAt(inputs.hourUtc, inputs.point, inputs.declinationDeg));

@@ -34,6 +34,17 @@ class LayerModels {
   // foE, E MUF and ratio f / E MUF at a point for the hour, which is raised by 24 in place when negative.
   [[nodiscard]] virtual ELayerResult ELayer(float& hourUtc, GeoPoint point, float declinationDeg, float sunspotNumber,
                                             float elevationDeg, float frequencyMhz);
+  // The control point placed as PointAndNextAt places arcsDeg[0] (written to `point`) and the E layer there (ELayer),
+  // or the F2 layer there (F2Layer, for `inputs` with their point set to the one placed), in one call: the tracer's
+  // way to ask, one call where it would take two. These call this class's own PointAndNextAt and layers: a subclass
+  // that overrides any of those overrides these two as well.
+  [[nodiscard]] virtual ELayerResult ELayerAhead(GeoPoint start, float bearingDeg,
+                                                 const std::array<float, kPointsAhead>& arcsDeg, LayersAhead layerAt,
+                                                 GeoPoint& point, float& hourUtc, float declinationDeg,
+                                                 float sunspotNumber, float elevationDeg, float frequencyMhz);
+  [[nodiscard]] virtual F2Result F2LayerAhead(GeoPoint start, float bearingDeg,
+                                              const std::array<float, kPointsAhead>& arcsDeg, LayersAhead layerAt,
+                                              F2Inputs& inputs);
   // The secant at the E-layer height for an elevation (ESecant), for the E MUF and the absorption.
   [[nodiscard]] virtual float ESecantAt(float elevationDeg);
   // The F2 layer at a control point for the hour as given.
@@ -106,6 +117,11 @@ class LayerModels {
   // asked for.
   [[nodiscard]] float ZenithAt(float hourUtc, GeoPoint point, float declinationDeg);
   void ForgetPoints();
+  // ELayer's and F2Layer's work, written once for them and for the calls that place the point first.
+  [[nodiscard, gnu::always_inline]] inline ELayerResult ELayerHere(float& hourUtc, GeoPoint point, float declinationDeg,
+                                                                   float sunspotNumber, float elevationDeg,
+                                                                   float frequencyMhz);
+  [[nodiscard, gnu::always_inline]] inline F2Result F2LayerHere(const F2Inputs& inputs);
 
   std::optional<GreatCircleWalk> walk_;
   std::optional<PointTrig> walkStart_;  // the start of the last walk, with its latitude's sine and cosine

@@ -50,6 +50,10 @@ void SharedLayers::Insert(std::size_t place) {
 }
 
 GeoPoint SharedLayers::PointAt(GeoPoint start, float bearingDeg, float arcDeg) {
+  return PlaceAt(start, bearingDeg, arcDeg).walked.point;
+}
+
+SharedLayers::Place& SharedLayers::PlaceAt(GeoPoint start, float bearingDeg, float arcDeg) {
   if (walk_ && walkLatitudeBits_ == Bits(start.latitudeDeg) && walkLongitudeBits_ == Bits(start.longitudeDeg) &&
       walkBearingBits_ == Bits(bearingDeg)) {
     const std::uint32_t arcBits = Bits(arcDeg);
@@ -57,14 +61,14 @@ GeoPoint SharedLayers::PointAt(GeoPoint start, float bearingDeg, float arcDeg) {
     for (std::size_t slot = ArcSlot(arcBits, slots_.size()); slots_[slot].place != 0; slot = (slot + 1) & mask) {
       if (slots_[slot].arcBits == arcBits) {
         lastPlace_ = slots_[slot].place - 1;
-        return places_[lastPlace_].walked.point;
+        return places_[lastPlace_];
       }
     }
   }
   return PlaceNew(start, bearingDeg, arcDeg);
 }
 
-GeoPoint SharedLayers::PlaceNew(GeoPoint start, float bearingDeg, float arcDeg) {
+SharedLayers::Place& SharedLayers::PlaceNew(GeoPoint start, float bearingDeg, float arcDeg) {
   if (!walk_ || walkLatitudeBits_ != Bits(start.latitudeDeg) || walkLongitudeBits_ != Bits(start.longitudeDeg) ||
       walkBearingBits_ != Bits(bearingDeg)) {
     walk_.emplace(start, bearingDeg);
@@ -80,7 +84,7 @@ GeoPoint SharedLayers::PlaceNew(GeoPoint start, float bearingDeg, float arcDeg) 
   added.walked = walk_->WalkedPointAt(arcDeg);
   lastPlace_ = places_.size() - 1;
   Index(lastPlace_);
-  return places_[lastPlace_].walked.point;
+  return places_[lastPlace_];
 }
 
 ELayerResult SharedLayers::ELayer(float& hourUtc, GeoPoint point, float declinationDeg, float sunspotNumber,
@@ -89,6 +93,26 @@ ELayerResult SharedLayers::ELayer(float& hourUtc, GeoPoint point, float declinat
   if (place == nullptr) {
     return LayerModels::ELayer(hourUtc, point, declinationDeg, sunspotNumber, elevationDeg, frequencyMhz);
   }
+  return EAtPlace(*place, hourUtc, point, declinationDeg, sunspotNumber, elevationDeg, frequencyMhz);
+}
+
+ELayerResult SharedLayers::ELayerAhead(GeoPoint start, float bearingDeg, const std::array<float, kPointsAhead>& arcsDeg,
+                                       LayersAhead /*layerAt*/, GeoPoint& point, float& hourUtc, float declinationDeg,
+                                       float sunspotNumber, float elevationDeg, float frequencyMhz) {
+  Place& place = PlaceAt(start, bearingDeg, arcsDeg[0]);
+  point = place.walked.point;
+  return EAtPlace(place, hourUtc, point, declinationDeg, sunspotNumber, elevationDeg, frequencyMhz);
+}
+
+F2Result SharedLayers::F2LayerAhead(GeoPoint start, float bearingDeg, const std::array<float, kPointsAhead>& arcsDeg,
+                                    LayersAhead /*layerAt*/, F2Inputs& inputs) {
+  Place& place = PlaceAt(start, bearingDeg, arcsDeg[0]);
+  inputs.point = place.walked.point;
+  return F2AtPlace(place, inputs);
+}
+
+ELayerResult SharedLayers::EAtPlace(Place& place, float& hourUtc, GeoPoint point, float declinationDeg,
+                                    float sunspotNumber, float elevationDeg, float frequencyMhz) {
   const EContext context{Bits(declinationDeg), Bits(sunspotNumber)};
   if (eGeneration_ == 0 || context.declinationBits != eContext_.declinationBits ||
       context.sunspotBits != eContext_.sunspotBits) {
@@ -102,15 +126,15 @@ ELayerResult SharedLayers::ELayer(float& hourUtc, GeoPoint point, float declinat
     }
   }
   const std::uint32_t hourBits = Bits(hourUtc);
-  if (place->eGeneration != eGeneration_ || place->eHourBits != hourBits) {
-    place->eGeneration = eGeneration_;
-    place->eHourBits = hourBits;
-    place->eRaisedHourUtc = hourUtc;
-    place->e = EAtPointOfTrig(place->eRaisedHourUtc, point, place->walked.latitude, DeclinationTrig(declinationDeg),
-                              sunspotNumber);
+  if (place.eGeneration != eGeneration_ || place.eHourBits != hourBits) {
+    place.eGeneration = eGeneration_;
+    place.eHourBits = hourBits;
+    place.eRaisedHourUtc = hourUtc;
+    place.e = EAtPointOfTrig(place.eRaisedHourUtc, point, place.walked.latitude, DeclinationTrig(declinationDeg),
+                             sunspotNumber);
   }
-  hourUtc = place->eRaisedHourUtc;
-  ELayerResult layer = place->e;
+  hourUtc = place.eRaisedHourUtc;
+  ELayerResult layer = place.e;
   CompleteEForMode(ESecantAt(elevationDeg), frequencyMhz, layer);
   return layer;
 }
@@ -118,6 +142,10 @@ ELayerResult SharedLayers::ELayer(float& hourUtc, GeoPoint point, float declinat
 F2Result SharedLayers::F2Layer(const F2Inputs& in) {
   Place* place = LastPlaceAt(in.point);
   if (place == nullptr) return LayerModels::F2Layer(in);
+  return F2AtPlace(*place, in);
+}
+
+F2Result SharedLayers::F2AtPlace(Place& place, const F2Inputs& in) {
   const F2Context context{Bits(in.fractionalMonth), Bits(in.sunspotNumber), Bits(in.f2HeightBaseKm),
                           Bits(in.declinationDeg)};
   if (f2Generation_ == 0 || context.monthBits != f2Context_.monthBits ||
@@ -133,28 +161,28 @@ F2Result SharedLayers::F2Layer(const F2Inputs& in) {
     }
   }
   // The date's terms are asked for only where something is worked out (the generation stands for the date).
-  if (place->f2TermsGeneration != f2Generation_) {
-    place->f2TermsGeneration = f2Generation_;
-    place->f2Terms = F2PointTermsOf(in.point, DateTerms(in.fractionalMonth, in.sunspotNumber));
+  if (place.f2TermsGeneration != f2Generation_) {
+    place.f2TermsGeneration = f2Generation_;
+    place.f2Terms = F2PointTermsOf(in.point, DateTerms(in.fractionalMonth, in.sunspotNumber));
   }
   const std::uint32_t hourBits = Bits(in.hourUtc);
-  if (place->f2Generation != f2Generation_ || place->f2HourBits != hourBits) {
-    place->f2Generation = f2Generation_;
-    place->f2HourBits = hourBits;
-    place->f2 = F2AtPointOfTerms(in, DateTerms(in.fractionalMonth, in.sunspotNumber), place->f2Terms,
-                                 place->walked.latitude, DeclinationTrig(in.declinationDeg));
-    place->f2ModeKept = false;
+  if (place.f2Generation != f2Generation_ || place.f2HourBits != hourBits) {
+    place.f2Generation = f2Generation_;
+    place.f2HourBits = hourBits;
+    place.f2 = F2AtPointOfTerms(in, DateTerms(in.fractionalMonth, in.sunspotNumber), place.f2Terms,
+                                place.walked.latitude, DeclinationTrig(in.declinationDeg));
+    place.f2ModeKept = false;
   }
-  if (!place->f2ModeKept || place->f2ModeElevationBits != Bits(in.elevationDeg) ||
-      place->f2ModeMinHopsBits != Bits(in.minFHops) || place->f2ModeDistanceBits != Bits(in.pathDistanceKm)) {
-    place->f2ModeKept = true;
-    place->f2ModeElevationBits = Bits(in.elevationDeg);
-    place->f2ModeMinHopsBits = Bits(in.minFHops);
-    place->f2ModeDistanceBits = Bits(in.pathDistanceKm);
-    place->f2Mode = place->f2;
-    F2MufForMode(in, F2SecantOf(in.elevationDeg, place->f2.f2HeightKm), place->f2Mode);
+  if (!place.f2ModeKept || place.f2ModeElevationBits != Bits(in.elevationDeg) ||
+      place.f2ModeMinHopsBits != Bits(in.minFHops) || place.f2ModeDistanceBits != Bits(in.pathDistanceKm)) {
+    place.f2ModeKept = true;
+    place.f2ModeElevationBits = Bits(in.elevationDeg);
+    place.f2ModeMinHopsBits = Bits(in.minFHops);
+    place.f2ModeDistanceBits = Bits(in.pathDistanceKm);
+    place.f2Mode = place.f2;
+    F2MufForMode(in, F2SecantOf(in.elevationDeg, place.f2.f2HeightKm), place.f2Mode);
   }
-  F2Result layer = place->f2Mode;
+  F2Result layer = place.f2Mode;
   F2DaysForMode(in, layer);
   return layer;
 }

@@ -32,6 +32,13 @@ class SharedLayers final : public LayerModels {
   [[nodiscard]] ELayerResult ELayer(float& hourUtc, GeoPoint point, float declinationDeg, float sunspotNumber,
                                     float elevationDeg, float frequencyMhz) override;
   [[nodiscard]] F2Result F2Layer(const F2Inputs& inputs) override;
+  // The point found or placed, and the layer worked out at its place straight away.
+  [[nodiscard]] ELayerResult ELayerAhead(GeoPoint start, float bearingDeg,
+                                         const std::array<float, kPointsAhead>& arcsDeg, LayersAhead layerAt,
+                                         GeoPoint& point, float& hourUtc, float declinationDeg, float sunspotNumber,
+                                         float elevationDeg, float frequencyMhz) override;
+  [[nodiscard]] F2Result F2LayerAhead(GeoPoint start, float bearingDeg, const std::array<float, kPointsAhead>& arcsDeg,
+                                      LayersAhead layerAt, F2Inputs& inputs) override;
   // The ground cell of a point is looked up once for the chart.
   [[nodiscard]] float GroundLossDb(const GroundMap& map, GeoPoint point, float elevationDeg) override;
   // The candidates' elevations and the modes' budgets are the same every hour (and the elevations every band).
@@ -98,8 +105,15 @@ class SharedLayers final : public LayerModels {
     std::uint32_t declinationBits = 0;
   };
 
+  // The place of the point `arcDeg` along the walk from `start`, placed now when it is not yet; it becomes the last.
+  [[nodiscard, gnu::always_inline]] inline Place& PlaceAt(GeoPoint start, float bearingDeg, float arcDeg);
   // Places a point not placed yet on the walk from `start` (a new walk forgets the old one's places).
-  [[gnu::noinline]] GeoPoint PlaceNew(GeoPoint start, float bearingDeg, float arcDeg);
+  [[gnu::noinline]] Place& PlaceNew(GeoPoint start, float bearingDeg, float arcDeg);
+  // The layers at `place`, the place of `point`.
+  [[nodiscard, gnu::always_inline]] inline ELayerResult EAtPlace(Place& place, float& hourUtc, GeoPoint point,
+                                                                 float declinationDeg, float sunspotNumber,
+                                                                 float elevationDeg, float frequencyMhz);
+  [[nodiscard, gnu::always_inline]] inline F2Result F2AtPlace(Place& place, const F2Inputs& inputs);
   // The place of the last point placed, when `point` is that point (bit for bit); null otherwise.
   [[nodiscard]] Place* LastPlaceAt(GeoPoint point) {
     if (lastPlace_ == kNoPlace) return nullptr;

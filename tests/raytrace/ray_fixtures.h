@@ -36,6 +36,17 @@ class ScriptedLayers : public LayerModels {
     const std::size_t i = std::min(eCalls++, eAnswers_.size() - 1);
     return eAnswers_[i];
   }
+  ELayerResult ELayerAhead(GeoPoint start, float bearingDeg, const std::array<float, kPointsAhead>& arcsDeg,
+                           LayersAhead layerAt, GeoPoint& point, float& hourUtc, float declinationDeg,
+                           float sunspotNumber, float elevationDeg, float frequencyMhz) override {
+    point = PointAndNextAt(start, bearingDeg, arcsDeg, layerAt);
+    return ELayer(hourUtc, point, declinationDeg, sunspotNumber, elevationDeg, frequencyMhz);
+  }
+  F2Result F2LayerAhead(GeoPoint start, float bearingDeg, const std::array<float, kPointsAhead>& arcsDeg,
+                        LayersAhead layerAt, F2Inputs& inputs) override {
+    inputs.point = PointAndNextAt(start, bearingDeg, arcsDeg, layerAt);
+    return F2Layer(inputs);
+  }
   F2Result F2Layer(const F2Inputs& inputs) override {
     f2Hours.push_back(inputs.hourUtc);
     F2Result r;

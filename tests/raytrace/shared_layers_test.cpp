@@ -42,8 +42,8 @@ void ExpectSameF2(const F2Result& got, const F2Result& expected) {
 // The same questions asked of the model functions, of the layer models a run uses (which keep the last secants,
 // declination, date terms and point latitude) and of one shared set, several times over and in a changing order
 // (frequencies, elevations, paths, declinations and dates mixed, so that later questions find earlier answers, and
-// a point asked about that was not the last one placed), give the same answers bit for bit, and the hour the E
-// layer raises comes back raised from both sets too.
+// a point asked about that was not the last one placed, or a point placed and asked about in one call), give the same
+// answers bit for bit, and the hour the E layer raises comes back raised from both sets too.
 TEST(SharedLayersTest, AnswersBitForBitWhatThePlainModelsGive) {
   struct Path {
     GeoPoint start;
@@ -100,6 +100,25 @@ TEST(SharedLayersTest, AnswersBitForBitWhatThePlainModelsGive) {
                     EXPECT_TRUE(Same(gotHour, expectedHour));
                     EXPECT_TRUE(Same(layers->ESecantAt(elevation), ESecant(elevation)));
                     ExpectSameF2(layers->F2Layer(in), expectedF2);
+                    if (!Same(point.latitudeDeg, expectedPoint.latitudeDeg)) continue;
+                    // Placed and asked about in one call, as the tracer asks.
+                    const std::array<float, LayerModels::kPointsAhead> ahead{arc, arc + 1.0f, arc + 2.0f};
+                    GeoPoint placed{};
+                    float aheadHour = hour;
+                    ExpectSameE(layers->ELayerAhead(path.start, path.bearingDeg, ahead,
+                                                    LayerModels::LayerAt(0) | LayerModels::LayerAt(2), placed,
+                                                    aheadHour, declinationDeg, ssn, elevation, frequency),
+                                expectedE);
+                    EXPECT_TRUE(Same(aheadHour, expectedHour));
+                    EXPECT_TRUE(Same(placed.latitudeDeg, point.latitudeDeg));
+                    EXPECT_TRUE(Same(placed.longitudeDeg, point.longitudeDeg));
+                    F2Inputs aheadIn = in;
+                    aheadIn.point = GeoPoint{};
+                    ExpectSameF2(
+                        layers->F2LayerAhead(path.start, path.bearingDeg, ahead, LayerModels::LayerAt(1), aheadIn),
+                        expectedF2);
+                    EXPECT_TRUE(Same(aheadIn.point.latitudeDeg, point.latitudeDeg));
+                    EXPECT_TRUE(Same(aheadIn.point.longitudeDeg, point.longitudeDeg));
                   }
                   if (::testing::Test::HasFailure()) return;
                 }
