@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
        [](float x) { return hopwise::math::Pow(x, 32.0f); }},
       {"x^64 by squaring", [](float x) { return hopwise::math::PowerOfSquares<6>(x); },
        [](float x) { return hopwise::math::Pow(x, 64.0f); }},
-      {"x^0.3 by its tables", [](float x) { return hopwise::math::FixedPower<0.3f>(x); },
+      {"x^0.3 by its tables", [](float x) { return hopwise::math::PowerThreeTenths(x); },
        [](float x) { return hopwise::math::Pow(x, 0.3f); }},
       {"sin by its polynomial", [](float x) { return hopwise::math::Sin(x); },
        [](float x) { return static_cast<float>(std::sin(static_cast<double>(x))); }},

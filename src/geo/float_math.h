@@ -262,7 +262,7 @@ template <bool kSecondIsSine>
 
 namespace detail {
 
-// The tables of FixedPower, worked out once: for the 128 intervals of [1, 2) that the top seven bits of a float's
+// The tables of PowerThreeTenths, worked out once: for the 128 intervals of [1, 2) that the top seven bits of a float's
 // significand pick, the reciprocal of the interval's middle and minus the logarithm of that reciprocal (so that
 // log(m) = log1p(m * reciprocal - 1) + minusLogReciprocal exactly, whatever the reciprocal's rounding); and 2^(j/32).
 struct PowerTables {
@@ -291,14 +291,13 @@ constexpr std::uint64_t kPowerMargin = 1u << 8;  // within 2^-46 relative: at mo
 
 }  // namespace detail
 
-// Pow(x, kExponent) for one fixed exponent, for x a normal float above 0: exp(kExponent * log(x)) in double
-// precision from the tables above (log: the exponent, the interval's logarithm and log1p of the rest, |rest| below
+// Pow(x, 0.3f) for x a normal float above 0: exp(0.3f * log(x)) in double precision from the tables above (log: the exponent, the interval's logarithm and log1p of the rest, |rest| below
 // 2^-8, to degree 5; exp: 2^(n/32) times exp of the rest, |rest| up to ln 2 / 64, to degree 6), within 2^-46
 // relative of the exact power. A result too near the halfway point between two floats and any other argument go to
-// Pow itself. tools/float_kernels checks all 2^32 floats for each exponent used.
-template <float kExponent>
-[[nodiscard]] inline float FixedPower(float x) {
-  static_assert(kExponent == 0.3f, "only the power 0.3 is checked");
+// Pow itself. tools/float_kernels checks all 2^32 floats. (The exponent is not a template argument: not every
+// compiler the project builds with takes a float there.)
+[[nodiscard]] inline float PowerThreeTenths(float x) {
+  constexpr float kExponent = 0.3f;
   const std::uint32_t bits = std::bit_cast<std::uint32_t>(x);
   // Normal and above 0: the biased exponent 1 to 254 and no sign.
   if (bits - 0x00800000u >= 0x7F000000u) return Pow(x, kExponent);

@@ -45,7 +45,8 @@ float ECriticalFrequency(float zenithDeg, float sunspotNumber) {
     return a * math::ReciprocalSquareRootPower(zenithDeg - kFoENightZenithOffsetDeg);
   }
   const float c = math::Cos(zenithDeg * kDegToRad);
-  return c > 0.0f ? a * math::FixedPower<kFoEDayExponent>(c) : 0.0f;
+  static_assert(kFoEDayExponent == 0.3f);
+  return c > 0.0f ? a * math::PowerThreeTenths(c) : 0.0f;
 }
 
 ELayerResult ELayerAtPoint(float& hourUtc, GeoPoint point, float declinationDeg, float sunspotNumber,

@@ -134,10 +134,10 @@ TEST_F(FloatMathTest, PowAndAtan2AreCorrectlyRounded) {
   EXPECT_LE(atan2.doubleRounding, 2);
 }
 
-// Sin, Cos, Atan and Asin take a polynomial on their fast ranges and the C library's function elsewhere, FixedPower
-// its tables on the normal floats above 0, and each lane of the pairs (SinCos, CosAnd) does as Sin or Cos does; at
-// the edges of those ranges and at the special values they give the very float of the library's double function
-// (any NaN for a NaN, the sign of a zero kept). tools/float_kernels compares every float.
+// Sin, Cos, Atan and Asin take a polynomial on their fast ranges and the C library's function elsewhere,
+// PowerThreeTenths its tables on the normal floats above 0, and each lane of the pairs (SinCos, CosAnd) does as Sin or
+// Cos does; at the edges of those ranges and at the special values they give the very float of the library's double
+// function (any NaN for a NaN, the sign of a zero kept). tools/float_kernels compares every float.
 TEST(FloatKernelsTest, EdgeValuesGiveTheLibrarysFloat) {
   const float inf = std::numeric_limits<float>::infinity();
   const float fastEnds[] = {3.140625f, 1.5707963f, 1.0f, 0.5f};  // Sin and Cos; Sin's reduction; Atan; Asin
@@ -162,7 +162,7 @@ TEST(FloatKernelsTest, EdgeValuesGiveTheLibrarysFloat) {
       {"Cos", math::Cos, [](double x) { return std::cos(x); }},
       {"Atan", math::Atan, [](double x) { return std::atan(x); }},
       {"Asin", math::Asin, [](double x) { return std::asin(x); }},
-      {"FixedPower<0.3>", math::FixedPower<0.3f>, [](double x) { return std::pow(x, static_cast<double>(0.3f)); }},
+      {"PowerThreeTenths", math::PowerThreeTenths, [](double x) { return std::pow(x, static_cast<double>(0.3f)); }},
       // The pairs' lanes, each beside another argument.
       {"SinCos sine", [](float x) { return math::SinCos(x).sine; }, [](double x) { return std::sin(x); }},
       {"SinCos cosine", [](float x) { return math::SinCos(x).cosine; }, [](double x) { return std::cos(x); }},
