@@ -42,9 +42,25 @@ std::string JsonText(float x) {
   return std::string(buffer, hopwise::answers::WriteJsonNumberText(buffer, x));
 }
 
-// Every float that takes WriteJsonNumberText's own writer, against nlohmann-json's text.
-int CheckJsonNumbers(int threads) {
+// What the check of one float found.
+struct Outcome {
+  bool checked = true;  // false: not a float this check takes
+  bool own = false;     // written by the answers' own writers, not by the library's
+  bool same = true;
+};
+
+struct Tally {
+  std::uint64_t checked = 0;
+  std::uint64_t own = 0;
+  std::uint64_t differing = 0;
+  std::vector<std::uint32_t> examples;  // the bits of a few that differ, in order
+};
+
+// Runs `check` on every one of the 2^32 float bit patterns, spread over `threads` threads.
+template <typename Check>
+Tally OverEveryFloat(int threads, const Check& check) {
   std::atomic<std::uint64_t> checked{0};
+  std::atomic<std::uint64_t> own{0};
   std::atomic<std::uint64_t> differing{0};
   std::mutex mutex;
   std::vector<std::uint32_t> examples;
@@ -52,31 +68,48 @@ int CheckJsonNumbers(int threads) {
   for (int t = 0; t < threads; ++t) {
     pool.emplace_back([&, t] {
       std::uint64_t count = 0;
+      std::uint64_t ownCount = 0;
       std::uint64_t wrong = 0;
       for (std::uint64_t bits = static_cast<std::uint64_t>(t); bits <= 0xFFFFFFFFull;
            bits += static_cast<std::uint64_t>(threads)) {
-        const float x = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
-        if (!std::isfinite(x) || !JsonOwnWriters(x)) continue;
+        const Outcome outcome = check(std::bit_cast<float>(static_cast<std::uint32_t>(bits)));
+        if (!outcome.checked) continue;
         ++count;
-        if (JsonText(x) == JsonReference(x)) continue;
+        if (outcome.own) ++ownCount;
+        if (outcome.same) continue;
         ++wrong;
         const std::lock_guard<std::mutex> lock(mutex);
         if (examples.size() < 10) examples.push_back(static_cast<std::uint32_t>(bits));
       }
       checked += count;
+      own += ownCount;
       differing += wrong;
     });
   }
   for (std::thread& thread : pool) thread.join();
-  std::printf("WriteJsonNumberText against nlohmann-json: %llu floats checked, %llu differ\n",
-              static_cast<unsigned long long>(checked.load()), static_cast<unsigned long long>(differing.load()));
   std::sort(examples.begin(), examples.end());
-  for (const std::uint32_t bits : examples) {
+  return Tally{checked.load(), own.load(), differing.load(), std::move(examples)};
+}
+
+std::string LibraryText(float x) {
+  char buffer[64];
+  return std::isfinite(x) ? std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, x).ptr) : "";
+}
+
+// Every float that takes WriteJsonNumberText's own writer, against nlohmann-json's text.
+int CheckJsonNumbers(int threads) {
+  const Tally tally = OverEveryFloat(threads, [](float x) {
+    if (!std::isfinite(x) || !JsonOwnWriters(x)) return Outcome{false};
+    return Outcome{true, true, JsonText(x) == JsonReference(x)};
+  });
+  std::printf("WriteJsonNumberText against nlohmann-json: %llu floats checked, %llu differ\n",
+              static_cast<unsigned long long>(tally.checked), static_cast<unsigned long long>(tally.differing));
+  for (const std::uint32_t bits : tally.examples) {
     const float x = std::bit_cast<float>(bits);
     std::printf("  0x%08x: \"%s\" against \"%s\"\n", static_cast<unsigned>(bits), JsonText(x).c_str(),
                 JsonReference(x).c_str());
   }
-  return differing.load() == 0 ? 0 : 1;
+  return tally.differing == 0 ? 0 : 1;
 }
 
 }  // namespace
@@ -92,47 +125,18 @@ int main(int argc, char** argv) {
     }
   }
   if (json) return CheckJsonNumbers(threads);
-  std::atomic<std::uint64_t> checked{0};
-  std::atomic<std::uint64_t> ownWriters{0};
-  std::atomic<std::uint64_t> differing{0};
-  std::mutex mutex;
-  std::vector<std::uint32_t> examples;
-  std::vector<std::thread> pool;
-  for (int t = 0; t < threads; ++t) {
-    pool.emplace_back([&, t] {
-      std::uint64_t count = 0;
-      std::uint64_t own = 0;
-      std::uint64_t wrong = 0;
-      for (std::uint64_t bits = static_cast<std::uint64_t>(t); bits <= 0xFFFFFFFFull;
-           bits += static_cast<std::uint64_t>(threads)) {
-        const float x = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
-        char buffer[64];
-        const std::string expected =
-            std::isfinite(x) ? std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, x).ptr) : "";
-        ++count;
-        const float magnitude = std::fabs(x);
-        if (magnitude < 16777216.0f && (magnitude == std::floor(magnitude) || magnitude >= 0x1p-30f)) ++own;
-        if (hopwise::answers::ShortestText(x) == expected) continue;
-        ++wrong;
-        const std::lock_guard<std::mutex> lock(mutex);
-        if (examples.size() < 10) examples.push_back(static_cast<std::uint32_t>(bits));
-      }
-      checked += count;
-      ownWriters += own;
-      differing += wrong;
-    });
-  }
-  for (std::thread& thread : pool) thread.join();
+  const Tally tally = OverEveryFloat(threads, [](float x) {
+    const float magnitude = std::fabs(x);
+    const bool own = magnitude < 16777216.0f && (magnitude == std::floor(magnitude) || magnitude >= 0x1p-30f);
+    return Outcome{true, own, hopwise::answers::ShortestText(x) == LibraryText(x)};
+  });
   std::printf("ShortestText against std::to_chars: %llu floats checked (%llu by its own writers), %llu differ\n",
-              static_cast<unsigned long long>(checked.load()), static_cast<unsigned long long>(ownWriters.load()),
-              static_cast<unsigned long long>(differing.load()));
-  std::sort(examples.begin(), examples.end());
-  for (const std::uint32_t bits : examples) {
+              static_cast<unsigned long long>(tally.checked), static_cast<unsigned long long>(tally.own),
+              static_cast<unsigned long long>(tally.differing));
+  for (const std::uint32_t bits : tally.examples) {
     const float x = std::bit_cast<float>(bits);
-    char buffer[64];
-    const std::string expected(buffer, std::to_chars(buffer, buffer + sizeof buffer, x).ptr);
     std::printf("  0x%08x: \"%s\" against \"%s\"\n", static_cast<unsigned>(bits),
-                hopwise::answers::ShortestText(x).c_str(), expected.c_str());
+                hopwise::answers::ShortestText(x).c_str(), LibraryText(x).c_str());
   }
-  return differing.load() == 0 ? 0 : 1;
+  return tally.differing == 0 ? 0 : 1;
 }
